@@ -1,0 +1,1 @@
+#include "app/u1zintra.h"

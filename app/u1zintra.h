@@ -1,0 +1,169 @@
+#pragma once
+// The main window: the measurement fields, the results table, the two
+// pictures of the CIELAB space, the menus, and the program's state
+// FilaActual, NumOrden and EspesorRef.
+//
+// Its handlers live with their subsystems: the layout, menus and forwarding
+// in app/u1zintra.cpp; the Calculate command, the table and the numbering in
+// colour/; the pictures and markers in diagram/; the file commands in files/;
+// the report in print/.
+
+#include "colour/coordinates.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QStatusBar;
+class QPrinter;
+
+namespace platform {
+class ImageControl;
+class Messages;
+class StringGrid;
+} // namespace platform
+
+class TForm2;
+class TForm3;
+class TForm4;
+
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(platform::Messages &messages, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The windows the handlers use; start-up attaches them once they exist.
+    void attachWindows(TForm2 *about, TForm3 *help, TForm4 *numbering);
+
+    // Controls, named as in the window's layout.
+    QFrame *Panel1 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *NomMuestra = nullptr;
+    QLabel *Label4 = nullptr;
+    QLineEdit *Espesor = nullptr;
+    QLabel *Label5 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label12 = nullptr;
+    QLineEdit *PrimLong = nullptr;
+    QLineEdit *SegLong = nullptr;
+    QLineEdit *TercLong = nullptr;
+    QLineEdit *CuartLong = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *Label10 = nullptr;
+    QLabel *Label11 = nullptr;
+    QPushButton *Calcular = nullptr;
+    QPushButton *Guardar = nullptr;
+    QFrame *Panel3 = nullptr;
+    QLabel *Label7 = nullptr;
+    QFrame *Panel4 = nullptr;
+    QLabel *Label8 = nullptr;
+    platform::StringGrid *Resultados1 = nullptr;
+    QFrame *Panel2 = nullptr;
+    platform::ImageControl *Imagen = nullptr;
+    platform::ImageControl *Image2 = nullptr;
+    QFrame *Panel5 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+
+    // The main menu and its items; separators are actions too, so that a
+    // position in a menu is a position in its action list.
+    QMenuBar *Principal = nullptr;
+    QMenu *Archivo = nullptr;
+    QMenu *Edicin1 = nullptr;
+    QMenu *Opciones1 = nullptr;
+    QMenu *Ayuda1 = nullptr;
+    QAction *Nuevo1 = nullptr;
+    QAction *Abrir1 = nullptr;
+    QAction *Guardar1 = nullptr;
+    QAction *Imprimir1 = nullptr;
+    QAction *Salir1 = nullptr;
+    QAction *Borrartodo1 = nullptr;
+    QAction *Nmerodemuestra1 = nullptr;
+    QAction *Ayuda = nullptr;
+    QAction *Acercade1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+
+    // Handlers.
+    void FormCreate();
+    void CalcularClick();
+    void GuardarClick();
+    void Resultados1SelectCell(int Col, int Row, bool &CanSelect);
+    void Borrartodo1Click();
+    void Abrir1Click();
+    void Guardar1Click();
+    void Imprimir1Click();
+    void Salir1Click();
+    void Nmerodemuestra1Click();
+    void AyudaClick();
+    void Acercade1Click();
+    void Nuevo2Click();
+    void Abrir2Click();
+    void Guardar2Click();
+    void Borrartodo2Click();
+    void Imprimir2Click();
+    void Ayuda2Click();
+    void Nmerodemuestra2Click();
+    void Salir2Click();
+
+    // The results table.
+    void PrepararTabla();
+    void EscribirFila(const QString &etiqueta, const colour::Coordenadas &coordenadas);
+    void AvanzarFila();
+    // Sample numbering.
+    QString EtiquetaMuestra() const;
+    void AvanzarNumOrden();
+    void ReiniciarNumeracion();
+    void setNumOrden(std::int32_t value) { NumOrden = value; }
+    // The pictures and the markers.
+    void DibujarPlanoAB();
+    void DibujarEscalaL();
+    void DibujarMarca(int n, double a, double b, double L);
+    // Result files.
+    void EscribirArchivo(const QString &path);
+    void LeerArchivo(const QString &path);
+
+    // Read-only views of the state, for the other windows and the tests.
+    std::int32_t filaActual() const { return FilaActual; }
+    std::int32_t numOrden() const { return NumOrden; }
+    std::int32_t espesorRef() const { return EspesorRef; }
+    platform::Messages &messages() const { return m_messages; }
+    // The main-menu item at a position of a menu, separators counted.
+    QAction *menuItem(QMenu *menu, int position) const;
+
+private:
+    void buildControls(QWidget *content);
+    void buildMenus();
+    void buildPopupMenu();
+
+    std::int32_t FilaActual = 1;
+    std::int32_t NumOrden = 0;
+    std::int32_t EspesorRef = 0;
+
+    platform::Messages &m_messages;
+    TForm2 *m_about = nullptr;
+    TForm3 *m_help = nullptr;
+    TForm4 *m_numbering = nullptr;
+    QScrollArea *m_scroll = nullptr;
+
+    // What the two file dialogs remember for the whole run.
+    QString m_saveFileName = QStringLiteral("Coordenadas");
+    QString m_openFileName;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// Every error the program raises is a platform::Error carrying the exact text
+// the user reads; the error box adds the final period. The texts below are the
+// program's own and are shown word for word.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const std::string &text) : std::runtime_error(text) {}
+    std::string text() const { return what(); }
+};
+
+namespace errors {
+inline constexpr char kDivisionByZero[] = "Floating point division by zero";
+inline constexpr char kInvalidOperation[] = "Invalid floating point operation";
+inline constexpr char kOverflow[] = "Floating point overflow";
+inline constexpr char kIntegerOverflow[] = "Integer overflow";
+
+// "'<text>' is not a valid integer value"
+std::string notAnInteger(std::string_view text);
+// "'<text>' is not a valid floating point value"
+std::string notAFloat(std::string_view text);
+} // namespace errors
+
+} // namespace platform

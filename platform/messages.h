@@ -1,0 +1,81 @@
+#pragma once
+// The one seam between the program and the boxes and dialogs that wait for a
+// person: the simple message box, the error box, the file dialogs and the
+// print dialog. The program always uses QtMessages, the real Qt dialogs;
+// tests hand the windows a fake that answers and records instead.
+
+#include "platform/error.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <utility>
+
+class QPrinter;
+class QWidget;
+
+namespace platform {
+
+// What a file dialog is asked to show.
+struct FileDialogSettings
+{
+    bool save = false;     // a Save dialog (asks before replacing) or an Open dialog
+    QString title;         // empty: the dialog's standard title
+    QString filter;        // "ZINTRA files (*.vld)"
+    QString fileName;      // the name proposed, full or bare
+    QString defaultSuffix; // added to a name typed without one
+    bool multipleFiles = false;
+};
+
+class Messages
+{
+public:
+    virtual ~Messages() = default;
+
+    // The program's own messages: caption "ZINTRA", no icon, one OK button.
+    virtual void showMessage(QWidget *parent, const QString &text) = 0;
+    // The error box: caption "ZINTRA", an error icon, one OK button and the
+    // error's text followed by a period (the box adds the period).
+    virtual void showError(QWidget *parent, const QString &text) = 0;
+    // The files the user confirmed, in the dialog's order; empty when cancelled.
+    virtual QStringList askFiles(QWidget *parent, const FileDialogSettings &settings) = 0;
+    // The print dialog on this printer; false when cancelled.
+    virtual bool askPrint(QWidget *parent, QPrinter &printer) = 0;
+};
+
+class QtMessages : public Messages
+{
+public:
+    void showMessage(QWidget *parent, const QString &text) override;
+    void showError(QWidget *parent, const QString &text) override;
+    QStringList askFiles(QWidget *parent, const FileDialogSettings &settings) override;
+    bool askPrint(QWidget *parent, QPrinter &printer) override;
+};
+
+// The caption of every box: the application's title.
+inline constexpr char kApplicationTitle[] = "ZINTRA";
+
+// Runs a handler's body the way the event loop runs a handler: an error that
+// escapes it ends the body where it was and is shown in the error box;
+// nothing done before is undone. Returns false when the body failed.
+// No exception ever crosses Qt's event loop.
+template<typename Body>
+bool guarded(Messages &messages, QWidget *parent, Body &&body)
+{
+    QString text;
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const Error &error) {
+        text = QString::fromStdString(error.text());
+    } catch (const std::bad_alloc &) {
+        text = QStringLiteral("Out of memory");
+    } catch (const std::exception &error) {
+        text = QString::fromLocal8Bit(error.what());
+    }
+    messages.showError(parent, text);
+    return false;
+}
+
+} // namespace platform

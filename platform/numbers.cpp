@@ -1,0 +1,142 @@
+#include "platform/numbers.h"
+
+#include "platform/error.h"
+
+#include <charconv>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::int32_t textToInt(std::string_view text)
+{
+    const auto refuse = [&] { return Error(errors::notAnInteger(text)); };
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::int64_t magnitude = 0;
+    const std::size_t firstDigit = i;
+    if (i < text.size() && text[i] == '$') {
+        ++i;
+        const std::size_t firstHex = i;
+        for (; i < text.size() && hexValue(text[i]) >= 0; ++i) {
+            magnitude = magnitude * 16 + hexValue(text[i]);
+            if (magnitude > 0xFFFFFFFFLL)
+                throw refuse();
+        }
+        if (i == firstHex || i != text.size())
+            throw refuse();
+        // A hexadecimal number is a 32-bit pattern.
+        const auto pattern = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+        if (negative && pattern == INT32_MIN)
+            return pattern;
+        return negative ? -pattern : pattern;
+    }
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > 2147483648LL)
+            throw refuse();
+    }
+    if (i == firstDigit || i != text.size())
+        throw refuse();
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > INT32_MAX || value < INT32_MIN)
+        throw refuse();
+    return static_cast<std::int32_t>(value);
+}
+
+long double textToReal(std::string_view text)
+{
+    const auto refuse = [&] { return Error(errors::notAFloat(text)); };
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    std::size_t end = text.size();
+    while (end > i && text[end - 1] == ' ')
+        --end;
+
+    // Checked by our grammar first, then handed to from_chars in its own
+    // locale-free form ("." as separator, no leading "+").
+    std::string plain;
+    bool negative = false;
+    if (i < end && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::size_t digits = 0;
+    bool integerPartIsZero = true;
+    for (; i < end && isDigit(text[i]); ++i, ++digits) {
+        plain += text[i];
+        integerPartIsZero = integerPartIsZero && text[i] == '0';
+    }
+    if (i < end && text[i] == ',') {
+        plain += '.';
+        for (++i; i < end && isDigit(text[i]); ++i, ++digits)
+            plain += text[i];
+    }
+    if (digits == 0)
+        throw refuse();
+    bool negativeExponent = false;
+    if (i < end && (text[i] == 'E' || text[i] == 'e')) {
+        plain += 'e';
+        ++i;
+        if (i < end && (text[i] == '+' || text[i] == '-')) {
+            negativeExponent = text[i] == '-';
+            plain += text[i];
+            ++i;
+        }
+        std::size_t exponentDigits = 0;
+        for (; i < end && isDigit(text[i]); ++i, ++exponentDigits)
+            plain += text[i];
+        if (exponentDigits == 0)
+            throw refuse();
+    }
+    if (i != end)
+        throw refuse();
+
+    long double value = 0.0L;
+    const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small for long double reads as 0; too large is refused.
+        if (negativeExponent || integerPartIsZero)
+            return negative ? -0.0L : 0.0L;
+        throw refuse();
+    }
+    if (ec != std::errc() || ptr != plain.data() + plain.size())
+        throw refuse();
+    return negative ? -value : value;
+}
+
+std::string firstPointToComma(std::string_view text)
+{
+    std::string result(text);
+    if (const auto point = result.find('.'); point != std::string::npos)
+        result[point] = ',';
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// Text to number, with the program's own grammar. Texts are UTF-8; a refused
+// text raises platform::Error quoting the text exactly as given.
+//
+// The decimal separator is always the comma, whatever the machine's locale:
+// the program is made for Spanish-speaking systems, and the Calculate command
+// turns the first full stop of an entry into a comma before converting, so
+// that "0.51" and "0,51" both read as 0.51 on every machine.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Leading blanks, an optional "+" or "-", then decimal digits, or "$" and
+// hexadecimal digits (a 32-bit pattern: "$FFFFFFFF" is -1), and nothing
+// after them. The value must fit in a signed 32-bit integer.
+// "2" and "  -7" are read; "2 ", "2,5", "2.5", "" and "-" are refused with
+// "'<text>' is not a valid integer value".
+std::int32_t textToInt(std::string_view text);
+
+// Leading and trailing blanks, an optional sign, digits with at most one
+// decimal comma (at least one digit in all), and an optional exponent: "E" or
+// "e", an optional sign, digits. Refused: "'<text>' is not a valid floating
+// point value". A magnitude too small for long double reads as 0.
+long double textToReal(std::string_view text);
+
+// The first "." of the text becomes ","; the rest stays as it is.
+// "1.2.3" gives "1,2.3".
+std::string firstPointToComma(std::string_view text);
+
+} // namespace platform

@@ -1,0 +1,86 @@
+#pragma once
+// A string grid: a table of texts whose first row and first column are fixed
+// (drawn as headings, never scrolled, selected or edited). It shows rowCount()
+// rows of a CellTable that keeps every cell's text whether or not its row is
+// shown. Cells are drawn left-aligned 2 pixels in from their left and top
+// edges; every non-fixed cell can be edited in place (F2, Enter, a typed
+// character or a double click start the editor; Enter or leaving the cell
+// ends it, Esc drops it). Tab moves from cell to cell while the grid has the
+// focus. Only a vertical scroll bar.
+//
+// Before the selection moves, the selectCell hook runs with the cell that is
+// about to be selected; it can refuse the move by setting canSelect to false
+// (a failing handler does).
+
+#include "colour/celltable.h"
+
+#include <QAbstractScrollArea>
+
+#include <functional>
+
+class QLineEdit;
+
+namespace platform {
+
+class StringGrid : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit StringGrid(QWidget *parent = nullptr);
+
+    colour::CellTable &cells() { return m_cells; }
+    const colour::CellTable &cells() const { return m_cells; }
+    QString cell(int column, int row) const { return m_cells.cell(column, row); }
+    void setCell(int column, int row, const QString &text);
+
+    int rowCount() const { return m_rowCount; }
+    void setRowCount(int rows);
+    int columnCount() const { return colour::CellTable::kColumns; }
+
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    void setDefaultColumnWidth(int width);
+    int rowHeight() const { return m_rowHeight; }
+
+    int currentColumn() const { return m_column; }
+    int currentRow() const { return m_row; }
+    // Moves the selection as a user would: the hook runs first and may refuse.
+    bool selectCell(int column, int row);
+
+    // Starts the in-place editor on the selected cell, as F2 does.
+    void editCurrentCell();
+    QLineEdit *editor() const { return m_editor; }
+    QRect cellRect(int column, int row) const; // in viewport coordinates
+
+    std::function<void(int column, int row, bool &canSelect)> onSelectCell;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    int topRow() const; // first non-fixed row shown
+    int visibleRows() const;
+    bool cellAt(const QPoint &point, int &column, int &row) const;
+    void updateScrollBar();
+    void scrollToCurrent();
+    void commitEditor();
+    void cancelEditor();
+    void placeEditor();
+
+    colour::CellTable m_cells;
+    int m_rowCount = 5;
+    int m_rowHeight = 24;
+    int m_defaultWidth = 64;
+    int m_widths[colour::CellTable::kColumns] = {};
+    int m_column = 1;
+    int m_row = 1;
+    QLineEdit *m_editor = nullptr;
+};
+
+} // namespace platform

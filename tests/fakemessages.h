@@ -1,0 +1,65 @@
+#pragma once
+// A stand-in for the person in front of the screen: answers every box and
+// dialog from queued answers and records what was shown, in order.
+
+#include "platform/messages.h"
+
+#include <QList>
+#include <QPrinter>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class FakeMessages : public platform::Messages
+{
+public:
+    struct Shown
+    {
+        enum Kind { Message, Error, FileDialog, PrintDialog } kind;
+        QString text; // the message, the error's text (without the period) or the dialog's title
+    };
+
+    void showMessage(QWidget *, const QString &text) override { shown.append({Shown::Message, text}); }
+    void showError(QWidget *, const QString &text) override { shown.append({Shown::Error, text}); }
+
+    QStringList askFiles(QWidget *, const platform::FileDialogSettings &settings) override
+    {
+        shown.append({Shown::FileDialog, settings.title});
+        fileDialogs.append(settings);
+        return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
+    }
+
+    bool askPrint(QWidget *, QPrinter &printer) override
+    {
+        shown.append({Shown::PrintDialog, QString()});
+        if (onPrintDialog)
+            onPrintDialog(printer);
+        return printAnswers.isEmpty() ? false : printAnswers.dequeue();
+    }
+
+    QStringList messages() const { return texts(Shown::Message); }
+    QStringList errors() const { return texts(Shown::Error); }
+    void clear()
+    {
+        shown.clear();
+        fileDialogs.clear();
+    }
+
+    QList<Shown> shown;
+    QList<platform::FileDialogSettings> fileDialogs;
+    QQueue<QStringList> fileAnswers;         // one list per dialog; empty list = cancel
+    QQueue<bool> printAnswers;               // true = print, false = cancel
+    std::function<void(QPrinter &)> onPrintDialog; // what the "person" changes in the print dialog
+
+private:
+    QStringList texts(Shown::Kind kind) const
+    {
+        QStringList result;
+        for (const auto &s : shown)
+            if (s.kind == kind)
+                result.append(s.text);
+        return result;
+    }
+};
