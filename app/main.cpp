@@ -1,1 +1,25 @@
-int main() { return 0; }
+// Start-up: the application object, its title "ZINTRA", the five windows in
+// their order, then the event loop until the main window closes.
+
+#include "app/application.h"
+#include "app/forms.h"
+#include "app/u1zintra.h"
+#include "platform/messages.h"
+
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    platform::QtMessages messages;
+    app::Application application(argc, argv, messages);
+    app::installSpanishTranslations(application);
+    app::createForms(messages);
+    Form1->showMaximized();
+    // For start-up measurements only: quit as soon as the event loop is idle
+    // with the main window shown. Nothing a user sees changes.
+    if (qEnvironmentVariableIsSet("ZINTRA_QUIT_WHEN_IDLE"))
+        QTimer::singleShot(0, &application, &QCoreApplication::quit);
+    application.exec();
+    app::destroyForms();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "app/application.h"
+
+#include "platform/messages.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace app {
+
+Application::Application(int &argc, char **argv, platform::Messages &messages)
+    : QApplication(argc, argv), m_messages(messages)
+{
+    setApplicationName(QString::fromLatin1(platform::kApplicationTitle));
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    bool handled = false;
+    platform::guarded(m_messages, nullptr, [&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+void installSpanishTranslations(QCoreApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+} // namespace app

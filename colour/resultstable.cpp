@@ -1,0 +1,26 @@
+#include "colour/resultstable.h"
+
+#include "platform/checked.h"
+
+namespace colour {
+
+void writeHeadings(CellTable &cells)
+{
+    static const QString headings[CellTable::kColumns] = {
+        QStringLiteral("nº"),     QStringLiteral("   Muestra"), QStringLiteral("     X"), QStringLiteral("     Y"),
+        QStringLiteral("     Z"), QStringLiteral("    L*"),     QStringLiteral("    C*"), QStringLiteral("    h*"),
+        QStringLiteral("    a*"), QStringLiteral("    b*"),
+    };
+    for (int column = 0; column < CellTable::kColumns; ++column)
+        cells.setCell(column, 0, headings[column]);
+    for (int row = 1; row <= kMaxSamples; ++row)
+        cells.setCell(0, row, QString::number(row));
+}
+
+std::int32_t nextNumOrden(std::int32_t numOrden)
+{
+    const std::int32_t next = platform::checkedAdd(numOrden, 1);
+    return next > kMaxSamples ? kMaxSamples : next;
+}
+
+} // namespace colour

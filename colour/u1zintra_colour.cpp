@@ -1,0 +1,107 @@
+// The main window's Calculate command, its results table and the sample
+// numbering: the handlers read the controls, call the core and write back.
+
+#include "app/u1zintra.h"
+#include "colour/coordinates.h"
+#include "colour/formatocelda.h"
+#include "colour/measurement.h"
+#include "colour/resultstable.h"
+#include "colour/u4zintra.h"
+#include "platform/checked.h"
+#include "platform/messages.h"
+#include "platform/stringgrid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+void TForm1::CalcularClick()
+{
+    platform::guarded(m_messages, this, [this] {
+        EspesorRef = colour::espesorRefFor(RadioButton1->isChecked());
+
+        const colour::MeasurementTexts texts{Espesor->text().toStdString(), PrimLong->text().toStdString(),
+                                             SegLong->text().toStdString(), TercLong->text().toStdString(),
+                                             CuartLong->text().toStdString()};
+        if (const auto missing = colour::firstMissingField(texts)) {
+            QLineEdit *const fields[] = {Espesor, PrimLong, SegLong, TercLong, CuartLong};
+            m_messages.showMessage(this, fromUtf8(colour::missingFieldQuestion(*missing)));
+            fields[static_cast<int>(*missing)]->setFocus();
+            return;
+        }
+        const colour::Measurement measurement = colour::convertMeasurement(texts);
+        const colour::Coordenadas coordenadas
+            = colour::CalcularCoordenadas(measurement.a450, measurement.a520, measurement.a570, measurement.a630,
+                                          measurement.e, EspesorRef);
+        EscribirFila(EtiquetaMuestra(), coordenadas);
+        DibujarMarca(FilaActual, coordenadas.a, coordenadas.b, coordenadas.L);
+        AvanzarFila();
+    });
+}
+
+void TForm1::PrepararTabla()
+{
+    FilaActual = 1;
+    Resultados1->setColumnWidth(0, 20);
+    Resultados1->setColumnWidth(1, 65);
+    colour::writeHeadings(Resultados1->cells());
+    Resultados1->viewport()->update();
+}
+
+void TForm1::EscribirFila(const QString &etiqueta, const colour::Coordenadas &coordenadas)
+{
+    Resultados1->setCell(1, FilaActual, etiqueta);
+    const auto cells = colour::celdasResultado(coordenadas);
+    for (int i = 0; i < 8; ++i)
+        Resultados1->setCell(2 + i, FilaActual, fromUtf8(cells[static_cast<std::size_t>(i)]));
+}
+
+void TForm1::AvanzarFila()
+{
+    FilaActual = platform::checkedAdd(FilaActual, 1);
+    AvanzarNumOrden();
+    if (FilaActual >= colour::kMaxSamples + 1) {
+        FilaActual = colour::kMaxSamples;
+        m_messages.showMessage(this, QStringLiteral("Numero máximo de muestras = 50"));
+    }
+    if (FilaActual > colour::kStartRowCount && FilaActual <= colour::kMaxSamples + 1)
+        Resultados1->setRowCount(platform::checkedAdd(Resultados1->rowCount(), 1));
+    if (Resultados1->rowCount() > colour::kMaxSamples + 1)
+        Resultados1->setRowCount(colour::kMaxSamples + 1);
+}
+
+QString TForm1::EtiquetaMuestra() const
+{
+    QString label = NomMuestra->text();
+    if (m_numbering->RadioButton1->isChecked())
+        label += QString::number(NumOrden);
+    return label;
+}
+
+void TForm1::AvanzarNumOrden()
+{
+    NumOrden = colour::nextNumOrden(NumOrden);
+}
+
+void TForm1::ReiniciarNumeracion()
+{
+    m_numbering->RadioButton2->setChecked(true);
+    m_numbering->Edit1->setEnabled(false);
+    m_numbering->Label1->setEnabled(false);
+}
+
+void TForm1::Nmerodemuestra1Click()
+{
+    m_numbering->show();
+    m_numbering->raise();
+    m_numbering->activateWindow();
+}
