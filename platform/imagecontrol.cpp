@@ -4,18 +4,15 @@
 
 namespace platform {
 
-ImageControl::ImageControl(QWidget *parent) : QWidget(parent) {}
-
-void ImageControl::setImage(const QImage &image)
+ImageControl::ImageControl(QWidget *parent) : QWidget(parent)
 {
-    m_image = image;
-    update();
+    m_canvas.setChangedHandler([this] { update(); });
 }
 
 void ImageControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_image);
+    painter.drawImage(0, 0, m_canvas.image());
 }
 
 } // namespace platform

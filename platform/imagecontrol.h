@@ -1,8 +1,11 @@
 #pragma once
-// A picture control: shows a bitmap unscaled from its top-left corner,
-// clipped to the control; what lies outside the bitmap shows the parent.
+// A picture control: holds a Canvas and shows its bitmap unscaled from the
+// top-left corner, clipped to the control; where the bitmap is smaller than
+// the control, the parent shows through. Drawing on the canvas repaints the
+// control by itself.
 
-#include <QImage>
+#include "platform/canvas.h"
+
 #include <QWidget>
 
 namespace platform {
@@ -12,14 +15,16 @@ class ImageControl : public QWidget
     Q_OBJECT
 public:
     explicit ImageControl(QWidget *parent = nullptr);
-    const QImage &image() const { return m_image; }
-    void setImage(const QImage &image);
+
+    Canvas &canvas() { return m_canvas; }
+    const Canvas &canvas() const { return m_canvas; }
+    const QImage &image() const { return m_canvas.image(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QImage m_image;
+    Canvas m_canvas;
 };
 
 } // namespace platform
