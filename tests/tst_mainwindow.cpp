@@ -1,0 +1,453 @@
+// The main window as a user meets it: where every control stands, the menus
+// and the pop-up menu, the forwarding of the pop-up items and the Guardar
+// button, the shortcuts, Enter, the Tab order and the error box.
+
+#include "app/u1zintra.h"
+#include "colour/u4zintra.h"
+#include "fakemessages.h"
+#include "platform/imagecontrol.h"
+#include "platform/stringgrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include <memory>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsStandAtTheirPlaces_data();
+    void controlsStandAtTheirPlaces();
+    void captionsAndStartState();
+    void contentScrollsWhenTheWindowIsSmall();
+
+    void mainMenu_data();
+    void mainMenu();
+    void popupMenu_data();
+    void popupMenu();
+    void popupItemsAndGuardarRunTheMainMenuItem_data();
+    void popupItemsAndGuardarRunTheMainMenuItem();
+
+    void shortcutsReachTheMenuFromEveryEditBox_data();
+    void shortcutsReachTheMenuFromEveryEditBox();
+    void editBoxesKeepTheirOwnKeys();
+    void enterInEveryEditBoxCalculates_data();
+    void enterInEveryEditBoxCalculates();
+    void tabVisitsTheEntriesThenGuardarThenTheWineType();
+    void errorBoxShowsTheErrorText();
+    void salirClosesTheWindow();
+    void programStartsAndEndsWithExitCodeZero();
+
+private:
+    QWidget *control(const QString &name) const;
+
+    std::unique_ptr<FakeMessages> m_messages;
+    std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<TForm4> m_numbering;
+};
+
+void TestMainWindow::init()
+{
+    m_messages = std::make_unique<FakeMessages>();
+    m_form = std::make_unique<TForm1>(*m_messages);
+    m_numbering = std::make_unique<TForm4>(*m_form);
+    m_form->attachWindows(nullptr, nullptr, m_numbering.get());
+}
+
+void TestMainWindow::cleanup()
+{
+    m_numbering.reset();
+    m_form.reset();
+    m_messages.reset();
+}
+
+QWidget *TestMainWindow::control(const QString &name) const
+{
+    TForm1 &f = *m_form;
+    const std::pair<const char *, QWidget *> controls[] = {
+        {"Panel1", f.Panel1},       {"GroupBox1", f.GroupBox1}, {"RadioButton1", f.RadioButton1},
+        {"RadioButton2", f.RadioButton2}, {"Label6", f.Label6}, {"NomMuestra", f.NomMuestra},
+        {"Label4", f.Label4},       {"Espesor", f.Espesor},     {"Label5", f.Label5},
+        {"GroupBox2", f.GroupBox2}, {"Label1", f.Label1},       {"Label3", f.Label3},
+        {"Label2", f.Label2},       {"Label12", f.Label12},     {"PrimLong", f.PrimLong},
+        {"SegLong", f.SegLong},     {"TercLong", f.TercLong},   {"CuartLong", f.CuartLong},
+        {"Image1", f.Image1},       {"Label10", f.Label10},     {"Label11", f.Label11},
+        {"Calcular", f.Calcular},   {"Guardar", f.Guardar},     {"Panel3", f.Panel3},
+        {"Label7", f.Label7},       {"Panel4", f.Panel4},       {"Label8", f.Label8},
+        {"Resultados1", f.Resultados1}, {"Panel2", f.Panel2},   {"Imagen", f.Imagen},
+        {"Image2", f.Image2},       {"Panel5", f.Panel5},
+    };
+    for (const auto &[controlName, widget] : controls)
+        if (name == QLatin1String(controlName))
+            return widget;
+    return nullptr;
+}
+
+void TestMainWindow::controlsStandAtTheirPlaces_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent"); // "window" is the scrolled content
+    QTest::addColumn<QRect>("geometry"); // width and height -1: a label sized by its text
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char *name, const char *parent, QRect geometry, const QString &text) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry << text;
+    };
+    row("Panel1", "window", {2, -1, 797, 3}, {});
+    row("GroupBox1", "window", {11, 15, 216, 41}, QStringLiteral("Tipo de vino"));
+    row("RadioButton1", "GroupBox1", {12, 14, 113, 17}, QStringLiteral("Tinto, Rosado"));
+    row("RadioButton2", "GroupBox1", {110, 14, 99, 17}, QStringLiteral("Blanco, Brandy"));
+    row("Label6", "window", {20, 72, -1, -1}, QStringLiteral("Nombre de la muestra"));
+    row("NomMuestra", "window", {24, 89, 93, 21}, {});
+    row("Label4", "window", {137, 72, -1, -1}, QStringLiteral("Espesor de cubeta"));
+    row("Espesor", "window", {158, 89, 41, 21}, {});
+    row("Label5", "window", {203, 93, -1, -1}, QStringLiteral("mm"));
+    row("GroupBox2", "window", {269, 15, 374, 96}, QStringLiteral("Valores de absorbancia"));
+    row("Label1", "GroupBox2", {36, 24, -1, -1}, QStringLiteral("450 nm"));
+    row("Label3", "GroupBox2", {128, 24, -1, -1}, QStringLiteral("520 nm"));
+    row("Label2", "GroupBox2", {218, 24, -1, -1}, QStringLiteral("570 nm"));
+    row("Label12", "GroupBox2", {304, 24, -1, -1}, QStringLiteral("630 nm"));
+    row("PrimLong", "GroupBox2", {19, 42, 68, 21}, {});
+    row("SegLong", "GroupBox2", {109, 42, 68, 21}, {});
+    row("TercLong", "GroupBox2", {199, 42, 67, 21}, {});
+    row("CuartLong", "GroupBox2", {287, 42, 68, 21}, {});
+    row("Image1", "window", {662, 38, 120, 61}, {});
+    row("Label10", "window", {23, 122, -1, -1},
+        QStringLiteral("Las coordenadas obtenidas están referidas a cubeta de 2 mm para"));
+    row("Label11", "window", {24, 139, -1, -1},
+        QStringLiteral("tintos y rosados y a cubeta de 10 mm para blancos y brandies"));
+    row("Calcular", "window", {514, 125, 75, 25}, QStringLiteral("Calcular"));
+    row("Guardar", "window", {647, 125, 75, 25}, QStringLiteral("Guardar"));
+    row("Panel3", "window", {8, 164, 442, 41}, {});
+    row("Label7", "Panel3", {76, 13, -1, -1}, QStringLiteral("Coordenadas con iluminante D65 y observador 10°"));
+    row("Panel4", "window", {454, 164, 340, 41}, {});
+    row("Label8", "Panel4", {43, 13, -1, -1}, QStringLiteral("Posición de la muestra en el espacio CIELAB"));
+    row("Resultados1", "window", {8, 217, 443, 304}, {});
+    row("Panel2", "window", {454, 217, 341, 304}, {});
+    row("Imagen", "Panel2", {1, 2, 301, 301}, {});
+    row("Image2", "Panel2", {304, 2, 38, 300}, {});
+    row("Panel5", "window", {754, 218, 4, 303}, {});
+}
+
+void TestMainWindow::controlsStandAtTheirPlaces()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    QWidget *widget = control(name);
+    QVERIFY2(widget, qPrintable(name));
+    QWidget *expectedParent = parent == QLatin1String("window") ? m_form->Panel1->parentWidget() : control(parent);
+    QCOMPARE(widget->parentWidget(), expectedParent);
+    if (geometry.width() < 0)
+        QCOMPARE(widget->pos(), geometry.topLeft());
+    else
+        QCOMPARE(widget->geometry(), geometry);
+
+    QString shown;
+    if (auto *labelWidget = qobject_cast<QLabel *>(widget))
+        shown = labelWidget->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        shown = button->text();
+    else if (auto *group = qobject_cast<QGroupBox *>(widget))
+        shown = group->title();
+    else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        shown = edit->text();
+    QCOMPARE(shown, text);
+}
+
+void TestMainWindow::captionsAndStartState()
+{
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("ZINTRA - Coordenadas"));
+    QVERIFY(m_form->RadioButton1->isChecked());
+    QVERIFY(!m_form->RadioButton2->isChecked());
+    QVERIFY(m_form->Calcular->isDefault());
+    QCOMPARE(m_form->Calcular->focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(m_form->Resultados1->focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(m_form->StatusBar1->height(), 26);
+    QVERIFY(m_form->StatusBar1->currentMessage().isEmpty());
+    QCOMPARE(m_form->filaActual(), 1);
+    QCOMPARE(m_form->numOrden(), 0);
+    QCOMPARE(m_form->font().pixelSize(), 11);
+    QVERIFY(m_form->Label10->font().bold());
+    QCOMPARE(m_form->Label10->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QVERIFY(m_form->Label7->font().bold());
+    QCOMPARE(m_form->Panel2->lineWidth(), 2);
+    QCOMPARE(m_form->Panel2->frameShadow(), QFrame::Sunken);
+    QCOMPARE(m_form->Panel3->frameShadow(), QFrame::Raised);
+    QCOMPARE(m_form->Panel5->frameShadow(), QFrame::Raised);
+    QCOMPARE(m_form->normalGeometry().size(), QSize(519, 404));
+}
+
+void TestMainWindow::contentScrollsWhenTheWindowIsSmall()
+{
+    m_form->resize(519, 404);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    auto *scroll = qobject_cast<QScrollArea *>(m_form->centralWidget());
+    QVERIFY(scroll);
+    QCOMPARE(scroll->widget()->size(), QSize(799, 547 - 26));
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+}
+
+void TestMainWindow::mainMenu_data()
+{
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("caption"); // empty: a separator
+    QTest::addColumn<QKeySequence>("shortcut");
+
+    QTest::newRow("Archivo 0 Nuevo") << 0 << 0 << "&Nuevo" << QKeySequence(QStringLiteral("Ctrl+N"));
+    QTest::newRow("Archivo 1 Abrir") << 0 << 1 << "&Abrir" << QKeySequence(QStringLiteral("Ctrl+A"));
+    QTest::newRow("Archivo 2 Guardar") << 0 << 2 << "&Guardar" << QKeySequence(QStringLiteral("Ctrl+G"));
+    QTest::newRow("Archivo 3 separator") << 0 << 3 << "" << QKeySequence();
+    QTest::newRow("Archivo 4 Imprimir") << 0 << 4 << "&Imprimir" << QKeySequence(QStringLiteral("Ctrl+I"));
+    QTest::newRow("Archivo 5 separator") << 0 << 5 << "" << QKeySequence();
+    QTest::newRow("Archivo 6 Salir") << 0 << 6 << "&Salir" << QKeySequence(QStringLiteral("Ctrl+S"));
+    QTest::newRow("Edicion 0 Borrar todo") << 1 << 0 << "&Borrar todo" << QKeySequence();
+    QTest::newRow("Opciones 0 Numero de muestra") << 2 << 0 << "Número de &muestra" << QKeySequence();
+    QTest::newRow("Ayuda 0 Ayuda") << 3 << 0 << "A&yuda" << QKeySequence(QStringLiteral("Ctrl+Y"));
+    QTest::newRow("Ayuda 1 separator") << 3 << 1 << "" << QKeySequence();
+    QTest::newRow("Ayuda 2 Acerca de") << 3 << 2 << "Acerca de ZINTRA" << QKeySequence();
+}
+
+void TestMainWindow::mainMenu()
+{
+    QFETCH(int, menu);
+    QFETCH(int, position);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+
+    const QList<QAction *> menus = m_form->Principal->actions();
+    QCOMPARE(menus.size(), 4);
+    const QStringList titles = {QStringLiteral("&Archivo"), QStringLiteral("&Edición"), QStringLiteral("&Opciones"),
+                                QStringLiteral("A&yuda")};
+    QCOMPARE(menus.at(menu)->text(), titles.at(menu));
+    const QList<QAction *> items = menus.at(menu)->menu()->actions();
+    const int sizes[] = {7, 1, 1, 3};
+    QCOMPARE(items.size(), sizes[menu]);
+    QAction *item = items.at(position);
+    QCOMPARE(item->isSeparator(), caption.isEmpty());
+    if (!caption.isEmpty())
+        QCOMPARE(item->text(), caption);
+    QCOMPARE(item->shortcut(), shortcut);
+}
+
+void TestMainWindow::popupMenu_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("caption"); // empty: a separator
+
+    const char *captions[] = {"Nuevo", "Abrir", "Guardar", "Borrar todo", "", "Imprimir", "", "Ayuda", "",
+                              "Número de muestra", "", "Salir"};
+    for (int i = 0; i < 12; ++i)
+        QTest::addRow("position %d", i) << i << QString::fromUtf8(captions[i]);
+}
+
+void TestMainWindow::popupMenu()
+{
+    QFETCH(int, position);
+    QFETCH(QString, caption);
+
+    const QList<QAction *> items = m_form->PopupMenu1->actions();
+    QCOMPARE(items.size(), 12);
+    QAction *item = items.at(position);
+    QCOMPARE(item->isSeparator(), caption.isEmpty());
+    QCOMPARE(item->text(), caption);
+    QVERIFY(item->shortcut().isEmpty());
+}
+
+void TestMainWindow::popupItemsAndGuardarRunTheMainMenuItem_data()
+{
+    QTest::addColumn<int>("popupPosition"); // -1: the Guardar button
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("Nuevo") << 0 << 0 << 0;
+    QTest::newRow("Abrir") << 1 << 0 << 1;
+    QTest::newRow("Guardar") << 2 << 0 << 2;
+    QTest::newRow("Borrar todo") << 3 << 1 << 0;
+    QTest::newRow("Imprimir") << 5 << 0 << 4;
+    QTest::newRow("Ayuda") << 7 << 3 << 0;
+    QTest::newRow("Numero de muestra") << 9 << 2 << 0;
+    QTest::newRow("Salir") << 11 << 0 << 6;
+    QTest::newRow("Guardar button") << -1 << 0 << 2;
+}
+
+void TestMainWindow::popupItemsAndGuardarRunTheMainMenuItem()
+{
+    QFETCH(int, popupPosition);
+    QFETCH(int, menu);
+    QFETCH(int, position);
+
+    // Every main-menu item is cut from its handler, so that only the
+    // forwarding itself is seen.
+    QList<QSignalSpy *> spies;
+    for (QAction *menuAction : m_form->Principal->actions())
+        for (QAction *item : menuAction->menu()->actions()) {
+            disconnect(item, &QAction::triggered, m_form.get(), nullptr);
+            spies.append(new QSignalSpy(item, &QAction::triggered));
+        }
+    QAction *target = m_form->menuItem(m_form->Principal->actions().at(menu)->menu(), position);
+
+    if (popupPosition < 0)
+        QTest::mouseClick(m_form->Guardar, Qt::LeftButton);
+    else
+        m_form->PopupMenu1->actions().at(popupPosition)->trigger();
+
+    for (QSignalSpy *spy : std::as_const(spies)) {
+        const bool isTarget = spy->sender() == target;
+        QCOMPARE(spy->count(), isTarget ? 1 : 0);
+    }
+    qDeleteAll(spies);
+}
+
+void TestMainWindow::shortcutsReachTheMenuFromEveryEditBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("menu");
+    QTest::addColumn<int>("position");
+
+    const char *boxes[] = {"NomMuestra", "Espesor", "PrimLong", "SegLong", "TercLong", "CuartLong"};
+    const struct
+    {
+        const char *name;
+        int key;
+        int menu;
+        int position;
+    } shortcuts[] = {{"Ctrl+N", Qt::Key_N, 0, 0}, {"Ctrl+A", Qt::Key_A, 0, 1}, {"Ctrl+G", Qt::Key_G, 0, 2},
+                     {"Ctrl+I", Qt::Key_I, 0, 4}, {"Ctrl+S", Qt::Key_S, 0, 6}, {"Ctrl+Y", Qt::Key_Y, 3, 0}};
+    for (const char *box : boxes)
+        for (const auto &shortcut : shortcuts)
+            QTest::addRow("%s in %s", shortcut.name, box)
+                << QString::fromLatin1(box) << shortcut.key << shortcut.menu << shortcut.position;
+}
+
+void TestMainWindow::shortcutsReachTheMenuFromEveryEditBox()
+{
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, menu);
+    QFETCH(int, position);
+
+    QAction *target = m_form->menuItem(m_form->Principal->actions().at(menu)->menu(), position);
+    disconnect(target, &QAction::triggered, m_form.get(), nullptr);
+    QSignalSpy spy(target, &QAction::triggered);
+
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    auto *edit = qobject_cast<QLineEdit *>(control(box));
+    edit->setFocus();
+    edit->setText(QStringLiteral("0,5"));
+    QTest::keyClick(edit, static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(edit->text(), QStringLiteral("0,5"));
+}
+
+void TestMainWindow::editBoxesKeepTheirOwnKeys()
+{
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->PrimLong->setFocus();
+    m_form->PrimLong->setText(QStringLiteral("0,25"));
+    m_form->PrimLong->selectAll();
+    QTest::keyClick(m_form->PrimLong, Qt::Key_C, Qt::ControlModifier);
+    m_form->SegLong->setFocus();
+    QTest::keyClick(m_form->SegLong, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_form->SegLong->text(), QStringLiteral("0,25"));
+}
+
+void TestMainWindow::enterInEveryEditBoxCalculates_data()
+{
+    QTest::addColumn<QString>("box");
+    for (const char *box : {"NomMuestra", "Espesor", "PrimLong", "SegLong", "TercLong", "CuartLong"})
+        QTest::newRow(box) << QString::fromLatin1(box);
+}
+
+void TestMainWindow::enterInEveryEditBoxCalculates()
+{
+    QFETCH(QString, box);
+    QTest::keyClick(control(box), Qt::Key_Return);
+    QCOMPARE(m_messages->messages(), QStringList{QStringLiteral("¿Espesor de cubeta?")});
+}
+
+void TestMainWindow::tabVisitsTheEntriesThenGuardarThenTheWineType()
+{
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    const QList<QWidget *> expected = {m_form->Espesor,   m_form->PrimLong, m_form->SegLong,
+                                       m_form->TercLong,  m_form->CuartLong, m_form->Guardar,
+                                       m_form->RadioButton1, m_form->NomMuestra};
+    m_form->NomMuestra->setFocus();
+    for (QWidget *next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    // With the other wine type selected, Tab stops at that one instead.
+    m_form->RadioButton2->setChecked(true);
+    m_form->Guardar->setFocus();
+    QTest::keyClick(m_form->Guardar, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->RadioButton2);
+}
+
+void TestMainWindow::errorBoxShowsTheErrorText()
+{
+    m_form->Espesor->setText(QStringLiteral("1.5"));
+    m_form->PrimLong->setText(QStringLiteral("x"));
+    m_form->SegLong->setText(QStringLiteral("0"));
+    m_form->TercLong->setText(QStringLiteral("0"));
+    m_form->CuartLong->setText(QStringLiteral("0"));
+    QTest::mouseClick(m_form->Calcular, Qt::LeftButton);
+    QCOMPARE(m_messages->errors(), QStringList{QStringLiteral("'1.5' is not a valid integer value")});
+    QVERIFY(m_messages->messages().isEmpty());
+    QCOMPARE(m_form->filaActual(), 1);
+}
+
+void TestMainWindow::salirClosesTheWindow()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->Salir1->trigger();
+    QVERIFY(!m_form->isVisible());
+}
+
+void TestMainWindow::programStartsAndEndsWithExitCodeZero()
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ZINTRA_QUIT_WHEN_IDLE"), QStringLiteral("1"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZINTRA_BINARY), {});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

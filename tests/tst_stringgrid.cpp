@@ -1,0 +1,207 @@
+// The string grid as the results table uses it: fixed first row and column,
+// a cell store that outlives the rows shown, selection with a hook that runs
+// first and may refuse, in-place editing and Tab from cell to cell.
+
+#include "platform/stringgrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+class TestStringGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void cellsOutliveTheRowsShown();
+    void rowCountStaysBetweenTwoAnd51();
+    void linesAndBackgroundArePainted_data();
+    void linesAndBackgroundArePainted();
+    void textStandsTwoPixelsIn();
+    void clickRunsTheHookBeforeTheSelectionMoves();
+    void refusedSelectionStaysWhereItWas();
+    void fixedCellsCannotBeSelected();
+    void typingEditsTheCellWithoutAnyTest();
+    void escapeDropsTheEdit();
+    void tabMovesFromCellToCell();
+    void onlyAVerticalScrollBarThatTracksTheThumb();
+
+private:
+    platform::StringGrid *m_grid = nullptr;
+    QList<QPoint> m_hookCalls; // (column, row) as the hook saw them
+    QPoint m_selectionDuringHook;
+    bool m_refuse = false;
+};
+
+void TestStringGrid::init()
+{
+    m_grid = new platform::StringGrid;
+    m_grid->setGeometry(0, 0, 443, 304);
+    m_grid->setDefaultColumnWidth(41);
+    m_grid->setColumnWidth(0, 20);
+    m_grid->setColumnWidth(1, 65);
+    m_grid->setRowCount(13);
+    m_hookCalls.clear();
+    m_refuse = false;
+    m_grid->onSelectCell = [this](int column, int row, bool &canSelect) {
+        m_hookCalls.append({column, row});
+        m_selectionDuringHook = {m_grid->currentColumn(), m_grid->currentRow()};
+        if (m_refuse)
+            canSelect = false;
+    };
+    m_grid->show();
+    m_grid->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_grid));
+}
+
+void TestStringGrid::cleanup()
+{
+    delete m_grid;
+    m_grid = nullptr;
+}
+
+void TestStringGrid::cellsOutliveTheRowsShown()
+{
+    m_grid->setCell(3, 40, QStringLiteral("hidden"));
+    QCOMPARE(m_grid->cell(3, 40), QStringLiteral("hidden"));
+    m_grid->setRowCount(41);
+    m_grid->setRowCount(13);
+    QCOMPARE(m_grid->cell(3, 40), QStringLiteral("hidden"));
+}
+
+void TestStringGrid::rowCountStaysBetweenTwoAnd51()
+{
+    m_grid->setRowCount(60);
+    QCOMPARE(m_grid->rowCount(), 51);
+    m_grid->setRowCount(0);
+    QCOMPARE(m_grid->rowCount(), 2);
+}
+
+void TestStringGrid::linesAndBackgroundArePainted_data()
+{
+    QTest::addColumn<QPoint>("pixel"); // in the viewport
+    QTest::addColumn<QColor>("colour");
+
+    // Columns 20, 65, 41, … wide and rows 24 high, each followed by a line.
+    QTest::newRow("line after the fixed column is black") << QPoint(20, 30) << QColor(Qt::black);
+    QTest::newRow("line below the fixed row is black") << QPoint(50, 24) << QColor(Qt::black);
+    QTest::newRow("line after column 1 is silver") << QPoint(86, 30) << QColor(192, 192, 192);
+    QTest::newRow("line below row 1 is silver") << QPoint(50, 49) << QColor(192, 192, 192);
+    QTest::newRow("line after column 9 is silver") << QPoint(422, 60) << QColor(192, 192, 192);
+    QTest::newRow("a normal cell is white") << QPoint(150, 70) << QColor(Qt::white);
+}
+
+void TestStringGrid::linesAndBackgroundArePainted()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    m_grid->clearFocus();
+    m_grid->selectCell(9, 12); // keep the highlighted cell out of the way
+    const QImage picture = m_grid->viewport()->grab().toImage();
+    QCOMPARE(picture.pixelColor(pixel), colour);
+}
+
+void TestStringGrid::textStandsTwoPixelsIn()
+{
+    m_grid->setCell(1, 1, QStringLiteral("|||"));
+    const QImage picture = m_grid->viewport()->grab().toImage();
+    const QRect cell = m_grid->cellRect(1, 1);
+    QCOMPARE(cell, QRect(21, 25, 65, 24));
+    // The leftmost inked column of the text lies 2 pixels (plus the glyph's
+    // own side bearing, at most 2 more) right of the cell's edge.
+    int firstInk = -1;
+    for (int x = cell.left(); x <= cell.right() && firstInk < 0; ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if (qGray(picture.pixel(x, y)) < 128) {
+                firstInk = x;
+                break;
+            }
+    QVERIFY2(firstInk >= cell.left() + 2 && firstInk <= cell.left() + 4, qPrintable(QString::number(firstInk)));
+}
+
+void TestStringGrid::clickRunsTheHookBeforeTheSelectionMoves()
+{
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(1, 1));
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->cellRect(4, 3).center());
+    QCOMPARE(m_hookCalls, QList<QPoint>{QPoint(4, 3)});
+    QCOMPARE(m_selectionDuringHook, QPoint(1, 1));
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(4, 3));
+
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QCOMPARE(m_hookCalls.last(), QPoint(4, 4));
+    QCOMPARE(m_grid->currentRow(), 4);
+}
+
+void TestStringGrid::refusedSelectionStaysWhereItWas()
+{
+    m_refuse = true;
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->cellRect(5, 5).center());
+    QCOMPARE(m_hookCalls.size(), 1);
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(1, 1));
+}
+
+void TestStringGrid::fixedCellsCannotBeSelected()
+{
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->cellRect(0, 3).center());
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->cellRect(3, 0).center());
+    QVERIFY(m_hookCalls.isEmpty());
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(1, 1));
+}
+
+void TestStringGrid::typingEditsTheCellWithoutAnyTest()
+{
+    QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->cellRect(5, 2).center());
+    QTest::keyClicks(m_grid, QStringLiteral("no es un numero!"));
+    QVERIFY(m_grid->editor()->isVisible());
+    QTest::keyClick(m_grid->editor(), Qt::Key_Return);
+    QVERIFY(!m_grid->editor()->isVisible());
+    QCOMPARE(m_grid->cell(5, 2), QStringLiteral("no es un numero!"));
+
+    // F2 opens the editor on the cell's own text.
+    QTest::keyClick(m_grid, Qt::Key_F2);
+    QCOMPARE(m_grid->editor()->text(), QStringLiteral("no es un numero!"));
+}
+
+void TestStringGrid::escapeDropsTheEdit()
+{
+    m_grid->setCell(2, 1, QStringLiteral("27.700"));
+    m_grid->selectCell(2, 1);
+    QTest::keyClicks(m_grid, QStringLiteral("x"));
+    QTest::keyClick(m_grid->editor(), Qt::Key_Escape);
+    QCOMPARE(m_grid->cell(2, 1), QStringLiteral("27.700"));
+}
+
+void TestStringGrid::tabMovesFromCellToCell()
+{
+    m_grid->setFocus();
+    m_grid->selectCell(8, 2);
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(9, 2));
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(1, 3));
+    QTest::keyClick(m_grid, Qt::Key_Backtab);
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(9, 2));
+    QCOMPARE(QApplication::focusWidget(), m_grid);
+    // From the last cell Tab wraps to the first.
+    m_grid->selectCell(9, 12);
+    QTest::keyClick(m_grid, Qt::Key_Tab);
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(1, 1));
+}
+
+void TestStringGrid::onlyAVerticalScrollBarThatTracksTheThumb()
+{
+    QCOMPARE(m_grid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(m_grid->verticalScrollBar()->hasTracking());
+    // 300 pixels inside the frame show rows 0 to 11; row 12 needs the bar.
+    QCOMPARE(m_grid->verticalScrollBar()->maximum(), 1);
+    m_grid->selectCell(1, 12);
+    QCOMPARE(m_grid->verticalScrollBar()->value(), 1);
+    QCOMPARE(m_grid->cellRect(1, 12).top(), 11 * 25);
+}
+
+QTEST_MAIN(TestStringGrid)
+#include "tst_stringgrid.moc"
