@@ -1,0 +1,223 @@
+#include "files/resultfile.h"
+
+#include "platform/error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace files {
+
+namespace {
+
+// Qt reaches this code page through ICU only; QStringConverter::encodingForName
+// does not know the name.
+constexpr char kCodePage[] = "windows-1252";
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kEndOfInput = '\x1A';
+
+QString shown(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+platform::Error cannot(const char *verb, const QString &path, const QString &reason)
+{
+    return platform::Error(QStringLiteral("Cannot %1 file \"%2\": %3")
+                               .arg(QLatin1String(verb), shown(path), reason)
+                               .toStdString());
+}
+
+platform::Error cannotSave(const QString &path, const QString &reason)
+{
+    return cannot("save", path, reason);
+}
+
+platform::Error cannotOpen(const QString &path, const QString &reason)
+{
+    return cannot("open", path, reason);
+}
+
+platform::Error cannotRead(const QString &path, const QString &reason)
+{
+    return cannot("read", path, reason);
+}
+
+void requireCodePage(bool valid)
+{
+    if (!valid)
+        throw platform::Error("Windows-1252 text conversion is not available");
+}
+
+// Whether the text comes back unchanged from its Windows-1252 bytes: the
+// encoder flags a missing character, but drops a lone surrogate silently, so
+// only the decoded bytes tell for sure.
+bool roundTrips(const QString &text, QByteArray &bytes)
+{
+    QStringEncoder encoder(kCodePage);
+    QStringDecoder decoder(kCodePage);
+    requireCodePage(encoder.isValid() && decoder.isValid());
+    bytes = encoder.encode(text);
+    return !encoder.hasError() && QString(decoder.decode(bytes)) == text;
+}
+
+bool breaksLines(QChar c)
+{
+    return c == QLatin1Char(kCr) || c == QLatin1Char(kEndOfInput);
+}
+
+// "α" for a visible character, U+000D for a control or a lone surrogate.
+QString describe(const QString &character)
+{
+    const char32_t code
+        = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1]) : character[0].unicode();
+    if (QChar::isPrint(code) && !QChar::isSurrogate(code))
+        return QLatin1Char('"') + character + QLatin1Char('"');
+    return QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// The first character of a refused cell that the file cannot carry.
+QString firstRefused(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QString character = text.mid(i, pair ? 2 : 1);
+        QByteArray ignored;
+        if (breaksLines(text[i]) || !roundTrips(character, ignored))
+            return character;
+        if (pair)
+            ++i;
+    }
+    return text; // not reached: a refused cell has such a character
+}
+
+QString lineCount(int lines)
+{
+    return lines == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(lines);
+}
+
+} // namespace
+
+QByteArray encodeResultFile(const colour::CellTable &cells, int rows, const QString &fileName)
+{
+    QByteArray bytes;
+    for (int column = 1; column <= kDataColumns; ++column) {
+        for (int row = 1; row <= rows; ++row) {
+            const QString &text = cells.cell(column, row);
+            QByteArray line;
+            if (!roundTrips(text, line) || text.contains(QLatin1Char(kCr))
+                || text.contains(QLatin1Char(kEndOfInput))) {
+                throw cannotSave(fileName,
+                                 QStringLiteral("the character %1 in row %2, column %3 cannot be "
+                                                "stored in a result file")
+                                     .arg(describe(firstRefused(text)))
+                                     .arg(row)
+                                     .arg(column));
+            }
+            bytes += line;
+            bytes += kCr;
+            bytes += kLf;
+            if (bytes.size() > kMaxFileBytes)
+                throw cannotSave(fileName,
+                                 QStringLiteral("the table's text is larger than %1 MiB, the most "
+                                                "a result file may hold")
+                                     .arg(kMaxFileBytes / (1024 * 1024)));
+        }
+    }
+    return bytes;
+}
+
+ResultFileContents decodeResultFile(QByteArrayView bytes, const QString &fileName)
+{
+    QStringDecoder decoder(kCodePage);
+    requireCodePage(decoder.isValid());
+
+    qsizetype end = bytes.indexOf(kEndOfInput);
+    if (end < 0)
+        end = bytes.size();
+
+    ResultFileContents contents;
+    qsizetype at = 0;
+    while (at < end) {
+        if (contents.lines == kMaxLines)
+            throw cannotRead(
+                fileName,
+                QStringLiteral("it has more than %1 lines; a result file has at most %1").arg(kMaxLines));
+        qsizetype lineEnd = bytes.sliced(at, end - at).indexOf(kCr);
+        lineEnd = lineEnd < 0 ? end : at + lineEnd;
+        contents.buffer[static_cast<std::size_t>(contents.lines)]
+            = decoder.decode(bytes.sliced(at, lineEnd - at));
+        ++contents.lines;
+        at = lineEnd + 1;
+        if (at < end && bytes[at] == kLf)
+            ++at;
+    }
+
+    contents.rows = (contents.lines + 1) / kDataColumns;
+    if (contents.rows == 0)
+        throw cannotRead(
+            fileName,
+            QStringLiteral("it has %1, too few to hold a row of the table").arg(lineCount(contents.lines)));
+    return contents;
+}
+
+void writeResultFile(const QString &path, const colour::CellTable &cells, int rows)
+{
+    // Refusals first: nothing is written for a table the file cannot carry.
+    const QByteArray bytes = encodeResultFile(cells, rows, path);
+
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw cannotSave(path, QStringLiteral("it is a folder"));
+    // Replacing a device or a pipe with a plain file would break the system.
+    if (info.exists() && !info.isFile())
+        throw cannotSave(path, QStringLiteral("it is not a plain file"));
+
+    // Unbuffered: Qt 6.4's QSaveFile::commit() does not notice a failure of
+    // the final flush of its buffer (a full disk) and would put the cut-off
+    // file in place; written straight through, a short write shows here, and
+    // the write of the rest that follows it fails with the system's reason.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw cannotSave(path, file.errorString());
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            throw cannotSave(path, file.errorString()); // the old file is untouched
+        written += count;
+    }
+    if (!file.commit())
+        throw cannotSave(path, file.errorString());
+}
+
+ResultFileContents readResultFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw cannotOpen(path, QStringLiteral("it is a folder"));
+    if (info.exists() && !info.isFile())
+        throw cannotOpen(path, QStringLiteral("it is not a plain file"));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw cannotOpen(path, file.errorString());
+    const auto tooLarge = [&] {
+        return cannotRead(path,
+                          QStringLiteral("it is larger than %1 MiB, too large for a result file")
+                              .arg(kMaxFileBytes / (1024 * 1024)));
+    };
+    if (file.size() > kMaxFileBytes)
+        throw tooLarge();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw cannotRead(path, file.errorString());
+    if (bytes.size() > kMaxFileBytes)
+        throw tooLarge();
+    return decodeResultFile(bytes, path);
+}
+
+} // namespace files
