@@ -1,0 +1,62 @@
+#pragma once
+// The printed report as a page of lines and texts: where every rule of the
+// results table and every text falls on a printable area of W x H device
+// pixels, for a table whose rows 1 to N - 1 are printed (N is FilaActual).
+// Every position is a fixed fraction of the page, rounded halves to even, so
+// the report keeps its proportions on any printer.
+//
+// The page is drawn in list order: all lines first, then the texts, each
+// text on an opaque white box. A text longer than its column therefore runs
+// across the rules after it and hides them, and the texts drawn after it
+// (the later columns) stand on top of it.
+
+#include "colour/celltable.h"
+
+#include <QFont>
+#include <QLine>
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+class QPainter;
+
+namespace print {
+
+struct ReportText
+{
+    QPoint topLeft;
+    QString text;
+
+    bool operator==(const ReportText &) const = default;
+};
+
+struct ReportLayout
+{
+    QList<QLine> lines; // from p1() to p2(), the end pixel left out
+    QList<ReportText> texts; // heading, table title, header row, data rows
+};
+
+// The heading line: the window's caption, ten blanks and "(", the date and
+// time, and ")".
+QString reportHeading(const QString &caption, const QString &dateTime);
+
+// The page for a printable area of width x height device pixels and
+// FilaActual = n. Data rows are printed only for n >= 2, column by column
+// and within a column from row 1 to row n - 1; a row beyond the table's 50
+// prints empty texts. Raises "Invalid floating point operation" when a
+// measure does not fit in 32 bits and "Integer overflow" when a position
+// does not.
+ReportLayout layOutReport(int width, int height, int n, const QString &heading,
+                          const colour::CellTable &cells);
+
+// The printer canvas's default font, standing in for "MS Sans Serif" of 8
+// points: the point size follows the device, so it is 8 points on paper.
+QFont reportFont();
+
+// Draws the page on any painter with the printer canvas's defaults and
+// nothing of the painter's own: solid black lines one device pixel wide,
+// texts in reportFont() and black, each on a white box as wide as its
+// advance and as high as the font. The painter's state is restored after.
+void paintReport(QPainter &painter, const ReportLayout &layout);
+
+} // namespace print
