@@ -1,0 +1,36 @@
+// The main window's pictures of the CIELAB space and the samples' markers.
+
+#include "app/u1zintra.h"
+
+#include "diagram/markers.h"
+#include "diagram/plano.h"
+#include "platform/imagecontrol.h"
+#include "platform/messages.h"
+#include "platform/stringgrid.h"
+
+void TForm1::DibujarPlanoAB()
+{
+    diagram::drawPlaneAB(Imagen->canvas());
+}
+
+void TForm1::DibujarEscalaL()
+{
+    diagram::drawScaleL(Image2->canvas());
+}
+
+void TForm1::DibujarMarca(int n, double a, double b, double L)
+{
+    diagram::drawMarker(Imagen->canvas(), Image2->canvas(), n, a, b, L);
+}
+
+void TForm1::Resultados1SelectCell(int Col, int Row, bool &CanSelect)
+{
+    Q_UNUSED(Col);
+    const bool done = platform::guarded(messages(), this, [&] {
+        diagram::redrawMarker(Resultados1->cells(), Row, FilaActual, Imagen->canvas(), Image2->canvas());
+    });
+    // The commas written into the row show even when the selection stays.
+    Resultados1->viewport()->update();
+    if (!done)
+        CanSelect = false;
+}
