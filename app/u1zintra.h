@@ -34,6 +34,10 @@ class Messages;
 class StringGrid;
 } // namespace platform
 
+namespace print {
+class PrintDialog;
+} // namespace print
+
 class TForm2;
 class TForm3;
 class TForm4;
@@ -100,6 +104,11 @@ public:
     QAction *Ayuda = nullptr;
     QAction *Acercade1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
+
+    // Printing.
+    // The print dialog and its printer, made on the first Print (a child
+    // of the window).
+    print::PrintDialog *PrintDialog1 = nullptr;
 
     // Handlers.
     void FormCreate();
