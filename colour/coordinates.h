@@ -19,3 +19,19 @@ Coordenadas CalcularCoordenadas(long double A450, long double A520, long double 
                                 std::int32_t e, std::int32_t espesorRef);
 
 } // namespace colour
+
+namespace colour::detail {
+
+// The steps of CalcularCoordenadas that evaluate a transcendental function,
+// each returning the stored result; exposed for tests. They return exactly
+// what the extended-precision formula stores, only faster.
+// storeReal(exp(exponente))
+double storedExp(long double exponente);
+// f(t): t > 0.008856 ? exp(ln(t) * 0.33333333333333333334) : 7.787 * t + 0.1379
+double funcionF(long double t);
+// h* in degrees from the stored a* and b*: 90 when a* = 0, else
+// arctan(b*/a*) * 360 * 0.15915494309189533577, then 180 or 360 added by
+// quadrant (0 <= h* < 360).
+double storedHue(long double a, long double b);
+
+} // namespace colour::detail

@@ -8,7 +8,9 @@
 
 namespace platform {
 
-double storeReal(long double value)
+namespace detail {
+
+double storeRealPortable(long double value)
 {
     if (std::isnan(value))
         throw Error(errors::kInvalidOperation);
@@ -28,6 +30,16 @@ double storeReal(long double value)
         return 0.0;
     return static_cast<double>(rounded);
 }
+
+bool roundsUpAtTie(long double value, double high, std::uint64_t keptBits)
+{
+    const long double low = value - high; // exact
+    if (low != 0)
+        return (low > 0) == (high > 0); // the magnitude lies above the tie
+    return (keptBits >> 13) & 1; // on the tie: to even
+}
+
+} // namespace detail
 
 int roundToInt32(long double value)
 {

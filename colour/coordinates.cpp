@@ -1,0 +1,143 @@
+#include "colour/coordinates.h"
+
+#include "platform/error.h"
+#include "platform/real.h"
+
+#include <cmath>
+
+// Every named quantity is stored in the 40-bit real type, and the arithmetic
+// between stores runs in long double. The extended-precision exp, log and
+// atan cost about 75, 30 and 50 ns each here, more than the whole row may
+// take; so each transcendental result is first approximated in double
+// precision (error below 2^-50) and that approximation is stored when no
+// 40-bit rounding boundary lies within 2^-48 of it: it then stores to the
+// same real as the extended formula. Otherwise (a few times in a hundred)
+// the extended formula itself is evaluated and stored.
+
+namespace colour {
+
+namespace {
+
+using platform::storeReal;
+
+long double ln10()
+{
+    static const long double value = std::log(10.0L);
+    return value;
+}
+
+// Transmittance at one wavelength referred to the reference path:
+// exp(((-A * ln 10) / e) * espesorRef). Dividing by e = 0 is refused the way
+// the floating-point unit refuses it: a non-zero numerator is a division by
+// zero, -0/0 an invalid operation.
+double transmitancia(long double absorbancia, std::int32_t e, std::int32_t espesorRef)
+{
+    const long double numerador = -absorbancia * ln10();
+    if (e == 0) {
+        if (numerador == 0.0L)
+            throw platform::Error(platform::errors::kInvalidOperation);
+        throw platform::Error(platform::errors::kDivisionByZero);
+    }
+    return detail::storedExp(numerador / e * espesorRef);
+}
+
+} // namespace
+
+namespace detail {
+
+double storedExp(long double exponente)
+{
+    // Beyond |80| the result nears the ends of the range: take no shortcut.
+    if (std::fabs(exponente) <= 80) {
+        const double high = static_cast<double>(exponente);
+        const long double low = exponente - high; // exact
+        const long double approximation = std::exp(high) * (1 + low);
+        if (platform::clearOfRoundingTie(approximation))
+            return storeReal(approximation);
+    }
+    return storeReal(std::exp(exponente));
+}
+
+double funcionF(long double t)
+{
+    // The strict test: t = 0.008856 takes the linear branch.
+    if (!(t > 0.008856L))
+        return storeReal(7.787L * t + 0.1379L);
+    // The cube root as exp(ln t / 3); approximated by a double cube root
+    // refined with one Newton step.
+    long double root = std::cbrt(static_cast<double>(t));
+    root -= (root * root * root - t) / (3 * root * root);
+    if (platform::clearOfRoundingTie(root))
+        return storeReal(root);
+    return storeReal(std::exp(std::log(t) * 0.33333333333333333334L));
+}
+
+double storedHue(long double a, long double b)
+{
+    // The first rule that holds, and no other: b* < 0 and a* <= 0, or
+    // b* >= 0 and a* < 0, adds 180; b* < 0 and a* > 0 adds 360.
+    long double turn = 0;
+    if (b < 0 && a <= 0)
+        turn = 180;
+    else if (b >= 0 && a < 0)
+        turn = 180;
+    else if (b < 0 && a > 0)
+        turn = 360;
+    if (a == 0)
+        return storeReal(90 + turn); // no arctangent
+
+    // Radians to degrees as 360 times the stored 1/(2 pi).
+    const auto degrees = [](long double radians) { return radians * 360 * 0.15915494309189533577L; };
+    const long double q = b / a;
+    const double high = static_cast<double>(q);
+    if (std::isfinite(high)) {
+        const long double low = q - high;
+        const long double h = degrees(std::atan(high) + low / (1 + q * q)) + turn;
+        if (platform::clearOfRoundingTie(h))
+            return storeReal(h);
+    }
+    return storeReal(degrees(std::atan(q)) + turn);
+}
+
+} // namespace detail
+
+Coordenadas CalcularCoordenadas(long double A450, long double A520, long double A570, long double A630,
+                                std::int32_t e, std::int32_t espesorRef)
+{
+    // The absorbances are named quantities too: an absorbance beyond the
+    // range fails here even when the caller did not store it.
+    const double T450 = transmitancia(storeReal(A450), e, espesorRef);
+    const double T520 = transmitancia(storeReal(A520), e, espesorRef);
+    const double T570 = transmitancia(storeReal(A570), e, espesorRef);
+    const double T630 = transmitancia(storeReal(A630), e, espesorRef);
+
+    // D65, 10° observer: ((450 + 520) + 570) + 630, then the constant.
+    Coordenadas c;
+    c.X = storeReal(19.717L * T450 + 1.884L * T520 + 42.539L * T570 + 32.474L * T630 - 1.841L);
+    c.Y = storeReal(7.95L * T450 + 34.764L * T520 + 42.736L * T570 + 15.759L * T630 - 1.18L);
+    c.Z = storeReal(103.518L * T450 + 4.19L * T520 + 0.251L * T570 - 1.831L * T630 + 0.818L);
+
+    // The white is Xn = 94.825, Yn = 100, Zn = 107.381, applied as the stored
+    // reciprocals (no division).
+    const double x = storeReal(c.X * 0.010545742156604271026L);
+    const double y = storeReal(c.Y * 0.01L);
+    const double z = storeReal(c.Z * 0.009312634451159888621L);
+
+    const double fx = detail::funcionF(x);
+    const double fy = detail::funcionF(y);
+    const double fz = detail::funcionF(z);
+
+    // 0.1379, not 16/116, in L* as in the linear branch of f: y = 1 gives an
+    // L* slightly above 100.
+    c.L = storeReal((fy - 0.1379L) * 116);
+    c.a = storeReal((static_cast<long double>(fx) - fy) * 500);
+    c.b = storeReal((static_cast<long double>(fy) - fz) * 200);
+
+    const long double a = c.a;
+    const long double b = c.b;
+    c.C = storeReal(std::sqrt(a * a + b * b));
+    c.h = detail::storedHue(a, b);
+    return c;
+}
+
+} // namespace colour

@@ -1,0 +1,361 @@
+#include "colour/formatocelda.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace colour {
+
+namespace {
+
+#ifdef __SIZEOF_INT128__
+__extension__ typedef unsigned __int128 u128;
+constexpr bool kFastDigits = true;
+#else
+using u128 = std::uint64_t; // no 128-bit integers: every value takes the exact library path
+constexpr bool kFastDigits = false;
+#endif
+
+constexpr std::uint64_t kPow10[20] = {1ULL,
+                                      10ULL,
+                                      100ULL,
+                                      1000ULL,
+                                      10000ULL,
+                                      100000ULL,
+                                      1000000ULL,
+                                      10000000ULL,
+                                      100000000ULL,
+                                      1000000000ULL,
+                                      10000000000ULL,
+                                      100000000000ULL,
+                                      1000000000000ULL,
+                                      10000000000000ULL,
+                                      100000000000000ULL,
+                                      1000000000000000ULL,
+                                      10000000000000000ULL,
+                                      100000000000000000ULL,
+                                      1000000000000000000ULL,
+                                      10000000000000000000ULL};
+
+constexpr u128 pow10Wide(int n)
+{
+    u128 result = 1;
+    for (int i = 0; i < n; ++i)
+        result *= 10;
+    return result;
+}
+
+constexpr int kWideDigits = sizeof(u128) > 8 ? 39 : 20;
+constexpr std::array<u128, kWideDigits> kPow10Wide = [] {
+    std::array<u128, kWideDigits> table {};
+    for (int i = 0; i < kWideDigits; ++i)
+        table[std::size_t(i)] = pow10Wide(i);
+    return table;
+}();
+
+int bitWidth(u128 n)
+{
+    int width = 0;
+    if constexpr (sizeof(u128) > 8) {
+        const auto high = static_cast<std::uint64_t>(n >> 32 >> 32);
+        if (high != 0)
+            return 64 + std::bit_width(high);
+    }
+    width += std::bit_width(static_cast<std::uint64_t>(n));
+    return width;
+}
+
+// The magnitude written with 18 significant digits: digits * 10^(exponent - 17)
+// with 10^17 <= digits < 10^18.
+struct Digits18
+{
+    std::uint64_t digits;
+    int exponent;
+};
+
+// Exact for a magnitude m * 2^e when m * 10^(17 - exponent) fits in 128 bits,
+// which covers every double from about 1e-20 to 1e18; false otherwise.
+bool digitsOfDouble(std::uint64_t m, int e, int exponent, Digits18 &out)
+{
+    constexpr int kBits = int(sizeof(u128)) * 8;
+    const int scale = 17 - exponent;
+    if (scale < 0 || scale >= kWideDigits)
+        return false;
+    const u128 power = kPow10Wide[std::size_t(scale)];
+    if (std::bit_width(m) + bitWidth(power) > kBits)
+        return false;
+    u128 n = u128(m) * power;
+    if (e >= 0) {
+        if (bitWidth(n) + e > kBits - 1)
+            return false;
+        n <<= e;
+    } else {
+        const int shift = -e;
+        if (shift > kBits - 1)
+            return false;
+        const u128 remainder = n & ((u128(1) << shift) - 1);
+        const u128 half = u128(1) << (shift - 1);
+        n >>= shift;
+        if (remainder > half || (remainder == half && (n & 1)))
+            ++n;
+    }
+    if (n >= kPow10[18] || n < kPow10[17])
+        return false; // the caller's exponent guess was off: it tries again
+    out = {static_cast<std::uint64_t>(n), exponent};
+    return true;
+}
+
+// Any finite non-zero magnitude, through the standard library's exact
+// conversion (locale-free). Slower; used outside the fast range.
+Digits18 digitsOfLongDouble(long double magnitude)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
+    Digits18 out {0, 0};
+    const char *p = text;
+    for (; p != result.ptr && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            out.digits = out.digits * 10 + std::uint64_t(*p - '0');
+    }
+    if (p != result.ptr) {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        int exponent = 0;
+        std::from_chars(p, result.ptr, exponent);
+        out.exponent = negative ? -exponent : exponent;
+    }
+    return out;
+}
+
+Digits18 digitsOf(long double magnitude)
+{
+    const double asDouble = static_cast<double>(magnitude);
+    if constexpr (kFastDigits && std::numeric_limits<double>::is_iec559) {
+        if (static_cast<long double>(asDouble) == magnitude) {
+            const auto bits = std::bit_cast<std::uint64_t>(asDouble);
+            const int biased = int((bits >> 52) & 0x7FF);
+            std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+            int e = -1074;
+            if (biased != 0) {
+                m |= std::uint64_t(1) << 52;
+                e = biased - 1075;
+            }
+            const int zeros = std::countr_zero(m);
+            m >>= zeros;
+            e += zeros;
+            // floor(log2) to a first guess of floor(log10), at most one too small.
+            const int binaryExponent = e + std::bit_width(m) - 1;
+            const int guess = (binaryExponent * 1233) >> 12;
+            Digits18 out;
+            if (digitsOfDouble(m, e, guess, out) || digitsOfDouble(m, e, guess + 1, out))
+                return out;
+        }
+    }
+    return digitsOfLongDouble(magnitude);
+}
+
+// The value cut to `keep` significant digits: kept * 10^(exponent + 1 - keep),
+// where 10^exponent <= |value| < 10^(exponent + 1) in its 18-digit form.
+// keep < 0: the value lies below a tenth of the last place and is plain zero.
+struct Cut
+{
+    std::uint64_t kept;
+    int keep;
+    int exponent;
+};
+
+int keepFor(int exponent, int precision, int decimales)
+{
+    return std::min(precision, exponent + 1 + decimales);
+}
+
+// Half up at the cut of the 18-digit string: the first digit dropped decides.
+Cut cutDigits(const Digits18 &d, int precision, int decimales)
+{
+    const int keep = keepFor(d.exponent, precision, decimales);
+    if (keep < 0)
+        return {0, -1, d.exponent};
+    if (keep == 18)
+        return {d.digits, keep, d.exponent};
+    const std::uint64_t withNext = d.digits / kPow10[17 - keep];
+    return {withNext / 10 + (withNext % 10 >= 5 ? 1 : 0), keep, d.exponent};
+}
+
+// The cut straight from the double, without writing 18 digits first: the
+// value scaled to keep + 1 integer digits, whose last digit is the one the
+// cut looks at. That gives the same cut unless rounding to 18 digits would
+// carry into those digits, which needs all the digits after them to be
+// nines; such values, and every case outside the usual ranges, are left to
+// the exact path (false).
+bool cutDouble(double magnitude, int precision, int decimales, Cut &cut)
+{
+    if constexpr (!kFastDigits || !std::numeric_limits<double>::is_iec559) {
+        return false;
+    } else {
+        // At most 2^-t from the next whole number, t per keep, the scaled
+        // value may carry when rounded to 18 digits: 2^-t >= 5 * 10^-(18 - keep).
+        constexpr int kCarryBits[13] = {0, 54, 50, 47, 44, 40, 37, 34, 30, 27, 24, 20, 17};
+        constexpr int kBits = int(sizeof(u128)) * 8;
+        const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+        const int biased = int((bits >> 52) & 0x7FF);
+        if (biased == 0 || biased == 0x7FF)
+            return false;
+        std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+        int e = biased - 1075;
+        const int zeros = std::countr_zero(m);
+        m >>= zeros;
+        e += zeros;
+        const int binaryExponent = e + std::bit_width(m) - 1;
+        int exponent = (binaryExponent * 1233) >> 12; // floor(log10), or one below it
+        for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
+            const int keep = keepFor(exponent, precision, decimales);
+            const int scale = keep - exponent;
+            if (keep <= 0 || keep > 12 || scale < 0 || scale >= kWideDigits)
+                return false;
+            const u128 power = kPow10Wide[std::size_t(scale)];
+            if (std::bit_width(m) + bitWidth(power) > kBits - 1)
+                return false;
+            u128 whole = u128(m) * power;
+            if (e >= 0) {
+                if (bitWidth(whole) + e > kBits - 1)
+                    return false;
+                whole <<= e;
+            } else {
+                const int shift = -e;
+                if (shift >= kBits)
+                    return false;
+                const u128 fraction = whole & ((u128(1) << shift) - 1);
+                whole >>= shift;
+                const int t = kCarryBits[keep];
+                if (shift >= t && (fraction >> (shift - t)) == (u128(1) << t) - 1)
+                    return false;
+            }
+            if (whole >= kPow10Wide[std::size_t(keep) + 1])
+                continue; // the exponent was one too small
+            const auto withNext = static_cast<std::uint64_t>(whole);
+            cut = {withNext / 10 + (withNext % 10 >= 5 ? 1 : 0), keep, exponent};
+            return true;
+        }
+        return false;
+    }
+}
+
+// Digits of n, most significant first; returns their count (n = 0: "0").
+int writeDigits(char *out, std::uint64_t n)
+{
+    char reversed[20];
+    int count = 0;
+    do {
+        reversed[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    for (int i = 0; i < count; ++i)
+        out[i] = reversed[count - 1 - i];
+    return count;
+}
+
+char *writeText(char *out, const char *text)
+{
+    while (*text)
+        *out++ = *text++;
+    return out;
+}
+
+char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
+{
+    // From a tenth of the last place on, a negative value keeps its sign even
+    // where it shows as zero (-0.004 is "-0.00"); below it, it is plain zero.
+    if (cut.keep < 0) {
+        cut = {0, 0, -decimales - 1};
+    } else if (negative) {
+        *out++ = '-';
+    }
+    const bool carried = cut.kept == kPow10[cut.keep];
+    const int integerDigits = cut.exponent + 1 + (carried ? 1 : 0);
+    char digits[20];
+    const int length = writeDigits(digits, cut.kept);
+
+    if (integerDigits > precision) {
+        // Exponent form: the first digit, the others without trailing zeros.
+        int last = length;
+        while (last > 1 && digits[last - 1] == '0')
+            --last;
+        *out++ = digits[0];
+        if (last > 1) {
+            *out++ = '.';
+            for (int i = 1; i < last; ++i)
+                *out++ = digits[i];
+        }
+        *out++ = 'E';
+        return std::to_chars(out, out + 8, integerDigits - 1).ptr;
+    }
+
+    // The last `fraction` digits of kept follow the point (0 <= fraction <= decimales).
+    const int fraction = cut.keep - (cut.exponent + 1);
+    int i = 0;
+    if (length > fraction) {
+        for (; i < length - fraction; ++i)
+            *out++ = digits[i];
+    } else {
+        *out++ = '0';
+    }
+    if (decimales > 0) {
+        *out++ = '.';
+        for (int zeros = fraction - length; zeros > 0; --zeros)
+            *out++ = '0';
+        for (; i < length; ++i)
+            *out++ = digits[i];
+        for (int zeros = decimales - fraction; zeros > 0; --zeros)
+            *out++ = '0';
+    }
+    return out;
+}
+
+} // namespace
+
+std::size_t formatoCeldaEn(char *buffer, long double valor, int precision, int decimales)
+{
+    precision = std::clamp(precision, 1, 18);
+    decimales = std::clamp(decimales, 0, 18);
+    char *out = buffer;
+    if (std::isnan(valor))
+        return std::size_t(writeText(out, "NAN") - buffer);
+    if (std::isinf(valor))
+        return std::size_t(writeText(out, valor < 0 ? "-INF" : "INF") - buffer);
+
+    const long double magnitude = std::fabs(valor);
+    Cut cut {0, -1, 0};
+    if (valor != 0) {
+        const double asDouble = static_cast<double>(magnitude);
+        if (static_cast<long double>(asDouble) != magnitude
+            || !cutDouble(asDouble, precision, decimales, cut))
+            cut = cutDigits(digitsOf(magnitude), precision, decimales);
+    }
+    return std::size_t(writeCut(out, valor < 0, cut, precision, decimales) - buffer);
+}
+std::string FormatoCelda(long double valor, int precision, int decimales)
+{
+    char buffer[kCellTextCapacity];
+    return std::string(buffer, formatoCeldaEn(buffer, valor, precision, decimales));
+}
+
+std::string FormatoCelda(double valor, int precision, int decimales)
+{
+    return FormatoCelda(static_cast<long double>(valor), precision, decimales);
+}
+
+std::array<std::string, 8> celdasResultado(const Coordenadas &c)
+{
+    const double values[8] = {c.X, c.Y, c.Z, c.L, c.C, c.h, c.a, c.b};
+    std::array<std::string, 8> cells;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        cells[i] = FormatoCelda(values[i], kResultColumns[i].precision, kResultColumns[i].decimales);
+    return cells;
+}
+
+} // namespace colour

@@ -1,0 +1,65 @@
+#include "colour/measurement.h"
+
+#include "platform/numbers.h"
+#include "platform/real.h"
+
+namespace colour {
+
+namespace {
+
+long double absorbancia(const std::string &text)
+{
+    return platform::storeReal(platform::textToReal(platform::firstPointToComma(text)));
+}
+
+} // namespace
+
+std::optional<Field> firstMissingField(const MeasurementTexts &texts)
+{
+    if (texts.espesor.empty())
+        return Field::Espesor;
+    if (texts.a450.empty())
+        return Field::PrimLong;
+    if (texts.a520.empty())
+        return Field::SegLong;
+    if (texts.a570.empty())
+        return Field::TercLong;
+    if (texts.a630.empty())
+        return Field::CuartLong;
+    return std::nullopt;
+}
+
+std::string missingFieldQuestion(Field field)
+{
+    switch (field) {
+    case Field::Espesor:
+        return "¿Espesor de cubeta?";
+    case Field::PrimLong:
+        return "¿Absorbancia a 450 nm?";
+    case Field::SegLong:
+        return "¿Absorbancia a 520 nm?";
+    case Field::TercLong:
+        return "¿Absorbancia a 570 nm?";
+    case Field::CuartLong:
+        return "¿Absorbancia a 630 nm?";
+    }
+    return {};
+}
+
+std::int32_t espesorRefFor(bool tintoRosado)
+{
+    return tintoRosado ? 2 : 10;
+}
+
+Measurement convertMeasurement(const MeasurementTexts &texts)
+{
+    Measurement m {};
+    m.e = platform::textToInt(texts.espesor);
+    m.a450 = absorbancia(texts.a450);
+    m.a520 = absorbancia(texts.a520);
+    m.a570 = absorbancia(texts.a570);
+    m.a630 = absorbancia(texts.a630);
+    return m;
+}
+
+} // namespace colour

@@ -1,0 +1,50 @@
+#pragma once
+// The Calculate command's checks and conversions, without the window: which
+// entry is missing, what the program asks for it, and the entries' texts
+// converted to numbers in the command's order. The window and the batch
+// calculator both go through here.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace colour {
+
+// The entry texts exactly as typed (UTF-8).
+struct MeasurementTexts
+{
+    std::string espesor, a450, a520, a570, a630;
+};
+
+// The entry fields in the order they are checked and converted.
+enum class Field { Espesor, PrimLong, SegLong, TercLong, CuartLong };
+
+// The first field whose text is empty (no characters at all: blanks count as
+// present and fail at the conversion), or nothing when all are filled.
+std::optional<Field> firstMissingField(const MeasurementTexts &texts);
+
+// The question the program asks for a missing field: "¿Espesor de cubeta?",
+// "¿Absorbancia a 450 nm?", ... "¿Absorbancia a 630 nm?".
+std::string missingFieldQuestion(Field field);
+
+// The reference path in mm: 2 for red and rosé wines, 10 for white wines and
+// brandies.
+std::int32_t espesorRefFor(bool tintoRosado);
+
+struct Measurement
+{
+    std::int32_t e;
+    long double a450, a520, a570, a630; // each a stored 40-bit real
+};
+
+// The path length first, by the integer conversion ("2,5" and "2 " are
+// refused), then the absorbances at 450, 520, 570 and 630 nm, each after
+// its first "." became "," and stored in the 40-bit real type as soon as it
+// is read. The first refusal ends the conversion and raises platform::Error:
+// "'<text>' is not a valid integer value" for the path, "'<text>' is not a
+// valid floating point value" for an absorbance (quoting the text after the
+// "." became ","), or "Floating point overflow" for an absorbance beyond the
+// real type's range. No range checks: 0 and negative values are read.
+Measurement convertMeasurement(const MeasurementTexts &texts);
+
+} // namespace colour
