@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -87,33 +88,49 @@ long double textToReal(std::string_view text)
         negative = text[i] == '-';
         ++i;
     }
+    // The power of ten of the first non-zero digit, without the exponent
+    // part, tells a magnitude too large from one too small; both ends are
+    // saturated far beyond any long double.
+    constexpr std::int64_t kFar = 1'000'000'000;
     std::size_t digits = 0;
-    bool integerPartIsZero = true;
+    bool seenNonZero = false;
+    std::int64_t leadingPower = 0;
     for (; i < end && isDigit(text[i]); ++i, ++digits) {
         plain += text[i];
-        integerPartIsZero = integerPartIsZero && text[i] == '0';
+        if (seenNonZero)
+            leadingPower = std::min(leadingPower + 1, kFar);
+        seenNonZero = seenNonZero || text[i] != '0';
     }
     if (i < end && text[i] == ',') {
         plain += '.';
-        for (++i; i < end && isDigit(text[i]); ++i, ++digits)
+        for (++i; i < end && isDigit(text[i]); ++i, ++digits) {
             plain += text[i];
+            if (!seenNonZero)
+                leadingPower = std::max(leadingPower - 1, -kFar);
+            seenNonZero = seenNonZero || text[i] != '0';
+        }
     }
     if (digits == 0)
         throw refuse();
-    bool negativeExponent = false;
+    std::int64_t exponent = 0;
     if (i < end && (text[i] == 'E' || text[i] == 'e')) {
         plain += 'e';
         ++i;
+        bool negativeExponent = false;
         if (i < end && (text[i] == '+' || text[i] == '-')) {
             negativeExponent = text[i] == '-';
             plain += text[i];
             ++i;
         }
         std::size_t exponentDigits = 0;
-        for (; i < end && isDigit(text[i]); ++i, ++exponentDigits)
+        for (; i < end && isDigit(text[i]); ++i, ++exponentDigits) {
             plain += text[i];
+            exponent = std::min(exponent * 10 + (text[i] - '0'), kFar);
+        }
         if (exponentDigits == 0)
             throw refuse();
+        if (negativeExponent)
+            exponent = -exponent;
     }
     if (i != end)
         throw refuse();
@@ -121,8 +138,9 @@ long double textToReal(std::string_view text)
     long double value = 0.0L;
     const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (ec == std::errc::result_out_of_range) {
-        // Too small for long double reads as 0; too large is refused.
-        if (negativeExponent || integerPartIsZero)
+        // Too small for long double reads as 0; too large is refused. Out of
+        // range, the value's power of ten is thousands away from 0 either way.
+        if (leadingPower + exponent < 0)
             return negative ? -0.0L : 0.0L;
         throw refuse();
     }

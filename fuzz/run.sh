@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds every fuzz target (fuzz/fuzz_<name>.cpp) for libFuzzer with clang 14
+# in build/fuzz and runs each for a bounded time, starting from its corpus
+# fuzz/corpus/<name>/ (and the tokens of fuzz/fuzz_<name>.dict, if any).
+#
+#   fuzz/run.sh [SECONDS]      (default 60 seconds per target)
+#
+# New inputs go to a scratch corpus in the build folder, never into the repo.
+# A finding (crash, sanitizer report, broken check, hang, memory blow-up)
+# fails the script; its input is copied into fuzz/corpus/<name>/ as
+# regression-<hash>, so that the ordinary test suite, which replays every
+# corpus, fails on it too until the fault is fixed. Commit it with the fix.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+build=${ZINTRA_FUZZ_BUILD:-build/fuzz}
+case $build in /*) ;; *) build=$PWD/$build ;; esac
+
+names=()
+for source in fuzz/fuzz_*.cpp; do
+  name=$(basename "$source" .cpp)
+  names+=("$name")
+done
+
+echo "== fuzz build ($build): ${names[*]}"
+CXX=${ZINTRA_FUZZ_CXX:-clang++-14} cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZINTRA_FUZZ=ON -DZINTRA_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j"${ZINTRA_JOBS:-$(nproc)}" --target "${names[@]}"
+
+status=0
+for name in "${names[@]}"; do
+  corpus=fuzz/corpus/${name#fuzz_}
+  scratch=$build/fuzz/scratch/$name
+  findings=$build/fuzz/findings/$name
+  rm -rf "$findings"
+  mkdir -p "$corpus" "$scratch" "$findings"
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+           -artifact_prefix="$findings/")
+  if [[ -f fuzz/$name.dict ]]; then options+=(-dict="fuzz/$name.dict"); fi
+
+  echo "== $name: $seconds s from $corpus"
+  log=$build/fuzz/$name.log
+  if "$build/fuzz/$name" "${options[@]}" "$scratch" "$corpus" >"$log" 2>&1; then
+    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+  else
+    status=1
+    tail -n 40 "$log"
+    for finding in "$findings"/*; do
+      [[ -f $finding ]] || continue
+      kept=$corpus/regression-$(sha1sum "$finding" | cut -c1-16)
+      cp "$finding" "$kept"
+      echo "FINDING in $name: $(basename "$finding"), kept as $kept"
+    done
+  fi
+done
+
+if ((status != 0)); then
+  echo "Fuzzing found faults: see above."
+fi
+exit "$status"
