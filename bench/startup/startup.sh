@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Start-up time and peak memory of the program beside a minimal Qt Widgets
+# program, from launch until the event loop is idle with the main window
+# shown (both quit there when ZINTRA_QUIT_WHEN_IDLE=1), first on the offscreen
+# platform and then on an X server under xvfb-run.
+#
+#   bench/startup/startup.sh [RUNS]      (default 40 runs of each, per platform)
+#
+# Prints both medians, their ratio and each program's peak resident memory,
+# and exits with 1 when the program misses a goal: start-up within 1.3 times
+# the minimal program's, peak memory below 60 MB. Builds in build/startup
+# (Release, as the program is shipped), or in $ZINTRA_STARTUP_BUILD.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+runs=${1:-40}
+max_ratio=1.3
+max_peak_mb=60
+build=${ZINTRA_STARTUP_BUILD:-build/startup}
+case $build in /*) ;; *) build=$PWD/$build ;; esac
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZINTRA_BENCHMARKS=ON >/dev/null
+cmake --build "$build" -j"${ZINTRA_JOBS:-2}" --target zintra zintra-startup-minimal zintra-startup-timer >/dev/null
+
+program=$build/app/zintra
+baseline=$build/bench/startup/zintra-startup-minimal
+timer=$build/bench/startup/zintra-startup-timer
+
+export ZINTRA_QUIT_WHEN_IDLE=1
+status=0
+
+echo "== offscreen platform"
+QT_QPA_PLATFORM=offscreen "$timer" "$runs" "$program" "$baseline" "$max_ratio" "$max_peak_mb" || status=1
+
+echo "== X server (xvfb-run)"
+# One X server for all the runs: its own start-up is not the programs'.
+QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$timer" "$runs" "$program" "$baseline" "$max_ratio" "$max_peak_mb" || status=1
+
+exit "$status"
