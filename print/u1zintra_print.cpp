@@ -13,6 +13,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <dlfcn.h>
+
+#include <cstring>
+
 namespace {
 
 // Without any printer the dialog would offer nothing to print on; the user
@@ -29,6 +33,38 @@ std::string failedOn(const QPrinter &printer)
     const QString target
         = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     return QStringLiteral("Printing on '%1' failed").arg(target).toStdString();
+}
+
+// Qt hands the finished page to CUPS and drops CUPS's answer, so a job that
+// the queue refuses (not accepting jobs, gone since the dialog) would pass
+// for printed. CUPS keeps the status of the last request made on this
+// thread: it is read from the CUPS library that Qt's print support loaded.
+// Returns CUPS's reason when that request failed, else an empty text.
+QString cupsRefusal()
+{
+    void *cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (cups == nullptr)
+        return QString();
+    using StatusFunction = int (*)();
+    using TextFunction = const char *(*)();
+    StatusFunction lastError = nullptr;
+    TextFunction lastErrorString = nullptr;
+    if (void *symbol = dlsym(cups, "cupsLastError"))
+        std::memcpy(&lastError, &symbol, sizeof symbol);
+    if (void *symbol = dlsym(cups, "cupsLastErrorString"))
+        std::memcpy(&lastErrorString, &symbol, sizeof symbol);
+    QString reason;
+    // 0x0000 to 0x00ff are IPP's successful statuses.
+    const int status = lastError != nullptr ? lastError() : 0;
+    if (status < 0 || status > 0xff) {
+        const char *text = lastErrorString != nullptr ? lastErrorString() : nullptr;
+        reason = text != nullptr ? QString::fromUtf8(text)
+                                 : QStringLiteral("IPP status 0x%1").arg(status, 4, 16, QLatin1Char('0'));
+        while (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1); // the error box adds its own period
+    }
+    dlclose(cups);
+    return reason;
 }
 
 } // namespace
@@ -70,5 +106,10 @@ void TForm1::Imprimir1Click()
         }
         if (!painter.end() || printer.printerState() == QPrinter::Error)
             throw platform::Error(failedOn(printer));
+        if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()) {
+            const QString reason = cupsRefusal();
+            if (!reason.isEmpty())
+                throw platform::Error(failedOn(printer) + ": " + reason.toStdString());
+        }
     });
 }
