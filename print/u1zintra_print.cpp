@@ -91,19 +91,16 @@ void TForm1::Imprimir1Click()
             return;
         printer.setPageOrientation(QPageLayout::Portrait);
 
+        // The page is laid out before the job begins, so that a page that
+        // cannot be laid out starts no job: Qt cannot take back a job it
+        // has begun on a CUPS printer.
+        const QString heading = print::reportHeading(windowTitle(), platform::dateTimeText(platform::now()));
+        const print::ReportLayout page = print::layOutReport(width, height, n, heading, Resultados1->cells());
+
         QPainter painter;
         if (!painter.begin(&printer))
             throw platform::Error(failedOn(printer));
-        try {
-            const QString heading
-                = print::reportHeading(windowTitle(), platform::dateTimeText(platform::now()));
-            print::paintReport(painter, print::layOutReport(width, height, n, heading, Resultados1->cells()));
-        } catch (...) {
-            // Nothing of a half-drawn page reaches the paper.
-            printer.abort();
-            painter.end();
-            throw;
-        }
+        print::paintReport(painter, page);
         if (!painter.end() || printer.printerState() == QPrinter::Error)
             throw platform::Error(failedOn(printer));
         if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()) {
