@@ -43,9 +43,8 @@ QString reportHeading(const QString &caption, const QString &dateTime);
 // The page for a printable area of width x height device pixels and
 // FilaActual = n. Data rows are printed only for n >= 2, column by column
 // and within a column from row 1 to row n - 1; a row beyond the table's 50
-// prints empty texts. Raises "Invalid floating point operation" when a
-// measure does not fit in 32 bits and "Integer overflow" when a position
-// does not.
+// prints empty texts. Raises "Integer overflow" when a position leaves the
+// 32-bit range (an n far beyond the table's 50 rows).
 ReportLayout layOutReport(int width, int height, int n, const QString &heading,
                           const colour::CellTable &cells);
 
