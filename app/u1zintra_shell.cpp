@@ -1,0 +1,19 @@
+// The main window's Help and About commands.
+
+#include "app/u1zintra.h"
+#include "app/u2zintra.h"
+#include "app/u3zintra.h"
+
+// Both windows are modal: the main window takes no input until they close.
+// Before start-up attaches them there is nothing to show.
+void TForm1::AyudaClick()
+{
+    if (m_help)
+        m_help->exec();
+}
+
+void TForm1::Acercade1Click()
+{
+    if (m_about)
+        m_about->exec();
+}

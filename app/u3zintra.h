@@ -1,0 +1,28 @@
+#pragma once
+// The Help window, "Ayuda de Veladia 1.1": a read-only text, one topic per
+// field and command, filling a resizable window placed at (229, 150) on the
+// screen, above the program's other windows. The main window shows it
+// modally; closing it only hides it.
+
+#include <QDialog>
+#include <QStringList>
+
+class QPlainTextEdit;
+
+class TForm3 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget *parent = nullptr);
+
+    QPlainTextEdit *RichEdit1 = nullptr;
+
+    // Each time the window becomes the active one: the text's background
+    // turns cream, red 255, green 255, blue 235.
+    void FormActivate();
+};
+
+namespace app {
+// The help text, line by line: 63 lines, the last two empty.
+QStringList helpLines();
+} // namespace app
