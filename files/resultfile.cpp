@@ -53,17 +53,29 @@ void requireCodePage(bool valid)
         throw platform::Error("Windows-1252 text conversion is not available");
 }
 
-// Whether the text comes back unchanged from its Windows-1252 bytes: the
-// encoder flags a missing character, but drops a lone surrogate silently, so
-// only the decoded bytes tell for sure.
-bool roundTrips(const QString &text, QByteArray &bytes)
+// The code page's converters, opened once for a whole table. Whether a text
+// comes back unchanged from its bytes: the encoder flags a missing
+// character, but drops a lone surrogate silently, so only the decoded bytes
+// tell for sure. The encoder's error flag stays set once raised, which is
+// fine: the first refusal ends the save.
+class CodePage
 {
-    QStringEncoder encoder(kCodePage);
-    QStringDecoder decoder(kCodePage);
-    requireCodePage(encoder.isValid() && decoder.isValid());
-    bytes = encoder.encode(text);
-    return !encoder.hasError() && QString(decoder.decode(bytes)) == text;
-}
+public:
+    CodePage() : m_encoder(kCodePage), m_decoder(kCodePage)
+    {
+        requireCodePage(m_encoder.isValid() && m_decoder.isValid());
+    }
+
+    bool roundTrips(const QString &text, QByteArray &bytes)
+    {
+        bytes = m_encoder.encode(text);
+        return !m_encoder.hasError() && QString(m_decoder.decode(bytes)) == text;
+    }
+
+private:
+    QStringEncoder m_encoder;
+    QStringDecoder m_decoder;
+};
 
 bool breaksLines(QChar c)
 {
@@ -87,7 +99,7 @@ QString firstRefused(const QString &text)
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const QString character = text.mid(i, pair ? 2 : 1);
         QByteArray ignored;
-        if (breaksLines(text[i]) || !roundTrips(character, ignored))
+        if (breaksLines(text[i]) || !CodePage().roundTrips(character, ignored))
             return character;
         if (pair)
             ++i;
@@ -104,12 +116,13 @@ QString lineCount(int lines)
 
 QByteArray encodeResultFile(const colour::CellTable &cells, int rows, const QString &fileName)
 {
+    CodePage codePage;
     QByteArray bytes;
     for (int column = 1; column <= kDataColumns; ++column) {
         for (int row = 1; row <= rows; ++row) {
             const QString &text = cells.cell(column, row);
             QByteArray line;
-            if (!roundTrips(text, line) || text.contains(QLatin1Char(kCr))
+            if (!codePage.roundTrips(text, line) || text.contains(QLatin1Char(kCr))
                 || text.contains(QLatin1Char(kEndOfInput))) {
                 throw cannotSave(fileName,
                                  QStringLiteral("the character %1 in row %2, column %3 cannot be "

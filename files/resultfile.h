@@ -32,10 +32,10 @@ namespace files {
 inline constexpr int kDataColumns = 9; // columns 1 (label) to 9 (b*)
 inline constexpr int kMaxRows = 50;
 inline constexpr int kMaxLines = kDataColumns * kMaxRows;
-// No table the program can hold comes near this (a grid cell takes at most
-// 32767 characters); it keeps a wrong file, say a video renamed .vld, from
-// being read whole into memory. Writing refuses the same size, so every file
-// the program saves can be opened again.
+// A table typed into the window always fits (an edit box takes at most 32767
+// characters, so 450 cells come to under 15 MB); the limit keeps a wrong
+// file, say a video renamed .vld, from being read whole into memory. Writing
+// refuses the same size, so every file the program saves opens again.
 inline constexpr qsizetype kMaxFileBytes = 16 * 1024 * 1024;
 
 // What a read found: the line buffer (entries 1 to 450, empty past the last
