@@ -77,6 +77,7 @@ TForm1::TForm1(platform::Messages &messages, QWidget *parent) : QMainWindow(pare
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus); // not a stop of the Tab order
     auto *content = new QWidget;
     content->setFixedSize(kContentWidth, kContentHeight);
     buildControls(content);
@@ -172,6 +173,13 @@ void TForm1::buildControls(QWidget *content)
     setTabOrder(Guardar, RadioButton1);
     setTabOrder(RadioButton1, RadioButton2);
     setTabOrder(RadioButton2, NomMuestra);
+    // Of the two wine types only the selected one is a Tab stop.
+    const auto tabStopOnSelectedType = [this] {
+        RadioButton1->setFocusPolicy(RadioButton1->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+        RadioButton2->setFocusPolicy(RadioButton2->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    };
+    tabStopOnSelectedType();
+    connect(RadioButton1, &QRadioButton::toggled, this, tabStopOnSelectedType);
 
     // Enter in any entry runs the calculation, as the default button would.
     for (QLineEdit *entry : {NomMuestra, Espesor, PrimLong, SegLong, TercLong, CuartLong})

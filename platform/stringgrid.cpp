@@ -46,10 +46,6 @@ StringGrid::StringGrid(QWidget *parent) : QAbstractScrollArea(parent)
     m_editor->setFrame(false);
     m_editor->setTextMargins(kTextInset - 1, 0, 0, 0);
     m_editor->hide();
-    connect(m_editor, &QLineEdit::returnPressed, this, [this] {
-        commitEditor();
-        setFocus();
-    });
     connect(m_editor, &QLineEdit::editingFinished, this, [this] {
         if (m_editor->isVisible() && !m_editor->hasFocus())
             commitEditor();
@@ -209,13 +205,14 @@ bool StringGrid::selectCell(int column, int row)
 {
     column = std::clamp(column, kFixedColumns, columnCount() - 1);
     row = std::clamp(row, kFixedRows, m_rowCount - 1);
+    // What is being typed belongs to the cell before anyone reads the table.
+    if (column != m_column || row != m_row)
+        commitEditor();
     bool canSelect = true;
     if (onSelectCell)
         onSelectCell(column, row, canSelect);
     if (!canSelect)
         return false;
-    if (column != m_column || row != m_row)
-        commitEditor();
     m_column = column;
     m_row = row;
     scrollToCurrent();
@@ -253,11 +250,20 @@ void StringGrid::placeEditor()
     m_editor->setGeometry(cellRect(m_column, m_row));
 }
 
+void StringGrid::hideEditor()
+{
+    // Hiding a focused widget hands the focus on with focusNextPrevChild(),
+    // which here would move the selection: the grid takes the focus first.
+    if (m_editor->hasFocus())
+        setFocus();
+    m_editor->hide();
+}
+
 void StringGrid::commitEditor()
 {
     if (!m_editor->isVisible())
         return;
-    m_editor->hide();
+    hideEditor();
     m_cells.setCell(m_column, m_row, m_editor->text());
     viewport()->update();
 }
@@ -266,8 +272,9 @@ void StringGrid::cancelEditor()
 {
     if (!m_editor->isVisible())
         return;
-    m_editor->hide();
-    setFocus();
+    // Losing the focus commits an edit: put the cell's own text back first.
+    m_editor->setText(m_cells.cell(m_column, m_row));
+    hideEditor();
     viewport()->update();
 }
 
@@ -339,6 +346,8 @@ bool StringGrid::focusNextPrevChild(bool next)
 {
     // While the grid (or its editor) has the focus, Tab moves from cell to
     // cell, wrapping from the last cell to the first and back.
+    if (!hasFocus() && !m_editor->hasFocus())
+        return QAbstractScrollArea::focusNextPrevChild(next);
     int column = m_column;
     int row = m_row;
     if (next) {
@@ -381,6 +390,13 @@ bool StringGrid::eventFilter(QObject *watched, QEvent *event)
         switch (key->key()) {
         case Qt::Key_Escape:
             cancelEditor();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter ends the edit; it must not reach the grid, where it would
+            // start a new one.
+            commitEditor();
+            setFocus();
             return true;
         case Qt::Key_Up:
         case Qt::Key_Down:

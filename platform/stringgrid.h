@@ -70,6 +70,7 @@ private:
     bool cellAt(const QPoint &point, int &column, int &row) const;
     void updateScrollBar();
     void scrollToCurrent();
+    void hideEditor();
     void commitEditor();
     void cancelEditor();
     void placeEditor();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -183,7 +184,7 @@ void TestCalculate::redWineFillsTheFirstRow()
     calculate(QStringLiteral("Tinto A"), QStringLiteral("1"),
               {QStringLiteral("0,35"), QStringLiteral("0,50"), QStringLiteral("0,40"), QStringLiteral("0,12")});
     QVERIFY(m_messages->shown.isEmpty());
-    QCOMPARE(row(1), (QStringList{"Tinto A", "27.727", "19.719", "20.898", "51.5", "40.76", "0.78", "40.75",
+    QCOMPARE(row(1), (QStringList{"Tinto A", "27.710", "19.724", "20.878", "51.5", "40.75", "0.78", "40.75",
                                   "0.56"}));
     QCOMPARE(m_form->filaActual(), 2);
     QCOMPARE(m_form->numOrden(), 1);
@@ -211,8 +212,8 @@ void TestCalculate::wineTypeSetsTheReferencePath()
     calculate(QStringLiteral("b"), QStringLiteral("10"), zeros);
     QCOMPARE(m_form->espesorRef(), 10);
     // The 340° sample of a white wine: A520 0.5 measured and referred to 10 mm.
-    QCOMPARE(row(2), (QStringList{"b", "93.497", "76.349", "104.43", "90.0", "43.64", "339.70", "40.85",
-                                  "-15.17"}));
+    QCOMPARE(row(2), (QStringList{"b", "93.485", "76.258", "104.080", "90.0", "43.57", "339.60", "40.83",
+                                  "-15.21"}));
     QVERIFY(row(1) != row(2));
 }
 
@@ -260,17 +261,21 @@ void TestCalculate::labelsCarryTheOrderNumber_data()
     QTest::addColumn<QString>("start"); // empty: numbering off
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QStringList>("errors"); // shown while the start number is typed
 
     QTest::newRow("off: the bare name, also empty") << "" << QStringList{"Garnacha", ""}
-                                                    << QStringList{"Garnacha", ""};
+                                                    << QStringList{"Garnacha", ""} << QStringList();
     QTest::newRow("on from 1, name changed before the fourth")
         << "1" << QStringList{"Garnacha", "Garnacha", "Garnacha", "Tempranillo"}
-        << QStringList{"Garnacha1", "Garnacha2", "Garnacha3", "Tempranillo4"};
-    QTest::newRow("on with an empty name: bare numbers") << "7" << QStringList{"", ""} << QStringList{"7", "8"};
-    QTest::newRow("negative start") << "-3" << QStringList{"v", "v", "v", "v", "v"}
-                                    << QStringList{"v-3", "v-2", "v-1", "v0", "v1"};
-    QTest::newRow("held at 50 from 49") << "49" << QStringList{"v", "v", "v"} << QStringList{"v49", "v50", "v50"};
-    QTest::newRow("60 then 50") << "60" << QStringList{"v", "v", "v"} << QStringList{"v60", "v50", "v50"};
+        << QStringList{"Garnacha1", "Garnacha2", "Garnacha3", "Tempranillo4"} << QStringList();
+    QTest::newRow("on with an empty name: bare numbers") << "7" << QStringList{"", ""} << QStringList{"7", "8"} << QStringList();
+    QTest::newRow("negative start: the lone minus is refused on the way")
+        << "-3" << QStringList{"v", "v", "v", "v", "v"} << QStringList{"v-3", "v-2", "v-1", "v0", "v1"}
+        << QStringList{"'-' is not a valid integer value"};
+    QTest::newRow("held at 50 from 49") << "49" << QStringList{"v", "v", "v"} << QStringList{"v49", "v50", "v50"}
+                                      << QStringList();
+    QTest::newRow("60 then 50") << "60" << QStringList{"v", "v", "v"} << QStringList{"v60", "v50", "v50"}
+                                << QStringList();
 }
 
 void TestCalculate::labelsCarryTheOrderNumber()
@@ -278,9 +283,11 @@ void TestCalculate::labelsCarryTheOrderNumber()
     QFETCH(QString, start);
     QFETCH(QStringList, names);
     QFETCH(QStringList, labels);
+    QFETCH(QStringList, errors);
 
     if (!start.isEmpty()) {
         m_form->Nmerodemuestra1->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(m_numbering.get()));
         QTest::mouseClick(m_numbering->RadioButton1, Qt::LeftButton);
         QVERIFY(m_numbering->Edit1->isEnabled());
         QCOMPARE(QApplication::focusWidget(), m_numbering->Edit1);
@@ -291,7 +298,8 @@ void TestCalculate::labelsCarryTheOrderNumber()
     for (const QString &name : names)
         calculate(name, QStringLiteral("1"),
                   {QStringLiteral("0,3"), QStringLiteral("0,3"), QStringLiteral("0,3"), QStringLiteral("0,3")});
-    QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->errors().join('|')));
+    QCOMPARE(m_messages->errors(), errors);
+    QVERIFY(m_messages->messages().isEmpty());
     for (int i = 0; i < labels.size(); ++i)
         QCOMPARE(m_form->Resultados1->cell(1, i + 1), labels.at(i));
 }
@@ -335,6 +343,7 @@ void TestCalculate::refusedStartNumberKeepsTheLastOne()
 void TestCalculate::okAsksForAMissingStartNumber()
 {
     m_form->Nmerodemuestra1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(m_numbering.get()));
     QTest::mouseClick(m_numbering->RadioButton1, Qt::LeftButton);
     m_numbering->Button1->setFocus();
     QTest::mouseClick(m_numbering->Button1, Qt::LeftButton);

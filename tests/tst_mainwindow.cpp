@@ -303,11 +303,11 @@ void TestMainWindow::popupItemsAndGuardarRunTheMainMenuItem()
 
     // Every main-menu item is cut from its handler, so that only the
     // forwarding itself is seen.
-    QList<QSignalSpy *> spies;
+    QList<std::pair<QAction *, QSignalSpy *>> spies;
     for (QAction *menuAction : m_form->Principal->actions())
         for (QAction *item : menuAction->menu()->actions()) {
             disconnect(item, &QAction::triggered, m_form.get(), nullptr);
-            spies.append(new QSignalSpy(item, &QAction::triggered));
+            spies.append({item, new QSignalSpy(item, &QAction::triggered)});
         }
     QAction *target = m_form->menuItem(m_form->Principal->actions().at(menu)->menu(), position);
 
@@ -316,11 +316,10 @@ void TestMainWindow::popupItemsAndGuardarRunTheMainMenuItem()
     else
         m_form->PopupMenu1->actions().at(popupPosition)->trigger();
 
-    for (QSignalSpy *spy : std::as_const(spies)) {
-        const bool isTarget = spy->sender() == target;
-        QCOMPARE(spy->count(), isTarget ? 1 : 0);
-    }
-    qDeleteAll(spies);
+    for (const auto &[item, spy] : std::as_const(spies))
+        QCOMPARE(spy->count(), item == target ? 1 : 0);
+    for (const auto &entry : std::as_const(spies))
+        delete entry.second;
 }
 
 void TestMainWindow::shortcutsReachTheMenuFromEveryEditBox_data()

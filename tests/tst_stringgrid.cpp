@@ -155,11 +155,16 @@ void TestStringGrid::fixedCellsCannotBeSelected()
 void TestStringGrid::typingEditsTheCellWithoutAnyTest()
 {
     QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->cellRect(5, 2).center());
-    QTest::keyClicks(m_grid, QStringLiteral("no es un numero!"));
+    // The first key starts the editor, which then takes the keys.
+    QTest::keyClick(m_grid, Qt::Key_N);
     QVERIFY(m_grid->editor()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), m_grid->editor());
+    QTest::keyClicks(m_grid->editor(), QStringLiteral("o es un numero!"));
     QTest::keyClick(m_grid->editor(), Qt::Key_Return);
     QVERIFY(!m_grid->editor()->isVisible());
     QCOMPARE(m_grid->cell(5, 2), QStringLiteral("no es un numero!"));
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(5, 2));
+    QCOMPARE(QApplication::focusWidget(), m_grid);
 
     // F2 opens the editor on the cell's own text.
     QTest::keyClick(m_grid, Qt::Key_F2);
