@@ -3,7 +3,9 @@
 #include "platform/error.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <limits>
 #include <string>
 
 namespace platform {
@@ -25,6 +27,34 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+// The largest n for which 10^n is exact in long double (5^n fits its
+// significand): 27 for the x87 format, 22 where long double is a double.
+constexpr int exactPowersOfTen()
+{
+    long double limit = 1;
+    for (int bit = 0; bit < std::numeric_limits<long double>::digits; ++bit)
+        limit *= 2;
+    int n = 0;
+    long double power = 5;
+    while (power < limit) {
+        power *= 5;
+        ++n;
+    }
+    return n;
+}
+
+constexpr int kExactPowers = exactPowersOfTen();
+
+constexpr std::array<long double, kExactPowers + 1> kPowersOfTen = [] {
+    std::array<long double, kExactPowers + 1> powers {};
+    long double power = 1;
+    for (auto &entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
 
 } // namespace
 
@@ -80,14 +110,14 @@ long double textToReal(std::string_view text)
     while (end > i && text[end - 1] == ' ')
         --end;
 
-    // Checked by our grammar first, then handed to from_chars in its own
-    // locale-free form ("." as separator, no leading "+").
-    std::string plain;
+    // Checked by our grammar first, then read exactly (see below) or handed
+    // to from_chars in its own locale-free form ("." as separator, no sign).
     bool negative = false;
     if (i < end && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
+    const std::size_t unsignedStart = i;
     // The power of ten of the first non-zero digit, without the exponent
     // part, tells a magnitude too large from one too small; both ends are
     // saturated far beyond any long double.
@@ -95,36 +125,40 @@ long double textToReal(std::string_view text)
     std::size_t digits = 0;
     bool seenNonZero = false;
     std::int64_t leadingPower = 0;
+    // The digits as one integer, while they are few enough to be exact.
+    std::uint64_t mantissa = 0;
+    std::size_t significantDigits = 0;
+    std::size_t fractionDigits = 0;
+    const auto accumulate = [&](char digit) {
+        if (seenNonZero && ++significantDigits <= 19)
+            mantissa = mantissa * 10 + std::uint64_t(digit - '0');
+    };
     for (; i < end && isDigit(text[i]); ++i, ++digits) {
-        plain += text[i];
         if (seenNonZero)
             leadingPower = std::min(leadingPower + 1, kFar);
         seenNonZero = seenNonZero || text[i] != '0';
+        accumulate(text[i]);
     }
     if (i < end && text[i] == ',') {
-        plain += '.';
-        for (++i; i < end && isDigit(text[i]); ++i, ++digits) {
-            plain += text[i];
+        for (++i; i < end && isDigit(text[i]); ++i, ++digits, ++fractionDigits) {
             if (!seenNonZero)
                 leadingPower = std::max(leadingPower - 1, -kFar);
             seenNonZero = seenNonZero || text[i] != '0';
+            accumulate(text[i]);
         }
     }
     if (digits == 0)
         throw refuse();
     std::int64_t exponent = 0;
     if (i < end && (text[i] == 'E' || text[i] == 'e')) {
-        plain += 'e';
         ++i;
         bool negativeExponent = false;
         if (i < end && (text[i] == '+' || text[i] == '-')) {
             negativeExponent = text[i] == '-';
-            plain += text[i];
             ++i;
         }
         std::size_t exponentDigits = 0;
         for (; i < end && isDigit(text[i]); ++i, ++exponentDigits) {
-            plain += text[i];
             exponent = std::min(exponent * 10 + (text[i] - '0'), kFar);
         }
         if (exponentDigits == 0)
@@ -135,6 +169,24 @@ long double textToReal(std::string_view text)
     if (i != end)
         throw refuse();
 
+    // Few digits and a small power of ten: both are exact long doubles, and
+    // one division or multiplication rounds their quotient or product
+    // correctly, as from_chars would, many times faster.
+    constexpr auto kExactMantissa = std::uint64_t(1)
+        << std::min(63, std::numeric_limits<long double>::digits);
+    if (significantDigits <= 19 && mantissa < kExactMantissa) {
+        const std::int64_t power = exponent - std::int64_t(fractionDigits);
+        if (power >= -kExactPowers && power <= kExactPowers) {
+            const auto exact = static_cast<long double>(mantissa);
+            const long double value = power < 0 ? exact / kPowersOfTen[std::size_t(-power)]
+                                                : exact * kPowersOfTen[std::size_t(power)];
+            return negative ? -value : value;
+        }
+    }
+
+    std::string plain(text.substr(unsignedStart, end - unsignedStart));
+    if (const auto comma = plain.find(','); comma != std::string::npos)
+        plain[comma] = '.';
     long double value = 0.0L;
     const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (ec == std::errc::result_out_of_range) {

@@ -1,0 +1,182 @@
+// The colour computation and the cell formats, alone and together, and
+// zintra-calc end to end on a million lines.
+//
+//   build/bench/bench_colour --benchmark_counters_tabular=true
+//
+// Goals on one core: at least 1.5 million rows computed and formatted per
+// second, and zintra-calc at least 0.8 million lines per second.
+
+#include "colour/coordinates.h"
+#include "colour/formatocelda.h"
+#include "tools/batchcalculator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+struct Sample
+{
+    long double a450, a520, a570, a630;
+    int e;
+    int espesorRef;
+};
+
+// Absorbances as labs measure them: red wines in 1 or 2 mm, rosés in 10 mm
+// referred to 2 mm, whites and brandies in 10 mm.
+std::vector<Sample> realisticSamples(std::size_t count)
+{
+    std::mt19937_64 random(1);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<Sample> samples;
+    samples.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double strength = 0.05 + unit(random);
+        switch (i % 3) {
+        case 0: // red
+            samples.push_back(
+                {0.35L * strength, 0.5L * strength, 0.4L * strength, 0.12L * strength, 1 + int(i % 2), 2});
+            break;
+        case 1: // rosé
+            samples.push_back({0.4L * strength, 0.6L * strength, 0.45L * strength, 0.12L * strength, 10, 2});
+            break;
+        default: // white or brandy
+            samples.push_back({0.3L * strength, 0.1L * strength, 0.06L * strength, 0.03L * strength, 10, 10});
+        }
+    }
+    return samples;
+}
+
+const std::vector<Sample> &samples()
+{
+    static const std::vector<Sample> table = realisticSamples(4096);
+    return table;
+}
+
+colour::Coordenadas compute(const Sample &s)
+{
+    return colour::CalcularCoordenadas(s.a450, s.a520, s.a570, s.a630, s.e, s.espesorRef);
+}
+
+void BM_CalcularCoordenadas(benchmark::State &state)
+{
+    const auto &table = samples();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(compute(table[i]));
+        i = (i + 1) % table.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CalcularCoordenadas);
+
+// What the window does for a row: the coordinates and the eight cell texts.
+void BM_CoordenadasYCeldas(benchmark::State &state)
+{
+    const auto &table = samples();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(colour::celdasResultado(compute(table[i])));
+        i = (i + 1) % table.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CoordenadasYCeldas);
+
+// The same into a buffer, as zintra-calc writes its lines.
+void BM_CoordenadasYCeldasEnBuffer(benchmark::State &state)
+{
+    const auto &table = samples();
+    std::size_t i = 0;
+    char cell[colour::kCellTextCapacity];
+    for (auto _ : state) {
+        const colour::Coordenadas c = compute(table[i]);
+        const double values[8] = {c.X, c.Y, c.Z, c.L, c.C, c.h, c.a, c.b};
+        for (std::size_t k = 0; k < 8; ++k) {
+            const auto &column = colour::kResultColumns[k];
+            benchmark::DoNotOptimize(
+                colour::formatoCeldaEn(cell, values[k], column.precision, column.decimales));
+        }
+        i = (i + 1) % table.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CoordenadasYCeldasEnBuffer);
+
+void BM_FormatoCelda(benchmark::State &state)
+{
+    const auto &table = samples();
+    std::vector<colour::Coordenadas> coordinates;
+    for (const Sample &s : table)
+        coordinates.push_back(compute(s));
+    std::size_t i = 0;
+    char cell[colour::kCellTextCapacity];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(colour::formatoCeldaEn(cell, coordinates[i].X, 5, 3));
+        i = (i + 1) % coordinates.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatoCelda);
+
+// A million sample lines as a lab writes them: semicolons or tabs, commas
+// or full stops, three decimals; one line in a hundred refused.
+std::filesystem::path millionLines()
+{
+    const auto path = std::filesystem::temp_directory_path() / "zintra-calc-bench-1M.txt";
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return {};
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> unit(0.05, 1.05);
+    const char *const types[] = {"tinto", "rosado", "blanco", "Brandy"};
+    for (int i = 0; i < 1000000; ++i) {
+        const double s = unit(random);
+        const char separator = i % 2 ? ';' : '\t';
+        char line[160];
+        int length
+            = std::snprintf(line, sizeof line, "Muestra %d%c%s%c%d%c%.3f%c%.3f%c%.3f%c%.3f\n", i, separator,
+                            types[i % 4], separator, i % 100 == 99 ? 0 : 1 + 9 * (i % 4 / 2), separator,
+                            0.35 * s, separator, 0.5 * s, separator, 0.4 * s, separator, 0.12 * s);
+        if (i % 3) // most labs write decimal commas
+            for (int k = 0; k < length; ++k)
+                line[k] = line[k] == '.' ? ',' : line[k];
+        std::fwrite(line, 1, std::size_t(length), file);
+    }
+    std::fclose(file);
+    return path;
+}
+
+void BM_ZintraCalcMillionLines(benchmark::State &state)
+{
+    static const std::filesystem::path input = millionLines();
+    std::FILE *out = std::fopen("/dev/null", "wb");
+    std::FILE *err = std::fopen("/dev/null", "wb");
+    if (input.empty() || !out || !err) {
+        state.SkipWithError("cannot create the input or open /dev/null");
+        return;
+    }
+    const std::string inputName = input.string();
+    const std::string_view arguments[] = {inputName};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tools::runZintraCalc(arguments, stdin, out, err));
+    std::fclose(out);
+    std::fclose(err);
+    state.SetItemsProcessed(state.iterations() * 1000000);
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_RSS_MiB"] = double(usage.ru_maxrss) / 1024.0; // the whole benchmark process
+}
+BENCHMARK(BM_ZintraCalcMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
