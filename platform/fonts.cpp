@@ -6,7 +6,7 @@ namespace platform {
 
 QFont windowFont()
 {
-    QFont font(QStringLiteral("Sans Serif"));
+    QFont font(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(kWindowFontPixels);
     return font;
