@@ -11,7 +11,7 @@
 // take; so each transcendental result is first approximated in double
 // precision (error below 2^-50) and that approximation is stored when no
 // 40-bit rounding boundary lies within 2^-48 of it: it then stores to the
-// same real as the extended formula. Otherwise (a few times in a hundred)
+// same real as the extended formula. Otherwise (about once in a hundred)
 // the extended formula itself is evaluated and stored.
 
 namespace colour {

@@ -12,9 +12,22 @@ struct Coordenadas
     double X = 0, Y = 0, Z = 0, L = 0, C = 0, h = 0, a = 0, b = 0;
 };
 
-// e and espesorRef in whole millimetres (espesorRef 2 for red and rosé wines,
-// 10 for white wines and brandies). No range checks: negative values are
-// computed. Raises platform::Error with the floating-point texts.
+// Absorbances are dimensionless; e (the cuvette's path) and espesorRef (the
+// path the coordinates are referred to: 2 for red and rosé wines, 10 for
+// white wines and brandies) are whole millimetres. Every named quantity (the
+// absorbances, the transmittances, X, Y, Z, the white-point ratios, the
+// values of f, L*, a*, b*, C*, h*) is stored in the 40-bit real type of
+// platform/real.h as it is computed; a magnitude below its range becomes 0
+// (very large absorbances give transmittances of 0). No range checks and
+// nothing clamped: dark samples give negative X, Y or L*, a negative path
+// transmittances above 1. Raises platform::Error:
+//   "Floating point division by zero"   e = 0 and A450 not 0;
+//   "Invalid floating point operation"  e = 0 and A450 = 0;
+//   "Floating point overflow"           a quantity beyond 1.7014118346031449e+38
+//                                       (for instance A * espesorRef / e below about -38).
+// Example: a red wine with A450 0.35, A520 0.50, A570 0.40, A630 0.12 in a
+// 1 mm cuvette, referred to 2 mm: X 27.710, Y 19.724, Z 20.878, L* 51.5,
+// C* 40.75, h* 0.78, a* 40.75, b* 0.56 (as the results table shows them).
 Coordenadas CalcularCoordenadas(long double A450, long double A520, long double A570, long double A630,
                                 std::int32_t e, std::int32_t espesorRef);
 

@@ -353,8 +353,11 @@ std::array<std::string, 8> celdasResultado(const Coordenadas &c)
 {
     const double values[8] = {c.X, c.Y, c.Z, c.L, c.C, c.h, c.a, c.b};
     std::array<std::string, 8> cells;
+    char buffer[kCellTextCapacity];
     for (std::size_t i = 0; i < cells.size(); ++i)
-        cells[i] = FormatoCelda(values[i], kResultColumns[i].precision, kResultColumns[i].decimales);
+        cells[i].assign(
+            buffer,
+            formatoCeldaEn(buffer, values[i], kResultColumns[i].precision, kResultColumns[i].decimales));
     return cells;
 }
 
