@@ -23,7 +23,7 @@ void createForms(platform::Messages &messages)
     Form4 = new TForm4(*Form1);
     Form1->attachWindows(Form2, Form3, Form4);
     // Only the main window's closing ends the program; the others only hide.
-    for (QWidget *other : std::initializer_list<QWidget *>{Form2, Form3, Form4, Form5})
+    for (QWidget *other : std::initializer_list<QWidget *> {Form2, Form3, Form4, Form5})
         other->setAttribute(Qt::WA_QuitOnClose, false);
 }
 

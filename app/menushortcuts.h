@@ -15,7 +15,7 @@ class MenuShortcuts : public QObject
 {
     Q_OBJECT
 public:
-    explicit MenuShortcuts(QObject *parent) : QObject(parent) {}
+    explicit MenuShortcuts(QObject *parent) : QObject(parent) { }
     void add(const QKeySequence &shortcut) { m_shortcuts.append(shortcut); }
 
 protected:

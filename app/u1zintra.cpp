@@ -29,8 +29,7 @@ constexpr int kContentWidth = 799;
 constexpr int kStatusBarHeight = 26;
 constexpr int kContentHeight = 547 - kStatusBarHeight;
 
-template<typename Widget>
-Widget *place(Widget *widget, int left, int top, int width, int height)
+template<typename Widget> Widget *place(Widget *widget, int left, int top, int width, int height)
 {
     widget->setGeometry(left, top, width, height);
     return widget;
@@ -133,10 +132,10 @@ void TForm1::buildControls(QWidget *content)
     Image1->setPixmap(QPixmap(QStringLiteral(":/zintra/logo.png")));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Label10 = boldLabel(content, QStringLiteral("Las coordenadas obtenidas están referidas a cubeta de 2 mm para"),
-                        23, 122);
-    Label11 = boldLabel(content, QStringLiteral("tintos y rosados y a cubeta de 10 mm para blancos y brandies"), 24,
-                        139);
+    Label10 = boldLabel(
+        content, QStringLiteral("Las coordenadas obtenidas están referidas a cubeta de 2 mm para"), 23, 122);
+    Label11 = boldLabel(
+        content, QStringLiteral("tintos y rosados y a cubeta de 10 mm para blancos y brandies"), 24, 139);
     for (QLabel *white : {Label10, Label11}) {
         QPalette colours = white->palette();
         colours.setColor(QPalette::WindowText, Qt::white);
@@ -186,9 +185,8 @@ void TForm1::buildControls(QWidget *content)
         connect(entry, &QLineEdit::returnPressed, this, &TForm1::CalcularClick);
     connect(Calcular, &QPushButton::clicked, this, &TForm1::CalcularClick);
     connect(Guardar, &QPushButton::clicked, this, &TForm1::GuardarClick);
-    Resultados1->onSelectCell = [this](int column, int row, bool &canSelect) {
-        Resultados1SelectCell(column, row, canSelect);
-    };
+    Resultados1->onSelectCell
+        = [this](int column, int row, bool &canSelect) { Resultados1SelectCell(column, row, canSelect); };
 
     content->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(content, &QWidget::customContextMenuRequested, this,
@@ -209,22 +207,25 @@ void TForm1::buildMenus()
     };
 
     Archivo = Principal->addMenu(QStringLiteral("&Archivo"));
-    Nuevo1 = item(Archivo, QStringLiteral("&Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N), &TForm1::Borrartodo1Click);
-    Abrir1 = item(Archivo, QStringLiteral("&Abrir"), QKeySequence(Qt::CTRL | Qt::Key_A), &TForm1::Abrir1Click);
-    Guardar1
-        = item(Archivo, QStringLiteral("&Guardar"), QKeySequence(Qt::CTRL | Qt::Key_G), &TForm1::Guardar1Click);
+    Nuevo1 = item(Archivo, QStringLiteral("&Nuevo"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                  &TForm1::Borrartodo1Click);
+    Abrir1
+        = item(Archivo, QStringLiteral("&Abrir"), QKeySequence(Qt::CTRL | Qt::Key_A), &TForm1::Abrir1Click);
+    Guardar1 = item(Archivo, QStringLiteral("&Guardar"), QKeySequence(Qt::CTRL | Qt::Key_G),
+                    &TForm1::Guardar1Click);
     Archivo->addSeparator();
-    Imprimir1
-        = item(Archivo, QStringLiteral("&Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_I), &TForm1::Imprimir1Click);
+    Imprimir1 = item(Archivo, QStringLiteral("&Imprimir"), QKeySequence(Qt::CTRL | Qt::Key_I),
+                     &TForm1::Imprimir1Click);
     Archivo->addSeparator();
-    Salir1 = item(Archivo, QStringLiteral("&Salir"), QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Salir1Click);
+    Salir1
+        = item(Archivo, QStringLiteral("&Salir"), QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Salir1Click);
 
     Edicin1 = Principal->addMenu(QStringLiteral("&Edición"));
     Borrartodo1 = item(Edicin1, QStringLiteral("&Borrar todo"), QKeySequence(), &TForm1::Borrartodo1Click);
 
     Opciones1 = Principal->addMenu(QStringLiteral("&Opciones"));
-    Nmerodemuestra1
-        = item(Opciones1, QStringLiteral("Número de &muestra"), QKeySequence(), &TForm1::Nmerodemuestra1Click);
+    Nmerodemuestra1 = item(Opciones1, QStringLiteral("Número de &muestra"), QKeySequence(),
+                           &TForm1::Nmerodemuestra1Click);
 
     Ayuda1 = Principal->addMenu(QStringLiteral("A&yuda"));
     Ayuda = item(Ayuda1, QStringLiteral("A&yuda"), QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::AyudaClick);

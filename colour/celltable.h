@@ -14,7 +14,7 @@ class CellTable
 {
 public:
     static constexpr int kColumns = 10; // 0: row number, 1: label, 2..9: X .. b*
-    static constexpr int kRows = 51;    // 0: headings, 1..50: samples
+    static constexpr int kRows = 51; // 0: headings, 1..50: samples
 
     const QString &cell(int column, int row) const { return m_cells.at(index(column, row)); }
     void setCell(int column, int row, const QString &text) { m_cells.at(index(column, row)) = text; }

@@ -7,9 +7,10 @@ namespace colour {
 void writeHeadings(CellTable &cells)
 {
     static const QString headings[CellTable::kColumns] = {
-        QStringLiteral("nº"),     QStringLiteral("   Muestra"), QStringLiteral("     X"), QStringLiteral("     Y"),
-        QStringLiteral("     Z"), QStringLiteral("    L*"),     QStringLiteral("    C*"), QStringLiteral("    h*"),
-        QStringLiteral("    a*"), QStringLiteral("    b*"),
+        QStringLiteral("nº"),     QStringLiteral("   Muestra"), QStringLiteral("     X"),
+        QStringLiteral("     Y"), QStringLiteral("     Z"),     QStringLiteral("    L*"),
+        QStringLiteral("    C*"), QStringLiteral("    h*"),     QStringLiteral("    a*"),
+        QStringLiteral("    b*"),
     };
     for (int column = 0; column < CellTable::kColumns; ++column)
         cells.setCell(column, 0, headings[column]);

@@ -8,7 +8,7 @@
 
 namespace colour {
 
-inline constexpr int kMaxSamples = 50;   // rows 1 to 50
+inline constexpr int kMaxSamples = 50; // rows 1 to 50
 inline constexpr int kStartRowCount = 13; // the heading row and rows 1 to 12
 
 // The ten headings into row 0 (with their leading blanks) and the row

@@ -29,9 +29,9 @@ void TForm1::CalcularClick()
     platform::guarded(m_messages, this, [this] {
         EspesorRef = colour::espesorRefFor(RadioButton1->isChecked());
 
-        const colour::MeasurementTexts texts{Espesor->text().toStdString(), PrimLong->text().toStdString(),
-                                             SegLong->text().toStdString(), TercLong->text().toStdString(),
-                                             CuartLong->text().toStdString()};
+        const colour::MeasurementTexts texts {Espesor->text().toStdString(), PrimLong->text().toStdString(),
+                                              SegLong->text().toStdString(), TercLong->text().toStdString(),
+                                              CuartLong->text().toStdString()};
         if (const auto missing = colour::firstMissingField(texts)) {
             QLineEdit *const fields[] = {Espesor, PrimLong, SegLong, TercLong, CuartLong};
             m_messages.showMessage(this, fromUtf8(colour::missingFieldQuestion(*missing)));
@@ -40,8 +40,8 @@ void TForm1::CalcularClick()
         }
         const colour::Measurement measurement = colour::convertMeasurement(texts);
         const colour::Coordenadas coordenadas
-            = colour::CalcularCoordenadas(measurement.a450, measurement.a520, measurement.a570, measurement.a630,
-                                          measurement.e, EspesorRef);
+            = colour::CalcularCoordenadas(measurement.a450, measurement.a520, measurement.a570,
+                                          measurement.a630, measurement.e, EspesorRef);
         EscribirFila(EtiquetaMuestra(), coordenadas);
         DibujarMarca(FilaActual, coordenadas.a, coordenadas.b, coordenadas.L);
         AvanzarFila();

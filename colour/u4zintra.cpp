@@ -12,8 +12,10 @@
 #include <QRadioButton>
 
 TForm4::TForm4(TForm1 &main, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , m_main(main)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                  | Qt::MSWindowsFixedSizeDialogHint),
+      m_main(main)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Número de la muestra"));

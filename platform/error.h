@@ -12,7 +12,7 @@ namespace platform {
 class Error : public std::runtime_error
 {
 public:
-    explicit Error(const std::string &text) : std::runtime_error(text) {}
+    explicit Error(const std::string &text) : std::runtime_error(text) { }
     std::string text() const { return what(); }
 };
 

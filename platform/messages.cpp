@@ -32,9 +32,9 @@ QStringList QtMessages::askFiles(QWidget *parent, const FileDialogSettings &sett
     QFileDialog dialog(parent, settings.title);
     dialog.setNameFilter(settings.filter);
     dialog.setAcceptMode(settings.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(settings.save ? QFileDialog::AnyFile
-                                     : (settings.multipleFiles ? QFileDialog::ExistingFiles
-                                                               : QFileDialog::ExistingFile));
+    dialog.setFileMode(
+        settings.save ? QFileDialog::AnyFile
+                      : (settings.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     dialog.setDefaultSuffix(settings.defaultSuffix);
     if (!settings.fileName.isEmpty())
         dialog.selectFile(settings.fileName);

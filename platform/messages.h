@@ -20,10 +20,10 @@ namespace platform {
 // What a file dialog is asked to show.
 struct FileDialogSettings
 {
-    bool save = false;     // a Save dialog (asks before replacing) or an Open dialog
-    QString title;         // empty: the dialog's standard title
-    QString filter;        // "ZINTRA files (*.vld)"
-    QString fileName;      // the name proposed, full or bare
+    bool save = false; // a Save dialog (asks before replacing) or an Open dialog
+    QString title; // empty: the dialog's standard title
+    QString filter; // "ZINTRA files (*.vld)"
+    QString fileName; // the name proposed, full or bare
     QString defaultSuffix; // added to a name typed without one
     bool multipleFiles = false;
 };
@@ -60,8 +60,7 @@ inline constexpr char kApplicationTitle[] = "ZINTRA";
 // escapes it ends the body where it was and is shown in the error box;
 // nothing done before is undone. Returns false when the body failed.
 // No exception ever crosses Qt's event loop.
-template<typename Body>
-bool guarded(Messages &messages, QWidget *parent, Body &&body)
+template<typename Body> bool guarded(Messages &messages, QWidget *parent, Body &&body)
 {
     QString text;
     try {

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kFixedColumns = 1;
 constexpr int kFixedRows = 1;
-constexpr int kLineWidth = 1;   // a grid line after every cell, right and below
-constexpr int kTextInset = 2;   // texts stand 2 pixels in from the cell's left and top
+constexpr int kLineWidth = 1; // a grid line after every cell, right and below
+constexpr int kTextInset = 2; // texts stand 2 pixels in from the cell's left and top
 constexpr int kScrollBarWidth = 16;
 
 const QColor kNormalLine(192, 192, 192);
@@ -35,7 +35,7 @@ StringGrid::StringGrid(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setFixedWidth(kScrollBarWidth);
     verticalScrollBar()->setTracking(true); // the rows follow the thumb while it is dragged
     verticalScrollBar()->setSingleStep(1);
-    setFocusPolicy(Qt::ClickFocus);         // never reached with Tab from the window
+    setFocusPolicy(Qt::ClickFocus); // never reached with Tab from the window
     viewport()->setAutoFillBackground(true);
     QPalette colours = viewport()->palette();
     colours.setColor(QPalette::Base, Qt::white);

@@ -49,8 +49,8 @@ public:
 
     QList<Shown> shown;
     QList<platform::FileDialogSettings> fileDialogs;
-    QQueue<QStringList> fileAnswers;         // one list per dialog; empty list = cancel
-    QQueue<bool> printAnswers;               // true = print, false = cancel
+    QQueue<QStringList> fileAnswers; // one list per dialog; empty list = cancel
+    QQueue<bool> printAnswers; // true = print, false = cancel
     std::function<void(QPrinter &)> onPrintDialog; // what the "person" changes in the print dialog
 
 private:

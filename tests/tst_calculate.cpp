@@ -107,14 +107,16 @@ void TestCalculate::missingFieldAsksAndFocusesIt_data()
     QTest::addColumn<QString>("focused");
 
     QTest::newRow("all empty: only the path is asked for")
-        << "" << QStringList{"", "", "", ""} << "¿Espesor de cubeta?" << "Espesor";
-    QTest::newRow("450 empty, 520 filled") << "2" << QStringList{"", "0,5", "", ""} << "¿Absorbancia a 450 nm?"
-                                           << "PrimLong";
-    QTest::newRow("520 empty") << "2" << QStringList{"0,1", "", "0,2", "0,3"} << "¿Absorbancia a 520 nm?"
+        << "" << QStringList {"", "", "", ""} << "¿Espesor de cubeta?"
+        << "Espesor";
+    QTest::newRow("450 empty, 520 filled")
+        << "2" << QStringList {"", "0,5", "", ""} << "¿Absorbancia a 450 nm?"
+        << "PrimLong";
+    QTest::newRow("520 empty") << "2" << QStringList {"0,1", "", "0,2", "0,3"} << "¿Absorbancia a 520 nm?"
                                << "SegLong";
-    QTest::newRow("570 empty") << "2" << QStringList{"0,1", "0,2", "", "0,3"} << "¿Absorbancia a 570 nm?"
+    QTest::newRow("570 empty") << "2" << QStringList {"0,1", "0,2", "", "0,3"} << "¿Absorbancia a 570 nm?"
                                << "TercLong";
-    QTest::newRow("630 empty") << "2" << QStringList{"0,1", "0,2", "0,3", ""} << "¿Absorbancia a 630 nm?"
+    QTest::newRow("630 empty") << "2" << QStringList {"0,1", "0,2", "0,3", ""} << "¿Absorbancia a 630 nm?"
                                << "CuartLong";
 }
 
@@ -126,7 +128,7 @@ void TestCalculate::missingFieldAsksAndFocusesIt()
     QFETCH(QString, focused);
 
     calculate(QStringLiteral("Tinto"), path, absorbances);
-    QCOMPARE(m_messages->messages(), QStringList{question});
+    QCOMPARE(m_messages->messages(), QStringList {question});
     QVERIFY(m_messages->errors().isEmpty());
     const QHash<QString, QWidget *> boxes = {{"Espesor", m_form->Espesor},
                                              {"PrimLong", m_form->PrimLong},
@@ -146,21 +148,21 @@ void TestCalculate::refusedEntryShowsTheErrorAndWritesNothing_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("path with a decimal point is converted first")
-        << "1.5" << QStringList{"x", "y", "z", "w"} << "'1.5' is not a valid integer value";
-    QTest::newRow("path with a trailing blank") << "2 " << QStringList{"0", "0", "0", "0"}
-                                                << "'2 ' is not a valid integer value";
-    QTest::newRow("path of blanks counts as present") << "  " << QStringList{"0", "0", "0", "0"}
-                                                      << "'  ' is not a valid integer value";
-    QTest::newRow("second point stays a point") << "2" << QStringList{"1.2.3", "0", "0", "0"}
-                                                << "'1,2.3' is not a valid floating point value";
+        << "1.5" << QStringList {"x", "y", "z", "w"} << "'1.5' is not a valid integer value";
+    QTest::newRow("path with a trailing blank")
+        << "2 " << QStringList {"0", "0", "0", "0"} << "'2 ' is not a valid integer value";
+    QTest::newRow("path of blanks counts as present")
+        << "  " << QStringList {"0", "0", "0", "0"} << "'  ' is not a valid integer value";
+    QTest::newRow("second point stays a point")
+        << "2" << QStringList {"1.2.3", "0", "0", "0"} << "'1,2.3' is not a valid floating point value";
     QTest::newRow("later absorbance refused after the first ones")
-        << "2" << QStringList{"0,1", "0,2", "abc", "0,4"} << "'abc' is not a valid floating point value";
-    QTest::newRow("path 0 divides by zero") << "0" << QStringList{"0,3", "0", "0", "0"}
-                                            << "Floating point division by zero";
-    QTest::newRow("path 0 and A450 0 is invalid") << "0" << QStringList{"0", "0", "0", "0"}
-                                                  << "Invalid floating point operation";
-    QTest::newRow("strongly negative absorbance overflows") << "1" << QStringList{"-40", "0", "0", "0"}
-                                                            << "Floating point overflow";
+        << "2" << QStringList {"0,1", "0,2", "abc", "0,4"} << "'abc' is not a valid floating point value";
+    QTest::newRow("path 0 divides by zero")
+        << "0" << QStringList {"0,3", "0", "0", "0"} << "Floating point division by zero";
+    QTest::newRow("path 0 and A450 0 is invalid")
+        << "0" << QStringList {"0", "0", "0", "0"} << "Invalid floating point operation";
+    QTest::newRow("strongly negative absorbance overflows")
+        << "1" << QStringList {"-40", "0", "0", "0"} << "Floating point overflow";
 }
 
 void TestCalculate::refusedEntryShowsTheErrorAndWritesNothing()
@@ -170,7 +172,7 @@ void TestCalculate::refusedEntryShowsTheErrorAndWritesNothing()
     QFETCH(QString, error);
 
     calculate(QStringLiteral("Tinto"), path, absorbances);
-    QCOMPARE(m_messages->errors(), QStringList{error});
+    QCOMPARE(m_messages->errors(), QStringList {error});
     QVERIFY(m_messages->messages().isEmpty());
     QCOMPARE(m_form->filaActual(), 1);
     QCOMPARE(m_form->numOrden(), 0);
@@ -181,11 +183,13 @@ void TestCalculate::refusedEntryShowsTheErrorAndWritesNothing()
 
 void TestCalculate::redWineFillsTheFirstRow()
 {
-    calculate(QStringLiteral("Tinto A"), QStringLiteral("1"),
-              {QStringLiteral("0,35"), QStringLiteral("0,50"), QStringLiteral("0,40"), QStringLiteral("0,12")});
+    calculate(
+        QStringLiteral("Tinto A"), QStringLiteral("1"),
+        {QStringLiteral("0,35"), QStringLiteral("0,50"), QStringLiteral("0,40"), QStringLiteral("0,12")});
     QVERIFY(m_messages->shown.isEmpty());
-    QCOMPARE(row(1), (QStringList{"Tinto A", "27.710", "19.724", "20.878", "51.5", "40.75", "0.78", "40.75",
-                                  "0.56"}));
+    QCOMPARE(
+        row(1),
+        (QStringList {"Tinto A", "27.710", "19.724", "20.878", "51.5", "40.75", "0.78", "40.75", "0.56"}));
     QCOMPARE(m_form->filaActual(), 2);
     QCOMPARE(m_form->numOrden(), 1);
     QCOMPARE(m_form->espesorRef(), 2);
@@ -195,25 +199,29 @@ void TestCalculate::redWineFillsTheFirstRow()
 
 void TestCalculate::pointAndCommaReadTheSame()
 {
-    calculate(QStringLiteral("a"), QStringLiteral(" 1"),
-              {QStringLiteral("0.35"), QStringLiteral(" 0,50 "), QStringLiteral("0.40"), QStringLiteral("0,12")});
-    calculate(QStringLiteral("a"), QStringLiteral("1"),
-              {QStringLiteral("0,35"), QStringLiteral("0.50"), QStringLiteral("0,40"), QStringLiteral("0.12")});
+    calculate(
+        QStringLiteral("a"), QStringLiteral(" 1"),
+        {QStringLiteral("0.35"), QStringLiteral(" 0,50 "), QStringLiteral("0.40"), QStringLiteral("0,12")});
+    calculate(
+        QStringLiteral("a"), QStringLiteral("1"),
+        {QStringLiteral("0,35"), QStringLiteral("0.50"), QStringLiteral("0,40"), QStringLiteral("0.12")});
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->errors().join('|')));
     QCOMPARE(row(1), row(2));
 }
 
 void TestCalculate::wineTypeSetsTheReferencePath()
 {
-    const QStringList zeros{QStringLiteral("0"), QStringLiteral("0,5"), QStringLiteral("0"), QStringLiteral("0")};
+    const QStringList zeros {QStringLiteral("0"), QStringLiteral("0,5"), QStringLiteral("0"),
+                             QStringLiteral("0")};
     calculate(QStringLiteral("t"), QStringLiteral("10"), zeros);
     QCOMPARE(m_form->espesorRef(), 2);
     QTest::mouseClick(m_form->RadioButton2, Qt::LeftButton);
     calculate(QStringLiteral("b"), QStringLiteral("10"), zeros);
     QCOMPARE(m_form->espesorRef(), 10);
     // The 340° sample of a white wine: A520 0.5 measured and referred to 10 mm.
-    QCOMPARE(row(2), (QStringList{"b", "93.485", "76.258", "104.080", "90.0", "43.57", "339.60", "40.83",
-                                  "-15.21"}));
+    QCOMPARE(
+        row(2),
+        (QStringList {"b", "93.485", "76.258", "104.080", "90.0", "43.57", "339.60", "40.83", "-15.21"}));
     QVERIFY(row(1) != row(2));
 }
 
@@ -249,7 +257,8 @@ void TestCalculate::tableGrowsUpTo50Samples()
     }
     QCOMPARE(m_form->filaActual(), filaActual);
     QCOMPARE(m_form->Resultados1->rowCount(), rowCount);
-    QCOMPARE(m_messages->messages(), QStringList(limitMessages, QStringLiteral("Numero máximo de muestras = 50")));
+    QCOMPARE(m_messages->messages(),
+             QStringList(limitMessages, QStringLiteral("Numero máximo de muestras = 50")));
     const int lastRow = std::min(samples, 50);
     QCOMPARE(m_form->Resultados1->cell(1, lastRow), QStringLiteral("M%1").arg(samples));
     QCOMPARE(m_form->Resultados1->cell(0, lastRow), QString::number(lastRow));
@@ -263,18 +272,19 @@ void TestCalculate::labelsCarryTheOrderNumber_data()
     QTest::addColumn<QStringList>("labels");
     QTest::addColumn<QStringList>("errors"); // shown while the start number is typed
 
-    QTest::newRow("off: the bare name, also empty") << "" << QStringList{"Garnacha", ""}
-                                                    << QStringList{"Garnacha", ""} << QStringList();
+    QTest::newRow("off: the bare name, also empty")
+        << "" << QStringList {"Garnacha", ""} << QStringList {"Garnacha", ""} << QStringList();
     QTest::newRow("on from 1, name changed before the fourth")
-        << "1" << QStringList{"Garnacha", "Garnacha", "Garnacha", "Tempranillo"}
-        << QStringList{"Garnacha1", "Garnacha2", "Garnacha3", "Tempranillo4"} << QStringList();
-    QTest::newRow("on with an empty name: bare numbers") << "7" << QStringList{"", ""} << QStringList{"7", "8"} << QStringList();
+        << "1" << QStringList {"Garnacha", "Garnacha", "Garnacha", "Tempranillo"}
+        << QStringList {"Garnacha1", "Garnacha2", "Garnacha3", "Tempranillo4"} << QStringList();
+    QTest::newRow("on with an empty name: bare numbers")
+        << "7" << QStringList {"", ""} << QStringList {"7", "8"} << QStringList();
     QTest::newRow("negative start: the lone minus is refused on the way")
-        << "-3" << QStringList{"v", "v", "v", "v", "v"} << QStringList{"v-3", "v-2", "v-1", "v0", "v1"}
-        << QStringList{"'-' is not a valid integer value"};
-    QTest::newRow("held at 50 from 49") << "49" << QStringList{"v", "v", "v"} << QStringList{"v49", "v50", "v50"}
-                                      << QStringList();
-    QTest::newRow("60 then 50") << "60" << QStringList{"v", "v", "v"} << QStringList{"v60", "v50", "v50"}
+        << "-3" << QStringList {"v", "v", "v", "v", "v"} << QStringList {"v-3", "v-2", "v-1", "v0", "v1"}
+        << QStringList {"'-' is not a valid integer value"};
+    QTest::newRow("held at 50 from 49")
+        << "49" << QStringList {"v", "v", "v"} << QStringList {"v49", "v50", "v50"} << QStringList();
+    QTest::newRow("60 then 50") << "60" << QStringList {"v", "v", "v"} << QStringList {"v60", "v50", "v50"}
                                 << QStringList();
 }
 
@@ -296,8 +306,9 @@ void TestCalculate::labelsCarryTheOrderNumber()
         QVERIFY(!m_numbering->isVisible());
     }
     for (const QString &name : names)
-        calculate(name, QStringLiteral("1"),
-                  {QStringLiteral("0,3"), QStringLiteral("0,3"), QStringLiteral("0,3"), QStringLiteral("0,3")});
+        calculate(
+            name, QStringLiteral("1"),
+            {QStringLiteral("0,3"), QStringLiteral("0,3"), QStringLiteral("0,3"), QStringLiteral("0,3")});
     QCOMPARE(m_messages->errors(), errors);
     QVERIFY(m_messages->messages().isEmpty());
     for (int i = 0; i < labels.size(); ++i)
@@ -325,7 +336,7 @@ void TestCalculate::refusedStartNumberKeepsTheLastOne()
     QTest::keyClick(m_numbering->Edit1, Qt::Key_Backspace);
     QTest::keyClicks(m_numbering->Edit1, QStringLiteral("-"));
     QCOMPARE(m_messages->errors(),
-             (QStringList{"'' is not a valid integer value", "'-' is not a valid integer value"}));
+             (QStringList {"'' is not a valid integer value", "'-' is not a valid integer value"}));
     QCOMPARE(m_numbering->Edit1->text(), QStringLiteral("-"));
     QCOMPARE(m_form->numOrden(), 5);
     // A refused but non-empty box still closes the dialog.
@@ -347,7 +358,7 @@ void TestCalculate::okAsksForAMissingStartNumber()
     QTest::mouseClick(m_numbering->RadioButton1, Qt::LeftButton);
     m_numbering->Button1->setFocus();
     QTest::mouseClick(m_numbering->Button1, Qt::LeftButton);
-    QCOMPARE(m_messages->messages(), QStringList{QStringLiteral("¿Número de orden de la muestra?")});
+    QCOMPARE(m_messages->messages(), QStringList {QStringLiteral("¿Número de orden de la muestra?")});
     QVERIFY(m_numbering->isVisible());
     QCOMPARE(QApplication::focusWidget(), m_numbering->Edit1);
     // With "No" selected, OK closes at once.
@@ -359,7 +370,8 @@ void TestCalculate::okAsksForAMissingStartNumber()
 
 void TestCalculate::numberingOnWithoutTypingContinuesTheCount()
 {
-    const QStringList zeros{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    const QStringList zeros {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
+                             QStringLiteral("0")};
     calculate(QStringLiteral("v"), QStringLiteral("1"), zeros);
     calculate(QStringLiteral("v"), QStringLiteral("1"), zeros);
     m_form->Nmerodemuestra1->trigger();
@@ -385,7 +397,7 @@ void TestCalculate::orderNumberOverflowStopsTheAdvance()
     m_form->setNumOrden(2147483647);
     m_form->NomMuestra->setText(QStringLiteral("n"));
     QTest::keyClick(m_form->CuartLong, Qt::Key_Return);
-    QCOMPARE(m_messages->errors(), QStringList{QStringLiteral("Integer overflow")});
+    QCOMPARE(m_messages->errors(), QStringList {QStringLiteral("Integer overflow")});
     QCOMPARE(m_form->Resultados1->cell(1, 14), QStringLiteral("n2147483647"));
     QCOMPARE(m_form->filaActual(), 15);
     QCOMPARE(m_form->Resultados1->rowCount(), 14);

@@ -84,17 +84,38 @@ QWidget *TestMainWindow::control(const QString &name) const
 {
     TForm1 &f = *m_form;
     const std::pair<const char *, QWidget *> controls[] = {
-        {"Panel1", f.Panel1},       {"GroupBox1", f.GroupBox1}, {"RadioButton1", f.RadioButton1},
-        {"RadioButton2", f.RadioButton2}, {"Label6", f.Label6}, {"NomMuestra", f.NomMuestra},
-        {"Label4", f.Label4},       {"Espesor", f.Espesor},     {"Label5", f.Label5},
-        {"GroupBox2", f.GroupBox2}, {"Label1", f.Label1},       {"Label3", f.Label3},
-        {"Label2", f.Label2},       {"Label12", f.Label12},     {"PrimLong", f.PrimLong},
-        {"SegLong", f.SegLong},     {"TercLong", f.TercLong},   {"CuartLong", f.CuartLong},
-        {"Image1", f.Image1},       {"Label10", f.Label10},     {"Label11", f.Label11},
-        {"Calcular", f.Calcular},   {"Guardar", f.Guardar},     {"Panel3", f.Panel3},
-        {"Label7", f.Label7},       {"Panel4", f.Panel4},       {"Label8", f.Label8},
-        {"Resultados1", f.Resultados1}, {"Panel2", f.Panel2},   {"Imagen", f.Imagen},
-        {"Image2", f.Image2},       {"Panel5", f.Panel5},
+        {"Panel1", f.Panel1},
+        {"GroupBox1", f.GroupBox1},
+        {"RadioButton1", f.RadioButton1},
+        {"RadioButton2", f.RadioButton2},
+        {"Label6", f.Label6},
+        {"NomMuestra", f.NomMuestra},
+        {"Label4", f.Label4},
+        {"Espesor", f.Espesor},
+        {"Label5", f.Label5},
+        {"GroupBox2", f.GroupBox2},
+        {"Label1", f.Label1},
+        {"Label3", f.Label3},
+        {"Label2", f.Label2},
+        {"Label12", f.Label12},
+        {"PrimLong", f.PrimLong},
+        {"SegLong", f.SegLong},
+        {"TercLong", f.TercLong},
+        {"CuartLong", f.CuartLong},
+        {"Image1", f.Image1},
+        {"Label10", f.Label10},
+        {"Label11", f.Label11},
+        {"Calcular", f.Calcular},
+        {"Guardar", f.Guardar},
+        {"Panel3", f.Panel3},
+        {"Label7", f.Label7},
+        {"Panel4", f.Panel4},
+        {"Label8", f.Label8},
+        {"Resultados1", f.Resultados1},
+        {"Panel2", f.Panel2},
+        {"Imagen", f.Imagen},
+        {"Image2", f.Image2},
+        {"Panel5", f.Panel5},
     };
     for (const auto &[controlName, widget] : controls)
         if (name == QLatin1String(controlName))
@@ -138,7 +159,8 @@ void TestMainWindow::controlsStandAtTheirPlaces_data()
     row("Calcular", "window", {514, 125, 75, 25}, QStringLiteral("Calcular"));
     row("Guardar", "window", {647, 125, 75, 25}, QStringLiteral("Guardar"));
     row("Panel3", "window", {8, 164, 442, 41}, {});
-    row("Label7", "Panel3", {76, 13, -1, -1}, QStringLiteral("Coordenadas con iluminante D65 y observador 10°"));
+    row("Label7", "Panel3", {76, 13, -1, -1},
+        QStringLiteral("Coordenadas con iluminante D65 y observador 10°"));
     row("Panel4", "window", {454, 164, 340, 41}, {});
     row("Label8", "Panel4", {43, 13, -1, -1}, QStringLiteral("Posición de la muestra en el espacio CIELAB"));
     row("Resultados1", "window", {8, 217, 443, 304}, {});
@@ -157,7 +179,8 @@ void TestMainWindow::controlsStandAtTheirPlaces()
 
     QWidget *widget = control(name);
     QVERIFY2(widget, qPrintable(name));
-    QWidget *expectedParent = parent == QLatin1String("window") ? m_form->Panel1->parentWidget() : control(parent);
+    QWidget *expectedParent
+        = parent == QLatin1String("window") ? m_form->Panel1->parentWidget() : control(parent);
     QCOMPARE(widget->parentWidget(), expectedParent);
     if (geometry.width() < 0)
         QCOMPARE(widget->pos(), geometry.topLeft());
@@ -241,8 +264,8 @@ void TestMainWindow::mainMenu()
 
     const QList<QAction *> menus = m_form->Principal->actions();
     QCOMPARE(menus.size(), 4);
-    const QStringList titles = {QStringLiteral("&Archivo"), QStringLiteral("&Edición"), QStringLiteral("&Opciones"),
-                                QStringLiteral("A&yuda")};
+    const QStringList titles = {QStringLiteral("&Archivo"), QStringLiteral("&Edición"),
+                                QStringLiteral("&Opciones"), QStringLiteral("A&yuda")};
     QCOMPARE(menus.at(menu)->text(), titles.at(menu));
     const QList<QAction *> items = menus.at(menu)->menu()->actions();
     const int sizes[] = {7, 1, 1, 3};
@@ -259,8 +282,8 @@ void TestMainWindow::popupMenu_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("caption"); // empty: a separator
 
-    const char *captions[] = {"Nuevo", "Abrir", "Guardar", "Borrar todo", "", "Imprimir", "", "Ayuda", "",
-                              "Número de muestra", "", "Salir"};
+    const char *captions[] = {"Nuevo", "Abrir", "Guardar", "Borrar todo",       "", "Imprimir",
+                              "",      "Ayuda", "",        "Número de muestra", "", "Salir"};
     for (int i = 0; i < 12; ++i)
         QTest::addRow("position %d", i) << i << QString::fromUtf8(captions[i]);
 }
@@ -391,7 +414,7 @@ void TestMainWindow::enterInEveryEditBoxCalculates()
 {
     QFETCH(QString, box);
     QTest::keyClick(control(box), Qt::Key_Return);
-    QCOMPARE(m_messages->messages(), QStringList{QStringLiteral("¿Espesor de cubeta?")});
+    QCOMPARE(m_messages->messages(), QStringList {QStringLiteral("¿Espesor de cubeta?")});
 }
 
 void TestMainWindow::tabVisitsTheEntriesThenGuardarThenTheWineType()
@@ -399,9 +422,9 @@ void TestMainWindow::tabVisitsTheEntriesThenGuardarThenTheWineType()
     m_form->show();
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    const QList<QWidget *> expected = {m_form->Espesor,   m_form->PrimLong, m_form->SegLong,
-                                       m_form->TercLong,  m_form->CuartLong, m_form->Guardar,
-                                       m_form->RadioButton1, m_form->NomMuestra};
+    const QList<QWidget *> expected
+        = {m_form->Espesor,   m_form->PrimLong, m_form->SegLong,      m_form->TercLong,
+           m_form->CuartLong, m_form->Guardar,  m_form->RadioButton1, m_form->NomMuestra};
     m_form->NomMuestra->setFocus();
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -422,7 +445,7 @@ void TestMainWindow::errorBoxShowsTheErrorText()
     m_form->TercLong->setText(QStringLiteral("0"));
     m_form->CuartLong->setText(QStringLiteral("0"));
     QTest::mouseClick(m_form->Calcular, Qt::LeftButton);
-    QCOMPARE(m_messages->errors(), QStringList{QStringLiteral("'1.5' is not a valid integer value")});
+    QCOMPARE(m_messages->errors(), QStringList {QStringLiteral("'1.5' is not a valid integer value")});
     QVERIFY(m_messages->messages().isEmpty());
     QCOMPARE(m_form->filaActual(), 1);
 }

@@ -120,14 +120,15 @@ void TestStringGrid::textStandsTwoPixelsIn()
                 firstInk = x;
                 break;
             }
-    QVERIFY2(firstInk >= cell.left() + 2 && firstInk <= cell.left() + 4, qPrintable(QString::number(firstInk)));
+    QVERIFY2(firstInk >= cell.left() + 2 && firstInk <= cell.left() + 4,
+             qPrintable(QString::number(firstInk)));
 }
 
 void TestStringGrid::clickRunsTheHookBeforeTheSelectionMoves()
 {
     QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(1, 1));
     QTest::mouseClick(m_grid->viewport(), Qt::LeftButton, {}, m_grid->cellRect(4, 3).center());
-    QCOMPARE(m_hookCalls, QList<QPoint>{QPoint(4, 3)});
+    QCOMPARE(m_hookCalls, QList<QPoint> {QPoint(4, 3)});
     QCOMPARE(m_selectionDuringHook, QPoint(1, 1));
     QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(4, 3));
 

@@ -21,8 +21,11 @@ namespace {
 class SilentMessages : public platform::Messages
 {
 public:
-    void showMessage(QWidget *, const QString &) override {}
-    void showError(QWidget *, const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void showMessage(QWidget *, const QString &) override { }
+    void showError(QWidget *, const QString &text) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     QStringList askFiles(QWidget *, const platform::FileDialogSettings &) override { return {}; }
     bool askPrint(QWidget *, QPrinter &) override { return false; }
 };
