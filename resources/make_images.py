@@ -11,7 +11,11 @@ Outputs, all reproducible byte for byte (standard library only):
   icon-<n>.png      n x n full-colour renderings of the same icon (--sizes)
   icon.svg          the icon as a scalable drawing
 
-Usage: make_images.py [--out DIR] [--sizes 48,64,128,256] [--svg]
+Usage: make_images.py [--out DIR] [--sizes 48,64,128,256] [--svg] [--only-extra]
+
+The committed files come from:
+  resources/make_images.py
+  resources/make_images.py --out packaging/icons --sizes 48,64,128,256 --svg --only-extra
 """
 
 import argparse
@@ -232,7 +236,10 @@ def icon_svg():
     parts = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">']
     for poly, fill, outline in icon_layers():
-        stroke = ' stroke="%s" stroke-width="0.8" stroke-linejoin="round"' % hexcolour(outline) if outline else ""
+        # Fills without an outline are stroked in their own colour, so that
+        # neighbouring hue sectors leave no hairline between them.
+        stroke = ' stroke="%s" stroke-width="%s" stroke-linejoin="round"' % (
+            hexcolour(outline or fill), "0.8" if outline else "0.25")
         parts.append('  <path d="%s" fill="%s"%s/>' % (path(poly), hexcolour(fill), stroke))
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
