@@ -1,0 +1,66 @@
+// One calculation through the main window's Calculate handler, end to end:
+// checks, conversions, computation, label, row, markers, advance. The window
+// is never shown, so nothing is repainted; the table is cleared every 40
+// samples so that every measured calculation writes a new row.
+
+#include "app/u1zintra.h"
+#include "colour/u4zintra.h"
+#include "platform/messages.h"
+#include "platform/stringgrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class NoMessages : public platform::Messages
+{
+public:
+    void showMessage(QWidget *, const QString &) override { }
+    void showError(QWidget *, const QString &text) override { qWarning("%s", qPrintable(text)); }
+    QStringList askFiles(QWidget *, const platform::FileDialogSettings &) override { return {}; }
+    bool askPrint(QWidget *, QPrinter &) override { return false; }
+};
+
+void calcularClick(benchmark::State &state)
+{
+    NoMessages messages;
+    TForm1 form(messages);
+    TForm4 numbering(form);
+    form.attachWindows(nullptr, nullptr, &numbering);
+    const auto typeSample = [&form] {
+        form.NomMuestra->setText(QStringLiteral("Tinto"));
+        form.Espesor->setText(QStringLiteral("1"));
+        form.PrimLong->setText(QStringLiteral("0.35"));
+        form.SegLong->setText(QStringLiteral("0,50"));
+        form.TercLong->setText(QStringLiteral("0.40"));
+        form.CuartLong->setText(QStringLiteral("0,12"));
+    };
+    typeSample();
+    for (auto _ : state) {
+        if (form.filaActual() > 40) {
+            state.PauseTiming();
+            form.Borrartodo1Click(); // New empties the entries too
+            typeSample();
+            state.ResumeTiming();
+        }
+        form.CalcularClick();
+    }
+    if (form.Resultados1->cell(2, 1) != QStringLiteral("27.710"))
+        state.SkipWithError("the calculation wrote nothing");
+}
+BENCHMARK(calcularClick)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
