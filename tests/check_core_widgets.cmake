@@ -1,0 +1,22 @@
+# Fails when a source of the core library includes a Qt Widgets or Print
+# Support header: the core must build and run without a window system.
+file(STRINGS "${SOURCE_LIST}" sources)
+set(offenders "")
+foreach(source IN LISTS sources)
+  if(NOT source MATCHES "\\.(h|cpp)$")
+    continue()
+  endif()
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "<(QtWidgets|QtPrintSupport)/"
+       OR line MATCHES "<Q(Widget|Dialog|MessageBox|Application|MainWindow|LineEdit|Label|PushButton|Menu|MenuBar|FileDialog|PrintDialog|Printer|AbstractScrollArea|ScrollArea|GroupBox|RadioButton|Frame|StatusBar|TextEdit)>")
+      list(APPEND offenders "${source}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH sources count)
+if(offenders)
+  list(JOIN offenders "\n" report)
+  message(FATAL_ERROR "The core library includes window headers:\n${report}")
+endif()
+message(STATUS "${count} core sources, none includes a window header")
