@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors, checks
-# the formatting and runs every test. Ends with ctest's summary.
+# Installs what is missing, then: checks the formatting; builds and runs the
+# whole suite under AddressSanitizer and UndefinedBehaviorSanitizer; fuzzes
+# the result-file reader and the number conversions for a bounded time;
+# builds everything with warnings as errors and runs every test. Ends with
+# ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +11,11 @@ bash scripts/install-deps.sh
 
 echo "== formatting"
 bash scripts/check-format.sh
+
+bash scripts/sanitizers.sh
+
+echo "== fuzzing"
+bash fuzz/run.sh "${ZINTRA_FUZZ_SECONDS:-60}"
 
 echo "== build"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZINTRA_WERROR=ON >/dev/null
