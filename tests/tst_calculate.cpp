@@ -30,6 +30,7 @@ private slots:
     void refusedEntryShowsTheErrorAndWritesNothing();
     void redWineFillsTheFirstRow();
     void pointAndCommaReadTheSame();
+    void markerThatCannotBePlacedKeepsTheRowButNotTheAdvance();
     void wineTypeSetsTheReferencePath();
     void tableGrowsUpTo50Samples_data();
     void tableGrowsUpTo50Samples();
@@ -207,6 +208,25 @@ void TestCalculate::pointAndCommaReadTheSame()
         {QStringLiteral("0,35"), QStringLiteral("0.50"), QStringLiteral("0,40"), QStringLiteral("0.12")});
     QVERIFY2(m_messages->shown.isEmpty(), qPrintable(m_messages->errors().join('|')));
     QCOMPARE(row(1), row(2));
+}
+
+void TestCalculate::markerThatCannotBePlacedKeepsTheRowButNotTheAdvance()
+{
+    // A strongly negative absorbance puts a* near 8e11: its pixel does not
+    // fit 32 bits. The row is written, but FilaActual and NumOrden stay, so
+    // the next sample goes into the same row.
+    calculate(QStringLiteral("absurda"), QStringLiteral("1"),
+              {QStringLiteral("-15"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
+    QCOMPARE(m_messages->errors(), QStringList {QStringLiteral("Invalid floating point operation")});
+    QCOMPARE(row(1).first(), QStringLiteral("absurda"));
+    QCOMPARE(row(1).at(7), QStringLiteral("8.122E11"));
+    QCOMPARE(m_form->filaActual(), 1);
+    QCOMPARE(m_form->numOrden(), 0);
+
+    calculate(QStringLiteral("buena"), QStringLiteral("1"),
+              {QStringLiteral("0,3"), QStringLiteral("0,3"), QStringLiteral("0,3"), QStringLiteral("0,3")});
+    QCOMPARE(row(1).first(), QStringLiteral("buena"));
+    QCOMPARE(m_form->filaActual(), 2);
 }
 
 void TestCalculate::wineTypeSetsTheReferencePath()
