@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the whole program and its tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build/asan and runs every test there. Any
+# sanitizer report ends its test with a failure, so the script fails.
+#
+# Leaks are reported too (detect_leaks=1): Qt frees what the program's
+# windows, dialogs, fonts and printers take once the objects are destroyed,
+# so no suppression is needed, and a leak of ours fails its test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${ZINTRA_ASAN_BUILD:-build/asan}
+jobs=${ZINTRA_JOBS:-$(nproc)}
+
+echo "== sanitizer build ($build)"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTRA_SANITIZE=ON -DZINTRA_WERROR=ON \
+  -DZINTRA_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j"$jobs"
+
+echo "== tests under the sanitizers"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+ctest --test-dir "$build" --output-on-failure -j"$jobs"
