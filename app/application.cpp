@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -12,6 +13,9 @@ Application::Application(int &argc, char **argv, platform::Messages &messages)
     : QApplication(argc, argv), m_messages(messages)
 {
     setApplicationName(QString::fromLatin1(platform::kApplicationTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/zintra/icon.png")));
+    // Lets docks match the windows with the installed launcher and its icon.
+    setDesktopFileName(QStringLiteral("org.zintra.zintra"));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
-  fonts-liberation2
+  fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   liblcms2-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   poppler-utils cups printer-driver-cups-pdf
-  desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev groff-base
   clang-format
 )
 
