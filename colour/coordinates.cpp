@@ -26,26 +26,7 @@ long double ln10()
     return value;
 }
 
-// Transmittance at one wavelength referred to the reference path:
-// exp(((-A * ln 10) / e) * espesorRef). Dividing by e = 0 is refused the way
-// the floating-point unit refuses it: a non-zero numerator is a division by
-// zero, -0/0 an invalid operation.
-double transmitancia(long double absorbancia, std::int32_t e, std::int32_t espesorRef)
-{
-    const long double numerador = -absorbancia * ln10();
-    if (e == 0) {
-        if (numerador == 0.0L)
-            throw platform::Error(platform::errors::kInvalidOperation);
-        throw platform::Error(platform::errors::kDivisionByZero);
-    }
-    return detail::storedExp(numerador / e * espesorRef);
-}
-
-} // namespace
-
-namespace detail {
-
-double storedExp(long double exponente)
+inline double expStored(long double exponente)
 {
     // Beyond |80| the result nears the ends of the range: take no shortcut.
     if (std::fabs(exponente) <= 80) {
@@ -58,7 +39,7 @@ double storedExp(long double exponente)
     return storeReal(std::exp(exponente));
 }
 
-double funcionF(long double t)
+inline double fStored(long double t)
 {
     // The strict test: t = 0.008856 takes the linear branch.
     if (!(t > 0.008856L))
@@ -72,7 +53,7 @@ double funcionF(long double t)
     return storeReal(std::exp(std::log(t) * 0.33333333333333333334L));
 }
 
-double storedHue(long double a, long double b)
+inline double hueStored(long double a, long double b)
 {
     // The first rule that holds, and no other: b* < 0 and a* <= 0, or
     // b* >= 0 and a* < 0, adds 180; b* < 0 and a* > 0 adds 360.
@@ -99,6 +80,40 @@ double storedHue(long double a, long double b)
     return storeReal(degrees(std::atan(q)) + turn);
 }
 
+// Transmittance at one wavelength referred to the reference path:
+// exp(((-A * ln 10) / e) * espesorRef). Dividing by e = 0 is refused the way
+// the floating-point unit refuses it: a non-zero numerator is a division by
+// zero, -0/0 an invalid operation.
+inline double transmitancia(long double absorbancia, std::int32_t e, std::int32_t espesorRef)
+{
+    const long double numerador = -absorbancia * ln10();
+    if (e == 0) {
+        if (numerador == 0.0L)
+            throw platform::Error(platform::errors::kInvalidOperation);
+        throw platform::Error(platform::errors::kDivisionByZero);
+    }
+    return expStored(numerador / e * espesorRef);
+}
+
+} // namespace
+
+namespace detail {
+
+double storedExp(long double exponente)
+{
+    return expStored(exponente);
+}
+
+double funcionF(long double t)
+{
+    return fStored(t);
+}
+
+double storedHue(long double a, long double b)
+{
+    return hueStored(a, b);
+}
+
 } // namespace detail
 
 Coordenadas CalcularCoordenadas(long double A450, long double A520, long double A570, long double A630,
@@ -123,9 +138,9 @@ Coordenadas CalcularCoordenadas(long double A450, long double A520, long double 
     const double y = storeReal(c.Y * 0.01L);
     const double z = storeReal(c.Z * 0.009312634451159888621L);
 
-    const double fx = detail::funcionF(x);
-    const double fy = detail::funcionF(y);
-    const double fz = detail::funcionF(z);
+    const double fx = fStored(x);
+    const double fy = fStored(y);
+    const double fz = fStored(z);
 
     // 0.1379, not 16/116, in L* as in the linear branch of f: y = 1 gives an
     // L* slightly above 100.
@@ -136,7 +151,7 @@ Coordenadas CalcularCoordenadas(long double A450, long double A520, long double 
     const long double a = c.a;
     const long double b = c.b;
     c.C = storeReal(std::sqrt(a * a + b * b));
-    c.h = detail::storedHue(a, b);
+    c.h = hueStored(a, b);
     return c;
 }
 

@@ -351,14 +351,13 @@ std::string FormatoCelda(double valor, int precision, int decimales)
 
 std::array<std::string, 8> celdasResultado(const Coordenadas &c)
 {
-    const double values[8] = {c.X, c.Y, c.Z, c.L, c.C, c.h, c.a, c.b};
-    std::array<std::string, 8> cells;
-    char buffer[kCellTextCapacity];
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        cells[i].assign(
-            buffer,
-            formatoCeldaEn(buffer, values[i], kResultColumns[i].precision, kResultColumns[i].decimales));
-    return cells;
+    const auto cell = [](double value, const ColumnFormat &column) {
+        char buffer[kCellTextCapacity];
+        return std::string(buffer, formatoCeldaEn(buffer, value, column.precision, column.decimales));
+    };
+    const ColumnFormat *const k = kResultColumns;
+    return {cell(c.X, k[0]), cell(c.Y, k[1]), cell(c.Z, k[2]), cell(c.L, k[3]),
+            cell(c.C, k[4]), cell(c.h, k[5]), cell(c.a, k[6]), cell(c.b, k[7])};
 }
 
 } // namespace colour
