@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -131,7 +132,8 @@ BENCHMARK(BM_FormatoCelda);
 // or full stops, three decimals; one line in a hundred refused.
 std::filesystem::path millionLines()
 {
-    const auto path = std::filesystem::temp_directory_path() / "zintra-calc-bench-1M.txt";
+    const auto path
+        = std::filesystem::temp_directory_path() / ("zintra-calc-bench-" + std::to_string(getpid()) + ".txt");
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
         return {};
@@ -157,7 +159,7 @@ std::filesystem::path millionLines()
 
 void BM_ZintraCalcMillionLines(benchmark::State &state)
 {
-    static const std::filesystem::path input = millionLines();
+    const std::filesystem::path input = millionLines(); // written before the clock starts
     std::FILE *out = std::fopen("/dev/null", "wb");
     std::FILE *err = std::fopen("/dev/null", "wb");
     if (input.empty() || !out || !err) {
@@ -170,6 +172,7 @@ void BM_ZintraCalcMillionLines(benchmark::State &state)
         benchmark::DoNotOptimize(tools::runZintraCalc(arguments, stdin, out, err));
     std::fclose(out);
     std::fclose(err);
+    std::filesystem::remove(input);
     state.SetItemsProcessed(state.iterations() * 1000000);
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
