@@ -38,14 +38,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
 
-constexpr quint32 kDefaultSeed = 20240605;
-constexpr int kDefaultSteps = 10000;
+// The runs of every test: each seed a fresh window and its own steps.
+constexpr quint32 kSeeds[] = {20240605, 11};
+constexpr int kDefaultSteps = 8000;
 
 // What a user types. Each list mixes entries the program reads with ones it
 // refuses or cannot compute.
@@ -175,6 +179,9 @@ class TestTirelessUser : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
+    void thousandsOfLegalActions_data();
     void thousandsOfLegalActions();
 
 private:
@@ -208,7 +215,8 @@ private:
     void runCommand(QMenu *menu, int position, QMenu *popupMenu, int popupPosition, int key);
     Table tableOfWindow(int rows) const;
     Table writeOwnFile(const QString &path);
-    QString checkCalculation(int filaBefore, int numOrdenBefore, const QString &label, qsizetype shownBefore);
+    // Runs a calculation the way `press` does and checks its outcome.
+    QString calculate(const std::function<void()> &press);
     QString checkCleared() const;
     QString checkShown(qsizetype from) const;
     bool shownSince(qsizetype from, FakeMessages::Shown::Kind kind, const QString &text = QString()) const;
@@ -216,8 +224,7 @@ private:
     bool startPrinters();
 
     QRandomGenerator m_random;
-    quint32 m_seed = kDefaultSeed;
-    int m_steps = kDefaultSteps;
+    quint32 m_seed = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeMessages> m_messages;
     std::unique_ptr<TForm1> m_form;
@@ -240,21 +247,24 @@ private:
 
 void TestTirelessUser::initTestCase()
 {
-    bool ok = false;
-    const quint32 seed = qEnvironmentVariable("ZINTRA_TIRELESS_SEED").toUInt(&ok);
-    if (ok)
-        m_seed = seed;
-    const int steps = qEnvironmentVariable("ZINTRA_TIRELESS_STEPS").toInt(&ok);
-    if (ok && steps > 0)
-        m_steps = steps;
-    m_random.seed(m_seed);
-    qInfo("tireless user: seed %u, %d steps (replay with ZINTRA_TIRELESS_SEED=%u ZINTRA_TIRELESS_STEPS=%d)",
-          m_seed, m_steps, m_seed, m_steps);
-
     m_havePrinter = startPrinters();
     if (!m_havePrinter)
         qInfo("tireless user: no printer queue (cupsd missing or not root); Print shows its message");
+}
 
+void TestTirelessUser::cleanupTestCase()
+{
+    if (m_cupsd.state() != QProcess::NotRunning) {
+        m_cupsd.terminate(); // the scheduler this test started, by its process id
+        if (!m_cupsd.waitForFinished(10000)) {
+            m_cupsd.kill();
+            m_cupsd.waitForFinished();
+        }
+    }
+}
+
+void TestTirelessUser::init()
+{
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.vld")));
@@ -266,20 +276,19 @@ void TestTirelessUser::initTestCase()
     m_form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     m_caption = m_form->windowTitle();
+    m_history.clear();
+    m_files.clear();
+    m_printed = m_errorsShown = m_limitsShown = 0;
+    m_highestFila = 1;
+    std::fill(std::begin(m_counts), std::end(m_counts), 0);
 }
 
-void TestTirelessUser::cleanupTestCase()
+void TestTirelessUser::cleanup()
 {
     m_numbering.reset();
     m_form.reset();
     m_messages.reset();
-    if (m_cupsd.state() != QProcess::NotRunning) {
-        m_cupsd.terminate(); // the scheduler this test started, by its process id
-        if (!m_cupsd.waitForFinished(10000)) {
-            m_cupsd.kill();
-            m_cupsd.waitForFinished();
-        }
-    }
+    m_dir.reset();
 }
 
 // A scheduler on a local socket of a temporary folder with one queue, the
@@ -331,18 +340,46 @@ bool TestTirelessUser::startPrinters()
         && runTool(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue}).exitCode == 0;
 }
 
+void TestTirelessUser::thousandsOfLegalActions_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    bool ok = false;
+    int steps = qEnvironmentVariable("ZINTRA_TIRELESS_STEPS").toInt(&ok);
+    if (!ok || steps < 1)
+        steps = kDefaultSteps;
+    const quint32 seed = qEnvironmentVariable("ZINTRA_TIRELESS_SEED").toUInt(&ok);
+    if (ok) {
+        QTest::addRow("seed %u", seed) << seed << steps;
+        return;
+    }
+    for (const quint32 each : kSeeds)
+        QTest::addRow("seed %u", each) << each << steps;
+}
+
 void TestTirelessUser::thousandsOfLegalActions()
 {
-    for (int step = 1; step <= m_steps; ++step) {
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    m_seed = seed;
+    m_random.seed(seed);
+    qInfo("tireless user: seed %u, %d steps (replay with ZINTRA_TIRELESS_SEED=%u ZINTRA_TIRELESS_STEPS=%d)",
+          seed, steps, seed, steps);
+    for (int step = 1; step <= steps; ++step) {
         const qsizetype shownBefore = m_messages->shown.size();
         QString broken = takeAction();
         if (broken.isEmpty())
             broken = brokenRule(shownBefore);
         if (!broken.isEmpty()) {
-            QString report = QStringLiteral("step %1 of seed %2: %3\nlast actions:\n  %4")
-                                 .arg(step)
-                                 .arg(m_seed)
-                                 .arg(broken, m_history.join(QStringLiteral("\n  ")));
+            const QString state = QStringLiteral("FilaActual %1, NumOrden %2, %3 grid rows, numbering %4")
+                                      .arg(m_form->filaActual())
+                                      .arg(m_form->numOrden())
+                                      .arg(m_form->Resultados1->rowCount())
+                                      .arg(m_numbering->RadioButton1->isChecked() ? "on" : "off");
+            const QString report = QStringLiteral("step %1 of seed %2: %3\nnow: %4\nlast actions:\n  %5")
+                                       .arg(step)
+                                       .arg(m_seed)
+                                       .arg(broken, state, m_history.join(QStringLiteral("\n  ")));
             QFAIL(qPrintable(report));
         }
         for (qsizetype i = shownBefore; i < m_messages->shown.size(); ++i) {
@@ -356,7 +393,7 @@ void TestTirelessUser::thousandsOfLegalActions()
     }
     qInfo("tireless user: %d calculations, %d saves, %d opens and %d prints went through in %d steps; "
           "%d error boxes, %d 50-sample messages, FilaActual up to %d",
-          m_counts[0], m_counts[1], m_counts[2], m_counts[3], m_steps, m_errorsShown, m_limitsShown,
+          m_counts[0], m_counts[1], m_counts[2], m_counts[3], steps, m_errorsShown, m_limitsShown,
           m_highestFila);
 }
 
@@ -461,20 +498,43 @@ QString TestTirelessUser::typeMeasurement()
     return QString();
 }
 
-QString TestTirelessUser::checkCalculation(int filaBefore, int numOrdenBefore, const QString &label,
-                                           qsizetype shownBefore)
+QString TestTirelessUser::calculate(const std::function<void()> &press)
 {
-    const bool failed = shownSince(shownBefore, FakeMessages::Shown::Error);
+    const int filaBefore = m_form->filaActual();
+    const int numOrdenBefore = m_form->numOrden();
+    const QString label = m_form->EtiquetaMuestra();
+    const Table rowBefore = tableOfWindow(filaBefore);
+    const qsizetype shownBefore = m_messages->shown.size();
+    press();
+
+    const int fila = m_form->filaActual();
+    const int next = std::min(filaBefore + 1, 50);
     bool asked = false;
     for (const QString &question : kQuestions)
         asked = asked || shownSince(shownBefore, FakeMessages::Shown::Message, question);
-    const int fila = m_form->filaActual();
-    const int next = std::min(filaBefore + 1, 50);
-    if (asked || failed) {
-        // A missing field changes nothing; an error stops the handler where
-        // it was: before the row, after the row, or after the advance.
-        if (asked && (fila != filaBefore || m_form->numOrden() != numOrdenBefore))
-            return QStringLiteral("a missing field moved FilaActual or NumOrden");
+    // Refused entries and a failed computation stop before the row is
+    // written; only a marker that cannot be placed or the order number's
+    // overflow come after it.
+    bool beforeTheRow = asked;
+    bool failed = false;
+    for (qsizetype i = shownBefore; i < m_messages->shown.size(); ++i) {
+        const FakeMessages::Shown &shown = m_messages->shown.at(i);
+        if (shown.kind != FakeMessages::Shown::Error)
+            continue;
+        failed = true;
+        beforeTheRow = beforeTheRow || shown.text.endsWith(QLatin1String(" is not a valid integer value"))
+            || shown.text.endsWith(QLatin1String(" is not a valid floating point value"))
+            || shown.text == QLatin1String("Floating point division by zero")
+            || shown.text == QLatin1String("Floating point overflow");
+    }
+    if (beforeTheRow) {
+        if (fila != filaBefore || m_form->numOrden() != numOrdenBefore)
+            return QStringLiteral("a refused calculation moved FilaActual or NumOrden");
+        if (tableOfWindow(filaBefore).cells != rowBefore.cells)
+            return QStringLiteral("a refused calculation changed the table");
+        return QString();
+    }
+    if (failed) {
         if (fila != filaBefore && fila != next)
             return QStringLiteral("a failed calculation left FilaActual at %1 (was %2)")
                 .arg(fila)
@@ -503,24 +563,16 @@ QString TestTirelessUser::pressEnter()
     QLineEdit *const boxes[] = {m_form->NomMuestra, m_form->Espesor,  m_form->PrimLong,
                                 m_form->SegLong,    m_form->TercLong, m_form->CuartLong};
     QLineEdit *box = boxes[below(6)];
-    const int fila = m_form->filaActual();
-    const int numOrden = m_form->numOrden();
-    const QString label = m_form->EtiquetaMuestra();
-    const qsizetype shownBefore = m_messages->shown.size();
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Return);
     m_history.last() += QStringLiteral(" in ") + nameOf(box);
-    return checkCalculation(fila, numOrden, label, shownBefore);
+    return calculate([box] {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
 }
 
 QString TestTirelessUser::clickCalcular()
 {
-    const int fila = m_form->filaActual();
-    const int numOrden = m_form->numOrden();
-    const QString label = m_form->EtiquetaMuestra();
-    const qsizetype shownBefore = m_messages->shown.size();
-    QTest::mouseClick(m_form->Calcular, Qt::LeftButton);
-    return checkCalculation(fila, numOrden, label, shownBefore);
+    return calculate([this] { QTest::mouseClick(m_form->Calcular, Qt::LeftButton); });
 }
 
 QString TestTirelessUser::chooseWineType()
