@@ -38,10 +38,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -607,7 +606,7 @@ QString TestTirelessUser::moveInGrid()
     return QString();
 }
 
-// F2, Enter or a typed letter starts the editor; Enter keeps the text,
+// F2 or Enter starts the editor; Enter keeps the text,
 // Escape drops it, and selecting another cell keeps it too.
 QString TestTirelessUser::editCell()
 {
