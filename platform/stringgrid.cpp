@@ -54,6 +54,14 @@ StringGrid::StringGrid(QWidget *parent) : QAbstractScrollArea(parent)
     updateScrollBar();
 }
 
+StringGrid::~StringGrid()
+{
+    // The editor outlives this part of the grid while QWidget deletes its
+    // children; its focus-out must not reach a half-destroyed grid.
+    disconnect(m_editor, nullptr, this, nullptr);
+    m_editor->removeEventFilter(this);
+}
+
 void StringGrid::setCell(int column, int row, const QString &text)
 {
     m_cells.setCell(column, row, text);

@@ -27,6 +27,7 @@ class StringGrid : public QAbstractScrollArea
     Q_OBJECT
 public:
     explicit StringGrid(QWidget *parent = nullptr);
+    ~StringGrid() override;
 
     colour::CellTable &cells() { return m_cells; }
     const colour::CellTable &cells() const { return m_cells; }
