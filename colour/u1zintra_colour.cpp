@@ -8,12 +8,15 @@
 #include "colour/resultstable.h"
 #include "colour/u4zintra.h"
 #include "platform/checked.h"
+#include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -68,7 +71,14 @@ void TForm1::EscribirFila(const QString &etiqueta, const colour::Coordenadas &co
 void TForm1::AvanzarFila()
 {
     FilaActual = platform::checkedAdd(FilaActual, 1);
-    AvanzarNumOrden();
+    try {
+        AvanzarNumOrden();
+    } catch (const platform::Error &) {
+        // The order number's overflow ends the advance, but FilaActual never
+        // leaves the table: past row 50 the next sample would have no row.
+        FilaActual = std::min(FilaActual, colour::kMaxSamples);
+        throw;
+    }
     if (FilaActual >= colour::kMaxSamples + 1) {
         FilaActual = colour::kMaxSamples;
         m_messages.showMessage(this, QStringLiteral("Numero máximo de muestras = 50"));

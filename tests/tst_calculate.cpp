@@ -42,6 +42,7 @@ private slots:
     void okAsksForAMissingStartNumber();
     void numberingOnWithoutTypingContinuesTheCount();
     void orderNumberOverflowStopsTheAdvance();
+    void orderNumberOverflowOnAFullTableKeepsRow50();
     void numberingMenuItemsShowTheDialogWithoutBlocking();
 
 private:
@@ -421,6 +422,27 @@ void TestCalculate::orderNumberOverflowStopsTheAdvance()
     QCOMPARE(m_form->Resultados1->cell(1, 14), QStringLiteral("n2147483647"));
     QCOMPARE(m_form->filaActual(), 15);
     QCOMPARE(m_form->Resultados1->rowCount(), 14);
+}
+
+void TestCalculate::orderNumberOverflowOnAFullTableKeepsRow50()
+{
+    type(m_form->Espesor, QStringLiteral("1"));
+    for (QLineEdit *box : {m_form->PrimLong, m_form->SegLong, m_form->TercLong, m_form->CuartLong})
+        type(box, QStringLiteral("0"));
+    for (int i = 0; i < 50; ++i)
+        QTest::keyClick(m_form->CuartLong, Qt::Key_Return);
+    QCOMPARE(m_form->filaActual(), 50);
+    m_messages->clear();
+    m_form->setNumOrden(2147483647);
+    QTest::keyClick(m_form->CuartLong, Qt::Key_Return);
+    QCOMPARE(m_messages->errors(), QStringList {QStringLiteral("Integer overflow")});
+    // Row 51 does not exist: the next sample still goes into row 50.
+    QCOMPARE(m_form->filaActual(), 50);
+    m_form->setNumOrden(3);
+    m_form->NomMuestra->setText(QStringLiteral("sigue"));
+    QTest::keyClick(m_form->CuartLong, Qt::Key_Return);
+    QCOMPARE(m_form->Resultados1->cell(1, 50), QStringLiteral("sigue"));
+    QCOMPARE(m_form->filaActual(), 50);
 }
 
 void TestCalculate::numberingMenuItemsShowTheDialogWithoutBlocking()
