@@ -58,26 +58,48 @@ void Canvas::floodFill(int x, int y)
     const int h = m_image.height();
     if (x < 0 || y < 0 || x >= w || y >= h)
         return;
-    const auto at
-        = [&](int px, int py) -> QRgb & { return reinterpret_cast<QRgb *>(m_image.scanLine(py))[px]; };
-    if (at(x, y) == kBlack)
+    // Raw rows, fetched once: the fill runs at every start-up and Clear.
+    uchar *const bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    const auto row = [bits, stride](int py) { return reinterpret_cast<QRgb *>(bits + py * stride); };
+    if (row(y)[x] == kBlack)
         return;
     // The brush colour may itself be black, or already lie in the region:
     // remember which pixels were reached instead of looking at their colour.
-    std::vector<bool> reached(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
-    const auto index = [w](int px, int py) { return static_cast<std::size_t>(py) * w + px; };
+    std::vector<std::uint8_t> reached(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const auto seenRow = [&reached, w](int py) { return reached.data() + static_cast<std::size_t>(py) * w; };
+    // Span fill: each seed grows into the whole run of fillable pixels on its
+    // row, then seeds the runs directly above and below it (4-connected).
     std::vector<std::pair<int, int>> pending {{x, y}};
-    reached[index(x, y)] = true;
     while (!pending.empty()) {
-        const auto [px, py] = pending.back();
+        const auto [sx, sy] = pending.back();
         pending.pop_back();
-        at(px, py) = m_brush;
-        const std::pair<int, int> neighbours[] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-        for (const auto &[nx, ny] : neighbours) {
-            if (nx < 0 || ny < 0 || nx >= w || ny >= h || reached[index(nx, ny)] || at(nx, ny) == kBlack)
+        QRgb *const line = row(sy);
+        std::uint8_t *const seen = seenRow(sy);
+        if (seen[sx] || line[sx] == kBlack)
+            continue;
+        int left = sx;
+        while (left > 0 && !seen[left - 1] && line[left - 1] != kBlack)
+            --left;
+        int right = sx;
+        while (right < w - 1 && !seen[right + 1] && line[right + 1] != kBlack)
+            ++right;
+        for (int i = left; i <= right; ++i) {
+            line[i] = m_brush;
+            seen[i] = 1;
+        }
+        for (const int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= h)
                 continue;
-            reached[index(nx, ny)] = true;
-            pending.emplace_back(nx, ny);
+            const QRgb *const next = row(ny);
+            const std::uint8_t *const nextSeen = seenRow(ny);
+            bool inRun = false;
+            for (int i = left; i <= right; ++i) {
+                const bool fillable = !nextSeen[i] && next[i] != kBlack;
+                if (fillable && !inRun)
+                    pending.emplace_back(i, ny);
+                inRun = fillable;
+            }
         }
     }
     changed();
