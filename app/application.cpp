@@ -13,6 +13,7 @@ Application::Application(int &argc, char **argv, platform::Messages &messages)
     : QApplication(argc, argv), m_messages(messages)
 {
     setApplicationName(QString::fromLatin1(platform::kApplicationTitle));
+    // The application's icon is every window's icon, the main window's too.
     setWindowIcon(QIcon(QStringLiteral(":/zintra/icon.png")));
     // Lets docks match the windows with the installed launcher and its icon.
     setDesktopFileName(QStringLiteral("org.zintra.zintra"));

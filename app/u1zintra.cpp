@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QFrame>
 #include <QGroupBox>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,7 +68,6 @@ TForm1::TForm1(platform::Messages &messages, QWidget *parent) : QMainWindow(pare
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ZINTRA - Coordenadas"));
-    setWindowIcon(QIcon(QStringLiteral(":/zintra/icon.png")));
     setFont(platform::windowFont());
     // Restored bounds; start-up shows the window maximised.
     setGeometry(209, 120, 519, 404);
