@@ -13,6 +13,7 @@
 #include "platform/stringgrid.h"
 #include "print/printdialog.h"
 #include "print/reportlayout.h"
+#include "printerqueue.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,14 +22,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,41 +33,6 @@
 namespace {
 
 constexpr int kRenderDpi = 150;
-
-// Runs a command-line tool to its end; its output, or a QFAIL-worthy note.
-struct ToolResult
-{
-    int exitCode = -1;
-    QString output;
-};
-
-ToolResult runTool(const QString &program, const QStringList &arguments, int timeoutMs = 30000)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    ToolResult result;
-    if (!process.waitForStarted(timeoutMs)) {
-        result.output = program + QStringLiteral(" did not start");
-        return result;
-    }
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        result.output = program + QStringLiteral(" did not finish");
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = QString::fromLocal8Bit(process.readAll());
-    return result;
-}
-
-bool writeFile(const QString &path, const QString &text)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(text.toUtf8()) == text.toUtf8().size();
-}
 
 // Groups of neighbouring indices, each given by its middle.
 QList<double> clusters(const QList<int> &indices)
@@ -122,9 +83,8 @@ private:
     QString pdfText(const QString &path) const;
 
     QTemporaryDir m_root {QStringLiteral("/tmp/zintra-print-XXXXXX")};
-    QProcess m_cupsd;
+    PrinterQueue m_printer {QStringLiteral("ZintraTest")};
     QString m_queue;
-    QString m_queueConfig;
     QString m_out;
 
     std::unique_ptr<FakeMessages> m_messages;
@@ -134,71 +94,13 @@ private:
 
 void TestPrint::initTestCase()
 {
-    const QString cupsd = QStandardPaths::findExecutable(
-        QStringLiteral("cupsd"),
-        {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/local/sbin")});
-    if (cupsd.isEmpty())
+    if (PrinterQueue::cupsd().isEmpty())
         QSKIP("cupsd is not installed: the printer-queue tests need the packages cups and "
               "printer-driver-cups-pdf");
-    QVERIFY2(QFile::exists(QStringLiteral("/usr/lib/cups/backend/cups-pdf")),
-             "the cups-pdf backend is missing: install printer-driver-cups-pdf");
-    QVERIFY2(geteuid() == 0, "the cups-pdf backend and the scheduler's own setup need root");
     QVERIFY(m_root.isValid());
-
-    // The scheduler runs the filters as the user lp: they must reach the
-    // spool, and write their temporary files.
-    const QString root = m_root.path();
-    for (const char *sub : {"conf", "spool", "cache", "state", "tmp", "log", "out", "pdfspool"})
-        QVERIFY(QDir(root).mkpath(QLatin1String(sub)));
-    QCOMPARE(::chmod(QFile::encodeName(root).constData(), 0755), 0);
-    QCOMPARE(::chmod(QFile::encodeName(root + QStringLiteral("/tmp")).constData(), 01777), 0);
-    m_out = root + QStringLiteral("/out");
-
-    const QString socket = root + QStringLiteral("/cups.sock");
-    QVERIFY(writeFile(
-        root + QStringLiteral("/conf/cupsd.conf"),
-        QStringLiteral("Listen %1\n"
-                       "Browsing No\n"
-                       "WebInterface No\n"
-                       "DefaultAuthType None\n"
-                       "LogLevel warn\n"
-                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-            .arg(socket)));
-    QVERIFY(writeFile(root + QStringLiteral("/conf/cups-files.conf"),
-                      QStringLiteral("ServerRoot %1/conf\nRequestRoot %1/spool\nCacheDir %1/cache\n"
-                                     "StateDir %1/state\nTempDir %1/tmp\nErrorLog %1/log/error_log\n"
-                                     "AccessLog %1/log/access_log\nPageLog %1/log/page_log\nFileDevice No\n")
-                          .arg(root)));
-
-    // Every CUPS client of this process and of the tools it starts talks to
-    // this scheduler, set before Qt's print support first asks for printers.
-    qputenv("CUPS_SERVER", socket.toLocal8Bit());
-    m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-    m_cupsd.start(cupsd,
-                  {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/conf/cupsd.conf"),
-                   QStringLiteral("-s"), root + QStringLiteral("/conf/cups-files.conf")});
-    QVERIFY2(m_cupsd.waitForStarted(10000), "cupsd did not start");
-    QTRY_VERIFY_WITH_TIMEOUT(runTool(QStringLiteral("lpstat"), {QStringLiteral("-r")})
-                                 .output.contains(QLatin1String("scheduler is running")),
-                             15000);
-
-    // cups-pdf reads a queue's own settings from /etc/cups/cups-pdf-<name>.conf,
-    // <name> being the path of its device address: the PDFs land in our folder.
-    m_queue = QStringLiteral("ZintraTest%1").arg(getpid());
-    m_queueConfig = QStringLiteral("/etc/cups/cups-pdf-%1.conf").arg(m_queue);
-    QVERIFY2(writeFile(
-                 m_queueConfig,
-                 QStringLiteral("Out %1/out\nAnonDirName %1/out\nSpool %1/pdfspool\nLog %1/log\n").arg(root)),
-             qPrintable(QStringLiteral("cannot write %1").arg(m_queueConfig)));
-    const ToolResult added
-        = runTool(QStringLiteral("lpadmin"),
-                  {QStringLiteral("-p"), m_queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                   QStringLiteral("cups-pdf:/") + m_queue, QStringLiteral("-P"),
-                   QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd")});
-    QVERIFY2(added.exitCode == 0, qPrintable(added.output));
-    const ToolResult madeDefault = runTool(QStringLiteral("lpadmin"), {QStringLiteral("-d"), m_queue});
-    QVERIFY2(madeDefault.exitCode == 0, qPrintable(madeDefault.output));
+    QVERIFY2(m_printer.start(), qPrintable(m_printer.whyNot()));
+    m_queue = m_printer.name();
+    m_out = m_printer.outputFolder();
 
     platform::setNow([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
 }
@@ -206,15 +108,7 @@ void TestPrint::initTestCase()
 void TestPrint::cleanupTestCase()
 {
     platform::setNow({});
-    if (m_cupsd.state() != QProcess::NotRunning) {
-        m_cupsd.terminate(); // SIGTERM to the scheduler this test started, by its id
-        if (!m_cupsd.waitForFinished(10000)) {
-            m_cupsd.kill();
-            m_cupsd.waitForFinished();
-        }
-    }
-    if (!m_queueConfig.isEmpty())
-        QFile::remove(m_queueConfig);
+    m_printer.stop();
 }
 
 void TestPrint::init()
@@ -270,7 +164,7 @@ QString TestPrint::waitForQueuePdf() const
             return m_out + QLatin1Char('/') + pdfs.first();
         QTest::qWait(200);
     }
-    QFile log(m_root.path() + QStringLiteral("/log/error_log"));
+    QFile log(m_printer.errorLog());
     log.open(QIODevice::ReadOnly);
     qWarning("no PDF from the queue; scheduler log:\n%s", log.readAll().right(3000).constData());
     return QString();

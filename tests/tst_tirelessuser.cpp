@@ -17,6 +17,7 @@
 #include "fakemessages.h"
 #include "files/resultfile.h"
 #include "platform/stringgrid.h"
+#include "printerqueue.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,18 +28,14 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -135,34 +132,6 @@ struct Table
     QString cell(int column, int row) const { return cells.at((column - 1) * rows + row - 1); }
 };
 
-struct ToolResult
-{
-    int exitCode = -1;
-    QString output;
-};
-
-ToolResult runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    ToolResult result;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.output = QString::fromLocal8Bit(process.readAll());
-    return result;
-}
-
-bool writeText(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 QByteArray bytesOf(const QString &path)
 {
     QFile file(path);
@@ -220,7 +189,6 @@ private:
     QString checkShown(qsizetype from) const;
     bool shownSince(qsizetype from, FakeMessages::Shown::Kind kind, const QString &text = QString()) const;
     QString brokenRule(qsizetype shownBefore) const;
-    bool startPrinters();
 
     QRandomGenerator m_random;
     quint32 m_seed = 0;
@@ -238,28 +206,22 @@ private:
     int m_highestFila = 1;
     int m_counts[4] = {0, 0, 0, 0}; // calculations, saves, opens, prints that went through
 
-    // A CUPS scheduler of the test's own, so that the print dialog has a printer.
-    QProcess m_cupsd;
-    std::unique_ptr<QTemporaryDir> m_cupsRoot;
+    // A printer queue of the test's own, so that the print dialog has a
+    // printer; nothing is ever sent to it, as every print goes to a PDF file.
+    PrinterQueue m_printer {QStringLiteral("Tireless")};
     bool m_havePrinter = false;
 };
 
 void TestTirelessUser::initTestCase()
 {
-    m_havePrinter = startPrinters();
+    m_havePrinter = m_printer.start();
     if (!m_havePrinter)
         qInfo("tireless user: no printer queue (cupsd missing or not root); Print shows its message");
 }
 
 void TestTirelessUser::cleanupTestCase()
 {
-    if (m_cupsd.state() != QProcess::NotRunning) {
-        m_cupsd.terminate(); // the scheduler this test started, by its process id
-        if (!m_cupsd.waitForFinished(10000)) {
-            m_cupsd.kill();
-            m_cupsd.waitForFinished();
-        }
-    }
+    m_printer.stop();
 }
 
 void TestTirelessUser::init()
@@ -288,55 +250,6 @@ void TestTirelessUser::cleanup()
     m_form.reset();
     m_messages.reset();
     m_dir.reset();
-}
-
-// A scheduler on a local socket of a temporary folder with one queue, the
-// default; nothing is ever sent to it, as every print goes to a PDF file.
-bool TestTirelessUser::startPrinters()
-{
-    const QString cupsd = QStandardPaths::findExecutable(
-        QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
-    const QString ppd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd");
-    if (cupsd.isEmpty() || !QFile::exists(ppd) || geteuid() != 0)
-        return false;
-    m_cupsRoot = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/zintra-tireless-XXXXXX"));
-    const QString root = m_cupsRoot->path();
-    for (const char *sub : {"conf", "spool", "cache", "state", "tmp", "log"})
-        QDir(root).mkpath(QLatin1String(sub));
-    const QString socket = root + QStringLiteral("/cups.sock");
-    if (!writeText(
-            root + QStringLiteral("/conf/cupsd.conf"),
-            QStringLiteral("Listen %1\nBrowsing No\nWebInterface No\nDefaultAuthType None\nLogLevel warn\n"
-                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n")
-                .arg(socket)
-                .toUtf8())
-        || !writeText(root + QStringLiteral("/conf/cups-files.conf"),
-                      QStringLiteral("ServerRoot %1/conf\nRequestRoot %1/spool\nCacheDir %1/cache\n"
-                                     "StateDir %1/state\nTempDir %1/tmp\nErrorLog %1/log/error_log\n"
-                                     "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n")
-                          .arg(root)
-                          .toUtf8()))
-        return false;
-    // Set before Qt's print support first asks for printers.
-    qputenv("CUPS_SERVER", socket.toLocal8Bit());
-    m_cupsd.start(cupsd,
-                  {QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/conf/cupsd.conf"),
-                   QStringLiteral("-s"), root + QStringLiteral("/conf/cups-files.conf")});
-    if (!m_cupsd.waitForStarted(10000))
-        return false;
-    for (int attempt = 0; attempt < 150; ++attempt) {
-        if (runTool(QStringLiteral("lpstat"), {QStringLiteral("-r")})
-                .output.contains(QLatin1String("scheduler is running")))
-            break;
-        QTest::qWait(100);
-    }
-    const QString queue = QStringLiteral("Tireless");
-    return runTool(QStringLiteral("lpadmin"),
-                   {QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
-                    QStringLiteral("cups-pdf:/") + queue, QStringLiteral("-P"), ppd})
-               .exitCode
-        == 0
-        && runTool(QStringLiteral("lpadmin"), {QStringLiteral("-d"), queue}).exitCode == 0;
 }
 
 void TestTirelessUser::thousandsOfLegalActions_data()
@@ -726,7 +639,7 @@ Table TestTirelessUser::writeOwnFile(const QString &path)
         table.cells.append(pick(kFileTexts));
         bytes += QByteArray(encoder.encode(table.cells.last())) + "\r\n";
     }
-    writeText(path, bytes);
+    writeFile(path, bytes);
     m_files.insert(path, table);
     return table;
 }
@@ -750,9 +663,9 @@ QString TestTirelessUser::openFile()
         const QString path
             = m_dir->filePath(bad == 2 ? QStringLiteral("folder.vld") : QStringLiteral("bad.vld"));
         if (bad == 0)
-            writeText(path, QByteArray("x\r\n").repeated(451));
+            writeFile(path, QByteArray("x\r\n").repeated(451));
         else if (bad == 1)
-            writeText(path, QByteArray("x\r\n").repeated(7));
+            writeFile(path, QByteArray("x\r\n").repeated(7));
         answer = {path};
     } // else: cancelled
     if (!answer.isEmpty() && chance(20))
