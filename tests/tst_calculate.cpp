@@ -1,10 +1,8 @@
 // The main job driven through the window's own controls, as a lab user does
 // it: type the entries, press Enter or Calcular, read the table.
 
-#include "app/u1zintra.h"
-#include "colour/u4zintra.h"
-#include "fakemessages.h"
 #include "platform/stringgrid.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,9 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <memory>
-
-class TestCalculate : public QObject
+class TestCalculate : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -49,28 +45,17 @@ private:
     void type(QLineEdit *box, const QString &text);
     void calculate(const QString &name, const QString &path, const QStringList &absorbances);
     QStringList row(int r) const;
-
-    std::unique_ptr<FakeMessages> m_messages;
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<TForm4> m_numbering;
 };
 
 void TestCalculate::init()
 {
-    m_messages = std::make_unique<FakeMessages>();
-    m_form = std::make_unique<TForm1>(*m_messages);
-    m_numbering = std::make_unique<TForm4>(*m_form);
-    m_form->attachWindows(nullptr, nullptr, m_numbering.get());
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    createWindow();
+    QVERIFY(showActive());
 }
 
 void TestCalculate::cleanup()
 {
-    m_numbering.reset();
-    m_form.reset();
-    m_messages.reset();
+    destroyWindow();
 }
 
 void TestCalculate::type(QLineEdit *box, const QString &text)

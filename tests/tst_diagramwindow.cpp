@@ -2,18 +2,14 @@
 // of calculated samples, and the redraw when a cell of the results table is
 // selected with the mouse, failures included.
 
-#include "app/u1zintra.h"
-#include "colour/u4zintra.h"
-#include "fakemessages.h"
 #include "platform/imagecontrol.h"
 #include "platform/stringgrid.h"
+#include "windowfixture.h"
 
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -53,7 +49,7 @@ QString markerProblem(const QImage &before, const QImage &after, const QRect &bo
 
 } // namespace
 
-class TestDiagramWindow : public QObject
+class TestDiagramWindow : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 private slots:
@@ -72,18 +68,11 @@ private:
     void calculateRedWine(int times);
     void clickCell(int column, int row);
     QRect markerBox(platform::ImageControl *picture, QPoint at, int n) const;
-
-    std::unique_ptr<FakeMessages> m_messages;
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<TForm4> m_numbering;
 };
 
 void TestDiagramWindow::init()
 {
-    m_messages = std::make_unique<FakeMessages>();
-    m_form = std::make_unique<TForm1>(*m_messages);
-    m_numbering = std::make_unique<TForm4>(*m_form); // the sample label asks it
-    m_form->attachWindows(nullptr, nullptr, m_numbering.get());
+    createWindow();
     // Shown with the whole content in view, so that the grid has its real
     // size and the pictures are painted.
     m_form->resize(900, 700);
@@ -93,9 +82,7 @@ void TestDiagramWindow::init()
 
 void TestDiagramWindow::cleanup()
 {
-    m_numbering.reset();
-    m_form.reset();
-    m_messages.reset();
+    destroyWindow();
 }
 
 void TestDiagramWindow::calculateRedWine(int times)

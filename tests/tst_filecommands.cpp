@@ -1,12 +1,10 @@
 // New, Clear all, Open and Save driven through the main window, with a
 // stand-in person answering the file dialogs.
 
-#include "app/u1zintra.h"
-#include "colour/u4zintra.h"
-#include "fakemessages.h"
 #include "files/resultfile.h"
 #include "platform/imagecontrol.h"
 #include "platform/stringgrid.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,7 +20,7 @@
 
 #include <memory>
 
-class tst_FileCommands : public QObject
+class tst_FileCommands : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -61,9 +59,6 @@ private:
     void verifyClearedWindow();
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeMessages> m_messages;
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<TForm4> m_numbering;
     QImage m_emptyPlane; // the two pictures as start-up draws them
     QImage m_emptyScale;
 };
@@ -72,22 +67,15 @@ void tst_FileCommands::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_messages = std::make_unique<FakeMessages>();
-    m_form = std::make_unique<TForm1>(*m_messages);
-    m_numbering = std::make_unique<TForm4>(*m_form);
-    m_form->attachWindows(nullptr, nullptr, m_numbering.get());
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    createWindow();
+    QVERIFY(showActive());
     m_emptyPlane = m_form->Imagen->image();
     m_emptyScale = m_form->Image2->image();
 }
 
 void tst_FileCommands::cleanup()
 {
-    m_numbering.reset();
-    m_form.reset();
-    m_messages.reset();
+    destroyWindow();
     m_dir.reset();
 }
 

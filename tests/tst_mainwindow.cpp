@@ -2,11 +2,9 @@
 // and the pop-up menu, the forwarding of the pop-up items and the Guardar
 // button, the shortcuts, Enter, the Tab order and the error box.
 
-#include "app/u1zintra.h"
-#include "colour/u4zintra.h"
-#include "fakemessages.h"
 #include "platform/imagecontrol.h"
 #include "platform/stringgrid.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,9 +23,7 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include <memory>
-
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -59,25 +55,16 @@ private slots:
 
 private:
     QWidget *control(const QString &name) const;
-
-    std::unique_ptr<FakeMessages> m_messages;
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<TForm4> m_numbering;
 };
 
 void TestMainWindow::init()
 {
-    m_messages = std::make_unique<FakeMessages>();
-    m_form = std::make_unique<TForm1>(*m_messages);
-    m_numbering = std::make_unique<TForm4>(*m_form);
-    m_form->attachWindows(nullptr, nullptr, m_numbering.get());
+    createWindow();
 }
 
 void TestMainWindow::cleanup()
 {
-    m_numbering.reset();
-    m_form.reset();
-    m_messages.reset();
+    destroyWindow();
 }
 
 QWidget *TestMainWindow::control(const QString &name) const
@@ -378,9 +365,7 @@ void TestMainWindow::shortcutsReachTheMenuFromEveryEditBox()
     disconnect(target, &QAction::triggered, m_form.get(), nullptr);
     QSignalSpy spy(target, &QAction::triggered);
 
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(showActive());
     auto *edit = qobject_cast<QLineEdit *>(control(box));
     edit->setFocus();
     edit->setText(QStringLiteral("0,5"));
@@ -391,9 +376,7 @@ void TestMainWindow::shortcutsReachTheMenuFromEveryEditBox()
 
 void TestMainWindow::editBoxesKeepTheirOwnKeys()
 {
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(showActive());
     m_form->PrimLong->setFocus();
     m_form->PrimLong->setText(QStringLiteral("0,25"));
     m_form->PrimLong->selectAll();
@@ -419,9 +402,7 @@ void TestMainWindow::enterInEveryEditBoxCalculates()
 
 void TestMainWindow::tabVisitsTheEntriesThenGuardarThenTheWineType()
 {
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(showActive());
     const QList<QWidget *> expected
         = {m_form->Espesor,   m_form->PrimLong, m_form->SegLong,      m_form->TercLong,
            m_form->CuartLong, m_form->Guardar,  m_form->RadioButton1, m_form->NomMuestra};

@@ -6,14 +6,12 @@
 // puts it. The queue's driver turns glyphs into outlines, so the texts are
 // read from a PDF that Qt writes directly.
 
-#include "app/u1zintra.h"
-#include "colour/u4zintra.h"
-#include "fakemessages.h"
 #include "platform/clock.h"
 #include "platform/stringgrid.h"
 #include "print/printdialog.h"
 #include "print/reportlayout.h"
 #include "printerqueue.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -58,7 +55,7 @@ QString describe(const QList<double> &values)
 
 } // namespace
 
-class TestPrint : public QObject
+class TestPrint : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 private slots:
@@ -86,10 +83,6 @@ private:
     PrinterQueue m_printer {QStringLiteral("ZintraTest")};
     QString m_queue;
     QString m_out;
-
-    std::unique_ptr<FakeMessages> m_messages;
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<TForm4> m_numbering;
 };
 
 void TestPrint::initTestCase()
@@ -113,10 +106,7 @@ void TestPrint::cleanupTestCase()
 
 void TestPrint::init()
 {
-    m_messages = std::make_unique<FakeMessages>();
-    m_form = std::make_unique<TForm1>(*m_messages);
-    m_numbering = std::make_unique<TForm4>(*m_form);
-    m_form->attachWindows(nullptr, nullptr, m_numbering.get());
+    createWindow();
     QDir out(m_out);
     for (const QString &name : out.entryList(QDir::Files))
         out.remove(name);
@@ -124,9 +114,7 @@ void TestPrint::init()
 
 void TestPrint::cleanup()
 {
-    m_numbering.reset();
-    m_form.reset();
-    m_messages.reset();
+    destroyWindow();
 }
 
 void TestPrint::calculate(const QString &name)

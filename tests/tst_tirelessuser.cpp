@@ -12,12 +12,10 @@
 // step and the actions before it. Replay or extend a run with
 // ZINTRA_TIRELESS_SEED and ZINTRA_TIRELESS_STEPS.
 
-#include "app/u1zintra.h"
-#include "colour/u4zintra.h"
-#include "fakemessages.h"
 #include "files/resultfile.h"
 #include "platform/stringgrid.h"
 #include "printerqueue.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,7 +138,7 @@ QByteArray bytesOf(const QString &path)
 
 } // namespace
 
-class TestTirelessUser : public QObject
+class TestTirelessUser : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -193,9 +191,6 @@ private:
     QRandomGenerator m_random;
     quint32 m_seed = 0;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeMessages> m_messages;
-    std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<TForm4> m_numbering;
 
     QStringList m_history; // the last actions, for the failure report
     QMap<QString, Table> m_files; // files saved or written here, by path; ordered, so replays pick alike
@@ -229,13 +224,8 @@ void TestTirelessUser::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.vld")));
-    m_messages = std::make_unique<FakeMessages>();
-    m_form = std::make_unique<TForm1>(*m_messages);
-    m_numbering = std::make_unique<TForm4>(*m_form);
-    m_form->attachWindows(nullptr, nullptr, m_numbering.get());
-    m_form->show();
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    createWindow();
+    QVERIFY(showActive());
     m_caption = m_form->windowTitle();
     m_history.clear();
     m_files.clear();
@@ -246,9 +236,7 @@ void TestTirelessUser::init()
 
 void TestTirelessUser::cleanup()
 {
-    m_numbering.reset();
-    m_form.reset();
-    m_messages.reset();
+    destroyWindow();
     m_dir.reset();
 }
 
