@@ -3,8 +3,8 @@
 #include "app/u1zintra.h"
 #include "app/u2zintra.h"
 #include "app/u3zintra.h"
+#include "app/u4zintra.h"
 #include "app/u5zintra.h"
-#include "colour/u4zintra.h"
 
 TForm1 *Form1 = nullptr;
 TForm2 *Form2 = nullptr;

@@ -185,6 +185,7 @@ void TForm1::buildControls(QWidget *content)
     connect(Guardar, &QPushButton::clicked, this, &TForm1::GuardarClick);
     Resultados1->onSelectCell
         = [this](int column, int row, bool &canSelect) { Resultados1SelectCell(column, row, canSelect); };
+    Resultados1->onCellEdited = [this](int, int) { emit tableChanged(); };
 
     content->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(content, &QWidget::customContextMenuRequested, this,
@@ -225,6 +226,28 @@ void TForm1::buildMenus()
     Nmerodemuestra1 = item(Opciones1, QStringLiteral("Número de &muestra"), QKeySequence(),
                            &TForm1::Nmerodemuestra1Click);
 
+    // The lab's colour workflow beyond the Calculate command.
+    Herramientas1 = Principal->addMenu(QStringLiteral("&Herramientas"));
+    Recuperar1 = item(Herramientas1, QStringLiteral("&Recuperar una tabla anterior…"),
+                      QKeySequence(Qt::CTRL | Qt::Key_R), &TForm1::Recuperar1Click);
+    Herramientas1->addSeparator();
+    Espectros1 = item(Herramientas1, QStringLiteral("&Espectros…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+                      &TForm1::Espectros1Click);
+    Herramientas1->addSeparator();
+    Comparacion1 = item(Herramientas1, QStringLiteral("&Comparación de color…"),
+                        QKeySequence(Qt::CTRL | Qt::Key_D), &TForm1::Comparacion1Click);
+    Mostrartodas1 = item(Herramientas1, QStringLiteral("&Mostrar todas las muestras"),
+                         QKeySequence(Qt::CTRL | Qt::Key_M), &TForm1::Mostrartodas1Click);
+    Herramientas1->addSeparator();
+    Copiartabla1 = item(Herramientas1, QStringLiteral("Co&piar tabla"),
+                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TForm1::Copiartabla1Click);
+    Importarmediciones1 = item(Herramientas1, QStringLiteral("&Importar mediciones…"), QKeySequence(),
+                               &TForm1::Importarmediciones1Click);
+    ExportarCSV1
+        = item(Herramientas1, QStringLiteral("E&xportar a CSV…"), QKeySequence(), &TForm1::ExportarCSV1Click);
+    ExportarPDF1 = item(Herramientas1, QStringLiteral("Exportar informe P&DF…"), QKeySequence(),
+                        &TForm1::ExportarPDF1Click);
+
     Ayuda1 = Principal->addMenu(QStringLiteral("A&yuda"));
     Ayuda = item(Ayuda1, QStringLiteral("A&yuda"), QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::AyudaClick);
     Ayuda1->addSeparator();
@@ -233,7 +256,8 @@ void TForm1::buildMenus()
     // An edit box would keep Ctrl+A (select all) and Ctrl+Y (redo) for
     // itself; the window's own shortcuts win over it.
     auto *priority = new app::MenuShortcuts(this);
-    for (QAction *action : {Nuevo1, Abrir1, Guardar1, Imprimir1, Salir1, Ayuda})
+    for (QAction *action : {Nuevo1, Abrir1, Guardar1, Imprimir1, Salir1, Ayuda, Recuperar1, Espectros1,
+                            Comparacion1, Mostrartodas1, Copiartabla1})
         priority->add(action->shortcut());
     for (QLineEdit *entry : {NomMuestra, Espesor, PrimLong, SegLong, TercLong, CuartLong})
         entry->installEventFilter(priority);

@@ -3,10 +3,11 @@
 // pictures of the CIELAB space, the menus, and the program's state
 // FilaActual, NumOrden and EspesorRef.
 //
-// Its handlers live with their subsystems: the layout, menus and forwarding
-// in app/u1zintra.cpp; the Calculate command, the table and the numbering in
-// colour/; the pictures and markers in diagram/; the file commands in files/;
-// the report in print/.
+// Its handlers live in one file per group, each calling its subsystem's core:
+// the layout, menus and forwarding in u1zintra.cpp; the Calculate command,
+// the table and the numbering in u1zintra_calculate.cpp; the pictures and
+// markers in u1zintra_diagram.cpp; the file commands in u1zintra_files.cpp;
+// the report in u1zintra_print.cpp.
 
 #include "colour/coordinates.h"
 
@@ -93,6 +94,7 @@ public:
     QMenu *Archivo = nullptr;
     QMenu *Edicin1 = nullptr;
     QMenu *Opciones1 = nullptr;
+    QMenu *Herramientas1 = nullptr;
     QMenu *Ayuda1 = nullptr;
     QAction *Nuevo1 = nullptr;
     QAction *Abrir1 = nullptr;
@@ -103,6 +105,15 @@ public:
     QAction *Nmerodemuestra1 = nullptr;
     QAction *Ayuda = nullptr;
     QAction *Acercade1 = nullptr;
+    // The tools menu, between Opciones and Ayuda.
+    QAction *Recuperar1 = nullptr;
+    QAction *Espectros1 = nullptr;
+    QAction *Comparacion1 = nullptr;
+    QAction *Mostrartodas1 = nullptr;
+    QAction *Copiartabla1 = nullptr;
+    QAction *Importarmediciones1 = nullptr;
+    QAction *ExportarCSV1 = nullptr;
+    QAction *ExportarPDF1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
 
     // Printing.
@@ -131,6 +142,15 @@ public:
     void Ayuda2Click();
     void Nmerodemuestra2Click();
     void Salir2Click();
+    // The tools menu.
+    void Recuperar1Click();
+    void Espectros1Click();
+    void Comparacion1Click();
+    void Mostrartodas1Click();
+    void Copiartabla1Click();
+    void Importarmediciones1Click();
+    void ExportarCSV1Click();
+    void ExportarPDF1Click();
 
     // The results table.
     void PrepararTabla();
@@ -156,6 +176,12 @@ public:
     platform::Messages &messages() const { return m_messages; }
     // The main-menu item at a position of a menu, separators counted.
     QAction *menuItem(QMenu *menu, int position) const;
+
+signals:
+    // The table's cells or FilaActual changed: after a calculation, an edit
+    // of a cell, Open, New, Clear all or an import. The recovery copies and
+    // the comparison window follow the table through it.
+    void tableChanged();
 
 private:
     void buildControls(QWidget *content);

@@ -4,7 +4,7 @@
 // samples so that every measured calculation writes a new row.
 
 #include "app/u1zintra.h"
-#include "colour/u4zintra.h"
+#include "app/u4zintra.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
 

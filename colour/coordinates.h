@@ -2,6 +2,7 @@
 // The colour coordinates of one wine sample, for illuminant D65 and the 10°
 // observer, from its absorbances at 450, 520, 570 and 630 nm.
 
+#include <array>
 #include <cstdint>
 
 namespace colour {
@@ -11,6 +12,13 @@ struct Coordenadas
 {
     double X = 0, Y = 0, Z = 0, L = 0, C = 0, h = 0, a = 0, b = 0;
 };
+
+// The eight values in the order of the table's columns 2 to 9; every writer
+// of cells goes through here, so the order is written once.
+inline std::array<double, 8> enOrdenDeColumnas(const Coordenadas &c)
+{
+    return {c.X, c.Y, c.Z, c.L, c.C, c.h, c.a, c.b};
+}
 
 // Absorbances are dimensionless; e (the cuvette's path) and espesorRef (the
 // path the coordinates are referred to: 2 for red and rosé wines, 10 for

@@ -355,9 +355,11 @@ std::array<std::string, 8> celdasResultado(const Coordenadas &c)
         char buffer[kCellTextCapacity];
         return std::string(buffer, formatoCeldaEn(buffer, value, column.precision, column.decimales));
     };
-    const ColumnFormat *const k = kResultColumns;
-    return {cell(c.X, k[0]), cell(c.Y, k[1]), cell(c.Z, k[2]), cell(c.L, k[3]),
-            cell(c.C, k[4]), cell(c.h, k[5]), cell(c.a, k[6]), cell(c.b, k[7])};
+    const std::array<double, 8> values = enOrdenDeColumnas(c);
+    std::array<std::string, 8> cells;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        cells[i] = cell(values[i], kResultColumns[i]);
+    return cells;
 }
 
 } // namespace colour

@@ -62,4 +62,15 @@ Measurement convertMeasurement(const MeasurementTexts &texts)
     return m;
 }
 
+Calculation calcular(const MeasurementTexts &texts, std::int32_t espesorRef)
+{
+    Calculation result;
+    result.missing = firstMissingField(texts);
+    if (result.missing)
+        return result;
+    const Measurement m = convertMeasurement(texts);
+    result.coordenadas = CalcularCoordenadas(m.a450, m.a520, m.a570, m.a630, m.e, espesorRef);
+    return result;
+}
+
 } // namespace colour

@@ -4,6 +4,8 @@
 // converted to numbers in the command's order. The window and the batch
 // calculator both go through here.
 
+#include "colour/coordinates.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,5 +48,17 @@ struct Measurement
 // "." became ","), or "Floating point overflow" for an absorbance beyond the
 // real type's range. No range checks: 0 and negative values are read.
 Measurement convertMeasurement(const MeasurementTexts &texts);
+
+// The Calculate command's whole sequence, the one path that the window and
+// zintra-calc share: the presence checks, then the conversions, then the
+// computation. A missing field is returned (ask missingFieldQuestion(field)
+// and compute nothing); a refused conversion or a computing fault raises
+// platform::Error with the text above or CalcularCoordenadas's.
+struct Calculation
+{
+    std::optional<Field> missing;
+    Coordenadas coordenadas;
+};
+Calculation calcular(const MeasurementTexts &texts, std::int32_t espesorRef);
 
 } // namespace colour

@@ -4,15 +4,15 @@
 
 namespace colour {
 
-void writeHeadings(CellTable &cells)
+void writeHeadings(platform::CellTable &cells)
 {
-    static const QString headings[CellTable::kColumns] = {
+    static const QString headings[platform::CellTable::kColumns] = {
         QStringLiteral("nº"),     QStringLiteral("   Muestra"), QStringLiteral("     X"),
         QStringLiteral("     Y"), QStringLiteral("     Z"),     QStringLiteral("    L*"),
         QStringLiteral("    C*"), QStringLiteral("    h*"),     QStringLiteral("    a*"),
         QStringLiteral("    b*"),
     };
-    for (int column = 0; column < CellTable::kColumns; ++column)
+    for (int column = 0; column < platform::CellTable::kColumns; ++column)
         cells.setCell(column, 0, headings[column]);
     for (int row = 1; row <= kMaxSamples; ++row)
         cells.setCell(0, row, QString::number(row));

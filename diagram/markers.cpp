@@ -19,7 +19,7 @@ bool oneDigit(int n)
     return n <= 9;
 }
 
-long double readCell(const colour::CellTable &cells, int column, int row)
+long double readCell(const platform::CellTable &cells, int column, int row)
 {
     return platform::textToReal(cells.cell(column, row).toStdString());
 }
@@ -58,7 +58,7 @@ void drawMarker(platform::Canvas &plane, platform::Canvas &scale, int n, long do
     scale.textOut(onScale.x(), onScale.y(), text);
 }
 
-void redrawMarker(colour::CellTable &cells, int row, std::int32_t filaActual, platform::Canvas &plane,
+void redrawMarker(platform::CellTable &cells, int row, std::int32_t filaActual, platform::Canvas &plane,
                   platform::Canvas &scale)
 {
     setMarkerFont(plane);

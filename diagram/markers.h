@@ -18,7 +18,7 @@
 // "Invalid floating point operation"; an offset that takes it out of that
 // range raises "Integer overflow".
 
-#include "colour/celltable.h"
+#include "platform/celltable.h"
 
 #include <QPoint>
 
@@ -52,7 +52,7 @@ void drawMarker(platform::Canvas &plane, platform::Canvas &scale, int n, long do
 // A cell that is not a number (an empty one too) raises "'<text>' is not a
 // valid floating point value"; the commas and whatever was drawn before the
 // failing read stay.
-void redrawMarker(colour::CellTable &cells, int row, std::int32_t filaActual, platform::Canvas &plane,
+void redrawMarker(platform::CellTable &cells, int row, std::int32_t filaActual, platform::Canvas &plane,
                   platform::Canvas &scale);
 
 } // namespace diagram

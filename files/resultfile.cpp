@@ -114,7 +114,7 @@ QString lineCount(int lines)
 
 } // namespace
 
-QByteArray encodeResultFile(const colour::CellTable &cells, int rows, const QString &fileName)
+QByteArray encodeResultFile(const platform::CellTable &cells, int rows, const QString &fileName)
 {
     CodePage codePage;
     QByteArray bytes;
@@ -178,7 +178,7 @@ ResultFileContents decodeResultFile(QByteArrayView bytes, const QString &fileNam
     return contents;
 }
 
-void writeResultFile(const QString &path, const colour::CellTable &cells, int rows)
+void writeResultFile(const QString &path, const platform::CellTable &cells, int rows)
 {
     // Refusals first: nothing is written for a table the file cannot carry.
     const QByteArray bytes = encodeResultFile(cells, rows, path);

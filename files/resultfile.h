@@ -19,7 +19,7 @@
 // anything is changed: writing builds all the bytes first and then replaces
 // the old file in one step; reading checks the whole file before returning.
 
-#include "colour/celltable.h"
+#include "platform/celltable.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -59,7 +59,7 @@ struct ResultFileContents
 // which would break the lines on reading; the error names the character, the
 // row and the column. Refuses a table larger than kMaxFileBytes.
 // fileName is used only in the error texts.
-QByteArray encodeResultFile(const colour::CellTable &cells, int rows, const QString &fileName);
+QByteArray encodeResultFile(const platform::CellTable &cells, int rows, const QString &fileName);
 
 // Reads the lines of a file's bytes. Refuses more than 450 lines (a 451st
 // line is there when any byte before the end or a 0x1A follows line 450) and
@@ -72,7 +72,7 @@ ResultFileContents decodeResultFile(QByteArrayView bytes, const QString &fileNam
 // existing file of that name is kept whole if anything fails). Refuses a
 // folder, and any existing thing that is not a plain file (a device, a pipe),
 // which must never be replaced.
-void writeResultFile(const QString &path, const colour::CellTable &cells, int rows);
+void writeResultFile(const QString &path, const platform::CellTable &cells, int rows);
 
 // Reads the whole file at path. Refuses a folder, a thing that is not a plain
 // file, a file larger than kMaxFileBytes, and every refusal of

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
 
     // Whatever was read can be written, and reads back as the same table.
-    colour::CellTable table;
+    platform::CellTable table;
     for (int column = 1; column <= files::kDataColumns; ++column)
         for (int row = 1; row <= contents.rows; ++row)
             table.setCell(column, row, contents.cell(column, row));

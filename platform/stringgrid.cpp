@@ -70,7 +70,7 @@ void StringGrid::setCell(int column, int row, const QString &text)
 
 void StringGrid::setRowCount(int rows)
 {
-    rows = std::clamp(rows, kFixedRows + 1, colour::CellTable::kRows);
+    rows = std::clamp(rows, kFixedRows + 1, platform::CellTable::kRows);
     if (rows == m_rowCount)
         return;
     m_rowCount = rows;
@@ -272,8 +272,11 @@ void StringGrid::commitEditor()
     if (!m_editor->isVisible())
         return;
     hideEditor();
+    const bool changed = m_cells.cell(m_column, m_row) != m_editor->text();
     m_cells.setCell(m_column, m_row, m_editor->text());
     viewport()->update();
+    if (changed && onCellEdited)
+        onCellEdited(m_column, m_row);
 }
 
 void StringGrid::cancelEditor()

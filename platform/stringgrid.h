@@ -12,7 +12,7 @@
 // about to be selected; it can refuse the move by setting canSelect to false
 // (a failing handler does).
 
-#include "colour/celltable.h"
+#include "platform/celltable.h"
 
 #include <QAbstractScrollArea>
 
@@ -29,14 +29,14 @@ public:
     explicit StringGrid(QWidget *parent = nullptr);
     ~StringGrid() override;
 
-    colour::CellTable &cells() { return m_cells; }
-    const colour::CellTable &cells() const { return m_cells; }
+    platform::CellTable &cells() { return m_cells; }
+    const platform::CellTable &cells() const { return m_cells; }
     QString cell(int column, int row) const { return m_cells.cell(column, row); }
     void setCell(int column, int row, const QString &text);
 
     int rowCount() const { return m_rowCount; }
     void setRowCount(int rows);
-    int columnCount() const { return colour::CellTable::kColumns; }
+    int columnCount() const { return platform::CellTable::kColumns; }
 
     int columnWidth(int column) const;
     void setColumnWidth(int column, int width);
@@ -54,6 +54,8 @@ public:
     QRect cellRect(int column, int row) const; // in viewport coordinates
 
     std::function<void(int column, int row, bool &canSelect)> onSelectCell;
+    // Runs after the in-place editor has written a changed text into a cell.
+    std::function<void(int column, int row)> onCellEdited;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -76,11 +78,11 @@ private:
     void cancelEditor();
     void placeEditor();
 
-    colour::CellTable m_cells;
+    platform::CellTable m_cells;
     int m_rowCount = 5;
     int m_rowHeight = 24;
     int m_defaultWidth = 64;
-    int m_widths[colour::CellTable::kColumns] = {};
+    int m_widths[platform::CellTable::kColumns] = {};
     int m_column = 1;
     int m_row = 1;
     QLineEdit *m_editor = nullptr;

@@ -55,7 +55,7 @@ QString reportHeading(const QString &caption, const QString &dateTime)
 }
 
 ReportLayout layOutReport(int width, int height, int n, const QString &heading,
-                          const colour::CellTable &cells)
+                          const platform::CellTable &cells)
 {
     // The divisions run in long double, as wide as the measures were
     // computed with originally, so that every rounding lands on the same
@@ -103,15 +103,15 @@ ReportLayout layOutReport(int width, int height, int n, const QString &heading,
             {QPoint(roundToInt32(W / header.divisor), textTop), QString::fromUtf16(header.text)});
 
     if (n >= 2) {
-        int columnX[colour::CellTable::kColumns];
+        int columnX[platform::CellTable::kColumns];
         columnX[0] = roundToInt32(W / 21.0L);
         columnX[1] = roundToInt32(W / 12.0L);
         const int valueBase = roundToInt32(W / 14.8821L);
-        for (int c = 2; c < colour::CellTable::kColumns; ++c)
+        for (int c = 2; c < platform::CellTable::kColumns; ++c)
             columnX[c] = offset(valueBase, c, q);
-        for (int c = 0; c < colour::CellTable::kColumns; ++c) {
+        for (int c = 0; c < platform::CellTable::kColumns; ++c) {
             for (int r = 1; r <= n - 1; ++r) {
-                const QString text = r < colour::CellTable::kRows ? cells.cell(c, r) : QString();
+                const QString text = r < platform::CellTable::kRows ? cells.cell(c, r) : QString();
                 layout.texts.append({QPoint(columnX[c], offset(textTop, r, p)), text});
             }
         }

@@ -10,7 +10,7 @@
 // across the rules after it and hides them, and the texts drawn after it
 // (the later columns) stand on top of it.
 
-#include "colour/celltable.h"
+#include "platform/celltable.h"
 
 #include <QFont>
 #include <QLine>
@@ -46,7 +46,7 @@ QString reportHeading(const QString &caption, const QString &dateTime);
 // prints empty texts. Raises "Integer overflow" when a position leaves the
 // 32-bit range (an n far beyond the table's 50 rows).
 ReportLayout layOutReport(int width, int height, int n, const QString &heading,
-                          const colour::CellTable &cells);
+                          const platform::CellTable &cells);
 
 // The printer canvas's default font, standing in for "MS Sans Serif" of 8
 // points: the point size follows the device, so it is 8 points on paper.

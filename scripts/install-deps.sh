@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
-  liblcms2-dev libbenchmark-dev
+  liblcms2-dev libbenchmark-dev colord-data qt6-charts-dev
+  libreoffice-calc-nogui
   clang-14 libclang-rt-14-dev
   poppler-utils cups printer-driver-cups-pdf
   desktop-file-utils appstream dpkg-dev groff-base

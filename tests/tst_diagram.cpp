@@ -79,7 +79,7 @@ QString rectText(const QRect &r)
         : QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-void fillRow(colour::CellTable &cells, int row, const QStringList &columns5to9)
+void fillRow(platform::CellTable &cells, int row, const QStringList &columns5to9)
 {
     for (int column = 1; column <= 4; ++column)
         cells.setCell(column, row, QStringLiteral("%1.500").arg(column));
@@ -87,7 +87,7 @@ void fillRow(colour::CellTable &cells, int row, const QStringList &columns5to9)
         cells.setCell(column, row, columns5to9.at(column - 5));
 }
 
-QStringList rowTexts(const colour::CellTable &cells, int row)
+QStringList rowTexts(const platform::CellTable &cells, int row)
 {
     QStringList texts;
     for (int column = 1; column <= 9; ++column)
@@ -566,7 +566,7 @@ void TestDiagram::redraw()
     QFETCH(QPoint, plane);
     QFETCH(QPoint, scale);
 
-    colour::CellTable table;
+    platform::CellTable table;
     fillRow(table, row, cells);
     // Selecting twice draws the same marker at the same place.
     for (int selection = 1; selection <= 2; ++selection) {
@@ -624,7 +624,7 @@ void TestDiagram::redrawErrors()
     QFETCH(QStringList, expected);
     QFETCH(bool, planeDrawn);
 
-    colour::CellTable table;
+    platform::CellTable table;
     fillRow(table, 1, cells);
     Canvas plane, scale;
     prepareBlank(plane, scale);
@@ -644,7 +644,7 @@ void TestDiagram::redrawErrors()
 void TestDiagram::redrawCanStandOnePixelAway()
 {
     // 3.5 x 0.7143 = 2.50005 rounds up; the table's 0.71 gives 2.485.
-    colour::CellTable table;
+    platform::CellTable table;
     fillRow(table, 1, {"50.0", "0.71", "0.00", "0.71", "0.00"});
     Canvas plane, scale;
     prepareBlank(plane, scale);

@@ -99,7 +99,7 @@ void tst_FileCommands::switchNumberingOn(const QString &start)
 
 void tst_FileCommands::writeTable(const QString &name, int rows, const QString &tag)
 {
-    colour::CellTable table;
+    platform::CellTable table;
     for (int column = 1; column <= 9; ++column)
         for (int row = 1; row <= rows; ++row)
             table.setCell(column, row, QStringLiteral("%1 c%2 r%3").arg(tag).arg(column).arg(row));

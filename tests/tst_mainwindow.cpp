@@ -237,9 +237,25 @@ void TestMainWindow::mainMenu_data()
     QTest::newRow("Archivo 6 Salir") << 0 << 6 << "&Salir" << QKeySequence(QStringLiteral("Ctrl+S"));
     QTest::newRow("Edicion 0 Borrar todo") << 1 << 0 << "&Borrar todo" << QKeySequence();
     QTest::newRow("Opciones 0 Numero de muestra") << 2 << 0 << "Número de &muestra" << QKeySequence();
-    QTest::newRow("Ayuda 0 Ayuda") << 3 << 0 << "A&yuda" << QKeySequence(QStringLiteral("Ctrl+Y"));
-    QTest::newRow("Ayuda 1 separator") << 3 << 1 << "" << QKeySequence();
-    QTest::newRow("Ayuda 2 Acerca de") << 3 << 2 << "Acerca de ZINTRA" << QKeySequence();
+    QTest::newRow("Herramientas 0 Recuperar")
+        << 3 << 0 << "&Recuperar una tabla anterior…" << QKeySequence(QStringLiteral("Ctrl+R"));
+    QTest::newRow("Herramientas 1 separator") << 3 << 1 << "" << QKeySequence();
+    QTest::newRow("Herramientas 2 Espectros")
+        << 3 << 2 << "&Espectros…" << QKeySequence(QStringLiteral("Ctrl+E"));
+    QTest::newRow("Herramientas 3 separator") << 3 << 3 << "" << QKeySequence();
+    QTest::newRow("Herramientas 4 Comparacion")
+        << 3 << 4 << "&Comparación de color…" << QKeySequence(QStringLiteral("Ctrl+D"));
+    QTest::newRow("Herramientas 5 Mostrar todas")
+        << 3 << 5 << "&Mostrar todas las muestras" << QKeySequence(QStringLiteral("Ctrl+M"));
+    QTest::newRow("Herramientas 6 separator") << 3 << 6 << "" << QKeySequence();
+    QTest::newRow("Herramientas 7 Copiar tabla")
+        << 3 << 7 << "Co&piar tabla" << QKeySequence(QStringLiteral("Ctrl+Shift+C"));
+    QTest::newRow("Herramientas 8 Importar") << 3 << 8 << "&Importar mediciones…" << QKeySequence();
+    QTest::newRow("Herramientas 9 CSV") << 3 << 9 << "E&xportar a CSV…" << QKeySequence();
+    QTest::newRow("Herramientas 10 PDF") << 3 << 10 << "Exportar informe P&DF…" << QKeySequence();
+    QTest::newRow("Ayuda 0 Ayuda") << 4 << 0 << "A&yuda" << QKeySequence(QStringLiteral("Ctrl+Y"));
+    QTest::newRow("Ayuda 1 separator") << 4 << 1 << "" << QKeySequence();
+    QTest::newRow("Ayuda 2 Acerca de") << 4 << 2 << "Acerca de ZINTRA" << QKeySequence();
 }
 
 void TestMainWindow::mainMenu()
@@ -250,12 +266,13 @@ void TestMainWindow::mainMenu()
     QFETCH(QKeySequence, shortcut);
 
     const QList<QAction *> menus = m_form->Principal->actions();
-    QCOMPARE(menus.size(), 4);
-    const QStringList titles = {QStringLiteral("&Archivo"), QStringLiteral("&Edición"),
-                                QStringLiteral("&Opciones"), QStringLiteral("A&yuda")};
+    QCOMPARE(menus.size(), 5);
+    const QStringList titles
+        = {QStringLiteral("&Archivo"), QStringLiteral("&Edición"), QStringLiteral("&Opciones"),
+           QStringLiteral("&Herramientas"), QStringLiteral("A&yuda")};
     QCOMPARE(menus.at(menu)->text(), titles.at(menu));
     const QList<QAction *> items = menus.at(menu)->menu()->actions();
-    const int sizes[] = {7, 1, 1, 3};
+    const int sizes[] = {7, 1, 1, 11, 3};
     QCOMPARE(items.size(), sizes[menu]);
     QAction *item = items.at(position);
     QCOMPARE(item->isSeparator(), caption.isEmpty());
@@ -299,7 +316,7 @@ void TestMainWindow::popupItemsAndGuardarRunTheMainMenuItem_data()
     QTest::newRow("Guardar") << 2 << 0 << 2;
     QTest::newRow("Borrar todo") << 3 << 1 << 0;
     QTest::newRow("Imprimir") << 5 << 0 << 4;
-    QTest::newRow("Ayuda") << 7 << 3 << 0;
+    QTest::newRow("Ayuda") << 7 << 4 << 0;
     QTest::newRow("Numero de muestra") << 9 << 2 << 0;
     QTest::newRow("Salir") << 11 << 0 << 6;
     QTest::newRow("Guardar button") << -1 << 0 << 2;
@@ -347,7 +364,9 @@ void TestMainWindow::shortcutsReachTheMenuFromEveryEditBox_data()
         int menu;
         int position;
     } shortcuts[] = {{"Ctrl+N", Qt::Key_N, 0, 0}, {"Ctrl+A", Qt::Key_A, 0, 1}, {"Ctrl+G", Qt::Key_G, 0, 2},
-                     {"Ctrl+I", Qt::Key_I, 0, 4}, {"Ctrl+S", Qt::Key_S, 0, 6}, {"Ctrl+Y", Qt::Key_Y, 3, 0}};
+                     {"Ctrl+I", Qt::Key_I, 0, 4}, {"Ctrl+S", Qt::Key_S, 0, 6}, {"Ctrl+Y", Qt::Key_Y, 4, 0},
+                     {"Ctrl+R", Qt::Key_R, 3, 0}, {"Ctrl+E", Qt::Key_E, 3, 2}, {"Ctrl+D", Qt::Key_D, 3, 4},
+                     {"Ctrl+M", Qt::Key_M, 3, 5}};
     for (const char *box : boxes)
         for (const auto &shortcut : shortcuts)
             QTest::addRow("%s in %s", shortcut.name, box)

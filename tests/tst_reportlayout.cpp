@@ -27,11 +27,11 @@ constexpr int kT1 = 766;
 constexpr int kTextTop = 794;
 
 // Every cell names itself, so a text shows which cell it came from.
-colour::CellTable namedCells()
+platform::CellTable namedCells()
 {
-    colour::CellTable cells;
-    for (int r = 0; r < colour::CellTable::kRows; ++r)
-        for (int c = 0; c < colour::CellTable::kColumns; ++c)
+    platform::CellTable cells;
+    for (int r = 0; r < platform::CellTable::kRows; ++r)
+        for (int c = 0; c < platform::CellTable::kColumns; ++c)
             cells.setCell(c, r, QStringLiteral("c%1r%2").arg(c).arg(r));
     return cells;
 }
@@ -260,7 +260,7 @@ void TestReportLayout::longLabelCoversTheRulesItCrosses()
 {
     // A small page: p = 25, t1 = 78, x0 = 192, q = 69, text top 81; the
     // label column starts at R(1000 / 12) = 83.
-    colour::CellTable cells;
+    platform::CellTable cells;
     cells.setCell(1, 1, QStringLiteral("Una muestra de nombre muy largo"));
     cells.setCell(1, 2, QStringLiteral("Corta"));
     const ReportLayout page = print::layOutReport(1000, 1400, 3, QString(), cells);

@@ -237,7 +237,7 @@ void tst_ResultFile::writing()
     QFETCH(int, rows);
     QFETCH(QByteArray, bytes);
 
-    colour::CellTable table;
+    platform::CellTable table;
     for (const auto &[at, text] : cells)
         table.setCell(at.x(), at.y(), text);
     QCOMPARE(files::encodeResultFile(table, rows, QStringLiteral("t.vld")), bytes);
@@ -266,7 +266,7 @@ void tst_ResultFile::roundTrip()
     QFETCH(QString, label);
     QFETCH(bool, decimalCommas);
 
-    colour::CellTable table;
+    platform::CellTable table;
     for (int row = 1; row <= samples; ++row) {
         table.setCell(1, row, label.arg(row));
         for (int column = 2; column <= files::kDataColumns; ++column) {
@@ -325,7 +325,7 @@ void tst_ResultFile::refusedWrites()
     QFETCH(QString, text);
     QFETCH(QString, message);
 
-    colour::CellTable table;
+    platform::CellTable table;
     table.setCell(1, 1, QStringLiteral("Tinto"));
     table.setCell(column, row, text);
     QCOMPARE(errorOf([&] { files::encodeResultFile(table, rows, QStringLiteral("t.vld")); }), message);
@@ -334,7 +334,7 @@ void tst_ResultFile::refusedWrites()
 void tst_ResultFile::tooLargeTableIsRefused()
 {
     // 450 cells of 40000 characters: 18 MB, more than any file the reader takes.
-    colour::CellTable table;
+    platform::CellTable table;
     for (int column = 1; column <= files::kDataColumns; ++column)
         for (int row = 1; row <= files::kMaxRows; ++row)
             table.setCell(column, row, QString(40000, QLatin1Char('x')));
@@ -351,7 +351,7 @@ void tst_ResultFile::fileRoundTrip()
     const QString path = dir.filePath(QStringLiteral("vino.vld"));
     QVERIFY(writeBytes(path, "an older, longer file that must be replaced entirely\r\n"));
 
-    colour::CellTable table;
+    platform::CellTable table;
     table.setCell(1, 1, QStringLiteral("Tinto ñ"));
     table.setCell(9, 2, QStringLiteral("0,56"));
     files::writeResultFile(path, table, 3);
@@ -415,7 +415,7 @@ void tst_ResultFile::refusedFiles()
     if (thing == "large")
         QVERIFY(writeBytes(path, lines(9) + QByteArray(files::kMaxFileBytes, 'x')));
 
-    colour::CellTable table;
+    platform::CellTable table;
     const QString error = errorOf([&] {
         if (save)
             files::writeResultFile(path, table, 1);
@@ -456,7 +456,7 @@ void tst_ResultFile::failedSaveKeepsOldFile()
     const QByteArray old = lines(9, "old");
     QVERIFY(writeBytes(path, old));
 
-    colour::CellTable table;
+    platform::CellTable table;
     for (int row = 1; row <= files::kMaxRows; ++row)
         table.setCell(1, row, label);
 

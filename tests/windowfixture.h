@@ -6,7 +6,7 @@
 // cleanup(), so that every test function starts on a fresh window.
 
 #include "app/u1zintra.h"
-#include "colour/u4zintra.h"
+#include "app/u4zintra.h"
 #include "fakemessages.h"
 
 #include <QTest>

@@ -3,6 +3,7 @@
 #include "colour/coordinates.h"
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
+#include "exchange/measurementline.h"
 #include "platform/error.h"
 
 #include <array>
@@ -167,86 +168,28 @@ bool BatchCalculator::process(std::FILE *in, std::string_view name)
     return !std::ferror(in);
 }
 
-bool isBlank(std::string_view text)
-{
-    return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-std::string_view trimmedBlanks(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The reference path for a wine type, or 0 for an unknown one.
-std::int32_t espesorRefForType(std::string_view type)
-{
-    type = trimmedBlanks(type);
-    char lower[8];
-    if (type.size() != 5 && type.size() != 6)
-        return 0;
-    for (std::size_t i = 0; i < type.size(); ++i)
-        lower[i] = (type[i] >= 'A' && type[i] <= 'Z') ? char(type[i] - 'A' + 'a') : type[i];
-    const std::string_view word(lower, type.size());
-    if (word == "tinto" || word == "rosado")
-        return colour::espesorRefFor(true);
-    if (word == "blanco" || word == "brandy")
-        return colour::espesorRefFor(false);
-    return 0;
-}
-
 void BatchCalculator::processLine(std::string_view line)
 {
     ++m_lineNumber;
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
-    if (line.starts_with('#') || isBlank(line))
+    const exchange::MeasurementLine parsed = exchange::parseMeasurementLine(line);
+    if (parsed.kind == exchange::MeasurementLine::Kind::Skipped)
         return;
-
-    constexpr std::size_t kFields = 7;
-    std::array<std::string_view, kFields> fields;
-    std::size_t count = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= line.size(); ++i) {
-        if (i == line.size() || line[i] == '\t' || line[i] == ';') {
-            if (count < kFields)
-                fields[count] = line.substr(start, i - start);
-            ++count;
-            start = i + 1;
-        }
-    }
-    if (count != kFields) {
-        refuseLine("hay " + std::to_string(count) + (count == 1 ? " campo" : " campos")
-                   + "; se esperan 7: nombre, tipo de vino, espesor, A450, A520, A570, A630");
-        return;
-    }
-    const std::int32_t espesorRef = espesorRefForType(fields[1]);
-    if (espesorRef == 0) {
-        refuseLine("tipo de vino «" + std::string(fields[1])
-                   + "» desconocido; se espera tinto, rosado, "
-                     "blanco o brandy");
+    if (parsed.kind == exchange::MeasurementLine::Kind::Refused) {
+        refuseLine(parsed.problem);
         return;
     }
 
-    // The Calculate command's own steps, in its order.
-    append(fields[0]);
+    append(parsed.name);
     append("\t");
-    const colour::MeasurementTexts texts {std::string(fields[2]), std::string(fields[3]),
-                                          std::string(fields[4]), std::string(fields[5]),
-                                          std::string(fields[6])};
-    if (const auto missing = colour::firstMissingField(texts)) {
-        m_refused = true;
-        append(colour::missingFieldQuestion(*missing));
-        append("\n");
-        return;
-    }
     try {
-        const colour::Measurement m = colour::convertMeasurement(texts);
-        const colour::Coordenadas c
-            = colour::CalcularCoordenadas(m.a450, m.a520, m.a570, m.a630, m.e, espesorRef);
-        const double values[8] = {c.X, c.Y, c.Z, c.L, c.C, c.h, c.a, c.b};
+        const colour::Calculation calculation = colour::calcular(parsed.texts, parsed.espesorRef);
+        if (calculation.missing) {
+            m_refused = true;
+            append(colour::missingFieldQuestion(*calculation.missing));
+            append("\n");
+            return;
+        }
+        const std::array<double, 8> values = colour::enOrdenDeColumnas(calculation.coordenadas);
         char cell[colour::kCellTextCapacity];
         for (std::size_t i = 0; i < 8; ++i) {
             if (i > 0)

@@ -2,11 +2,11 @@
 // numbering: the handlers read the controls, call the core and write back.
 
 #include "app/u1zintra.h"
+#include "app/u4zintra.h"
 #include "colour/coordinates.h"
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
 #include "colour/resultstable.h"
-#include "colour/u4zintra.h"
 #include "platform/checked.h"
 #include "platform/error.h"
 #include "platform/messages.h"
@@ -29,26 +29,29 @@ QString fromUtf8(const std::string &text)
 
 void TForm1::CalcularClick()
 {
-    platform::guarded(m_messages, this, [this] {
+    bool rowWritten = false;
+    platform::guarded(m_messages, this, [this, &rowWritten] {
         EspesorRef = colour::espesorRefFor(RadioButton1->isChecked());
 
         const colour::MeasurementTexts texts {Espesor->text().toStdString(), PrimLong->text().toStdString(),
                                               SegLong->text().toStdString(), TercLong->text().toStdString(),
                                               CuartLong->text().toStdString()};
-        if (const auto missing = colour::firstMissingField(texts)) {
+        const colour::Calculation calculation = colour::calcular(texts, EspesorRef);
+        if (calculation.missing) {
             QLineEdit *const fields[] = {Espesor, PrimLong, SegLong, TercLong, CuartLong};
-            m_messages.showMessage(this, fromUtf8(colour::missingFieldQuestion(*missing)));
-            fields[static_cast<int>(*missing)]->setFocus();
+            m_messages.showMessage(this, fromUtf8(colour::missingFieldQuestion(*calculation.missing)));
+            fields[static_cast<int>(*calculation.missing)]->setFocus();
             return;
         }
-        const colour::Measurement measurement = colour::convertMeasurement(texts);
-        const colour::Coordenadas coordenadas
-            = colour::CalcularCoordenadas(measurement.a450, measurement.a520, measurement.a570,
-                                          measurement.a630, measurement.e, EspesorRef);
+        const colour::Coordenadas &coordenadas = calculation.coordenadas;
         EscribirFila(EtiquetaMuestra(), coordenadas);
+        rowWritten = true;
         DibujarMarca(FilaActual, coordenadas.a, coordenadas.b, coordenadas.L);
         AvanzarFila();
     });
+    // A marker that cannot be drawn still leaves the row written.
+    if (rowWritten)
+        emit tableChanged();
 }
 
 void TForm1::PrepararTabla()

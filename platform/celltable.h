@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace colour {
+namespace platform {
 
 class CellTable
 {
@@ -27,4 +27,4 @@ private:
     std::array<QString, kColumns * kRows> m_cells;
 };
 
-} // namespace colour
+} // namespace platform

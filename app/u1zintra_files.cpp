@@ -57,6 +57,7 @@ void TForm1::Borrartodo1Click()
         Resultados1->setRowCount(colour::kStartRowCount);
         FormCreate();
     });
+    emit tableChanged();
 }
 
 void TForm1::Abrir1Click()
@@ -93,6 +94,7 @@ void TForm1::Abrir1Click()
             Resultados1->setRowCount(FilaActual);
         }
     });
+    emit tableChanged();
 }
 
 void TForm1::Guardar1Click()

@@ -1,4 +1,4 @@
-#include "colour/u4zintra.h"
+#include "app/u4zintra.h"
 
 #include "app/u1zintra.h"
 #include "platform/fonts.h"
