@@ -1,0 +1,49 @@
+# Fails when a folder includes a header of a folder at its own layer or
+# above. The layers, lowest first: platform/ uses nothing of ours; the
+# subsystems use platform/ and the subsystems below them; app/ and tools/
+# use everything. A folder missing from the list fails too, so that a new
+# folder is given its place. Ranks strictly below one another leave no room
+# for an include cycle between folders.
+set(layers
+  platform=0
+  colour=1 diagram=1 files=1 print=1 compare=1
+  exchange=2 spectra=2
+  app=3
+  tools=4)
+foreach(entry IN LISTS layers)
+  string(REPLACE "=" ";" pair "${entry}")
+  list(GET pair 0 folder)
+  list(GET pair 1 rank)
+  set(rank_${folder} ${rank})
+endforeach()
+
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
+     "${SOURCE_DIR}/*/*.h" "${SOURCE_DIR}/*/*.cpp")
+set(offenders "")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" folder "${source}")
+  if(folder MATCHES "^(build.*|tests|bench|fuzz|packaging|resources|scripts|docs)$")
+    continue()
+  endif()
+  if(NOT DEFINED rank_${folder})
+    list(APPEND offenders "${source}: the folder ${folder}/ has no layer")
+    continue()
+  endif()
+  file(STRINGS "${SOURCE_DIR}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "\"([a-z]+)/" _ "${line}")
+    set(target "${CMAKE_MATCH_1}")
+    if(target STREQUAL folder)
+      continue()
+    endif()
+    if(NOT DEFINED rank_${target} OR NOT rank_${target} LESS rank_${folder})
+      list(APPEND offenders "${source}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" report)
+  message(FATAL_ERROR "Includes against the layers:\n${report}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} sources, every include points to a lower layer")
