@@ -78,7 +78,9 @@ void TForm4::tabStopOnSelectedChoice()
 void TForm4::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    (RadioButton1->isChecked() ? RadioButton1 : RadioButton2)->setFocus(Qt::ActiveWindowFocusReason);
+    (RadioButton1->isChecked() ? RadioButton1 : RadioButton2)->setFocus(Qt::TabFocusReason);
+    // Its focus frame shows, as after a Tab: the keys act on that choice.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 bool TForm4::eventFilter(QObject *watched, QEvent *event)
