@@ -35,7 +35,6 @@ TForm4::TForm4(TForm1 &main, QWidget *parent)
     Label1 = new QLabel(QStringLiteral("Comenzar por..."), this);
     Label1->move(215, 36);
     Label1->adjustSize(); // the whole caption, in any font
-
     Label1->setEnabled(false);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(226, 53, 39, 21);
@@ -91,9 +90,11 @@ bool TForm4::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && (watched == RadioButton1 || watched == RadioButton2)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-            QRadioButton *choice = key->key() == Qt::Key_Up ? RadioButton1
-                : key->key() == Qt::Key_Down                ? RadioButton2
-                                                            : nullptr;
+            QRadioButton *choice = nullptr;
+            if (key->key() == Qt::Key_Up)
+                choice = RadioButton1;
+            else if (key->key() == Qt::Key_Down)
+                choice = RadioButton2;
             if (choice != nullptr) {
                 if (!choice->isChecked()) {
                     choice->setFocus(Qt::TabFocusReason);
