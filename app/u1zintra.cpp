@@ -90,6 +90,9 @@ TForm1::TForm1(platform::Messages &messages, QWidget *parent) : QMainWindow(pare
     buildPopupMenu();
 
     FormCreate();
+    // The window opens with the focus in the first stop of its Tab order, as
+    // New and Clear all leave it: a name typed at once lands in its box.
+    NomMuestra->setFocus(Qt::OtherFocusReason);
 }
 
 TForm1::~TForm1() = default;

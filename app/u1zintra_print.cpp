@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/messages.h"
+#include "platform/printjob.h"
 #include "platform/stringgrid.h"
 #include "print/printdialog.h"
 #include "print/reportlayout.h"
@@ -12,10 +13,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-
-#include <dlfcn.h>
-
-#include <cstring>
 
 namespace {
 
@@ -35,36 +32,22 @@ std::string failedOn(const QPrinter &printer)
     return QStringLiteral("Printing on '%1' failed").arg(target).toStdString();
 }
 
-// Qt hands the finished page to CUPS and drops CUPS's answer, so a job that
-// the queue refuses (not accepting jobs, gone since the dialog) would pass
-// for printed. CUPS keeps the status of the last request made on this
-// thread: it is read from the CUPS library that Qt's print support loaded.
-// Returns CUPS's reason when that request failed, else an empty text.
-QString cupsRefusal()
+// One job of one page. A job that Qt or the print system refuses raises the
+// error that names the printer (or file) and, when the queue gave one, its
+// reason.
+void printPage(QPrinter &printer, const print::ReportLayout &page)
 {
-    void *cups = dlopen("libcups.so.2", RTLD_LAZY | RTLD_NOLOAD);
-    if (cups == nullptr)
-        return QString();
-    using StatusFunction = int (*)();
-    using TextFunction = const char *(*)();
-    StatusFunction lastError = nullptr;
-    TextFunction lastErrorString = nullptr;
-    if (void *symbol = dlsym(cups, "cupsLastError"))
-        std::memcpy(&lastError, &symbol, sizeof symbol);
-    if (void *symbol = dlsym(cups, "cupsLastErrorString"))
-        std::memcpy(&lastErrorString, &symbol, sizeof symbol);
-    QString reason;
-    // 0x0000 to 0x00ff are IPP's successful statuses.
-    const int status = lastError != nullptr ? lastError() : 0;
-    if (status < 0 || status > 0xff) {
-        const char *text = lastErrorString != nullptr ? lastErrorString() : nullptr;
-        reason = text != nullptr ? QString::fromUtf8(text)
-                                 : QStringLiteral("IPP status 0x%1").arg(status, 4, 16, QLatin1Char('0'));
-        while (reason.endsWith(QLatin1Char('.')))
-            reason.chop(1); // the error box adds its own period
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw platform::Error(failedOn(printer));
+    print::paintReport(painter, page);
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw platform::Error(failedOn(printer));
+    if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()) {
+        const QString reason = platform::lastPrintJobRefusal();
+        if (!reason.isEmpty())
+            throw platform::Error(failedOn(printer) + ": " + reason.toStdString());
     }
-    dlclose(cups);
-    return reason;
 }
 
 } // namespace
@@ -97,16 +80,6 @@ void TForm1::Imprimir1Click()
         const QString heading = print::reportHeading(windowTitle(), platform::dateTimeText(platform::now()));
         const print::ReportLayout page = print::layOutReport(width, height, n, heading, Resultados1->cells());
 
-        QPainter painter;
-        if (!painter.begin(&printer))
-            throw platform::Error(failedOn(printer));
-        print::paintReport(painter, page);
-        if (!painter.end() || printer.printerState() == QPrinter::Error)
-            throw platform::Error(failedOn(printer));
-        if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()) {
-            const QString reason = cupsRefusal();
-            if (!reason.isEmpty())
-                throw platform::Error(failedOn(printer) + ": " + reason.toStdString());
-        }
+        printPage(printer, page);
     });
 }

@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,7 +33,8 @@ TForm4::TForm4(TForm1 &main, QWidget *parent)
     RadioButton2->setChecked(true);
 
     Label1 = new QLabel(QStringLiteral("Comenzar por..."), this);
-    Label1->setGeometry(215, 36, 74, 13);
+    Label1->move(215, 36);
+    Label1->adjustSize(); // the whole caption, in any font
     Label1->setEnabled(false);
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(226, 53, 39, 21);
@@ -45,6 +47,12 @@ TForm4::TForm4(TForm1 &main, QWidget *parent)
     setTabOrder(RadioButton1, RadioButton2);
     setTabOrder(RadioButton2, Button1);
     setTabOrder(Button1, Edit1);
+    // Of the two choices only the selected one is a Tab stop; the arrow
+    // keys move between them.
+    tabStopOnSelectedChoice();
+    connect(RadioButton1, &QRadioButton::toggled, this, &TForm4::tabStopOnSelectedChoice);
+    RadioButton1->installEventFilter(this);
+    RadioButton2->installEventFilter(this);
 
     // A radio button's click handler runs when it becomes selected, by the
     // user or by the program.
@@ -58,6 +66,45 @@ TForm4::TForm4(TForm1 &main, QWidget *parent)
     });
     connect(Edit1, &QLineEdit::textChanged, this, &TForm4::Edit1Change);
     connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+}
+
+void TForm4::tabStopOnSelectedChoice()
+{
+    RadioButton1->setFocusPolicy(RadioButton1->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    RadioButton2->setFocusPolicy(RadioButton2->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TForm4::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    (RadioButton1->isChecked() ? RadioButton1 : RadioButton2)->setFocus(Qt::TabFocusReason);
+    // Its focus frame shows, as after a Tab: the keys act on that choice.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+bool TForm4::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt's own arrow handling would give the focus back to the button after
+    // "Sí" has passed it on to the start-number box, so the keys are taken
+    // here: Up chooses "Sí", Down chooses "No".
+    if (event->type() == QEvent::KeyPress && (watched == RadioButton1 || watched == RadioButton2)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            QRadioButton *choice = nullptr;
+            if (key->key() == Qt::Key_Up)
+                choice = RadioButton1;
+            else if (key->key() == Qt::Key_Down)
+                choice = RadioButton2;
+            if (choice != nullptr) {
+                if (!choice->isChecked()) {
+                    choice->setFocus(Qt::TabFocusReason);
+                    choice->setChecked(true); // runs its handler
+                }
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm4::RadioButton1Click()

@@ -30,6 +30,14 @@ public:
     void Edit1Change();
     void Button1Click();
 
+protected:
+    // Every time the dialog shows, the focus starts on the selected choice.
+    void showEvent(QShowEvent *event) override;
+    // Up and Down on a choice select the other one, running its handler.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void tabStopOnSelectedChoice();
+
     TForm1 &m_main;
 };

@@ -47,6 +47,23 @@ constexpr std::array<Header, 10> kHeaders {{
     {u"b*", 1.4206L},
 }};
 
+// The N whose rows the report lays out. Rows 1 to FilaActual - 1 are the
+// samples, except in a full table: FilaActual stays at 50 while row 50 holds
+// the 50th sample, which the result file keeps and the report must not
+// leave out. Row 50 counts as filled when any of its columns 1 to 9 holds
+// text (column 0 always holds the row's number); the page has room for the
+// one more row.
+std::int64_t layoutN(int n, const platform::CellTable &cells)
+{
+    constexpr int kLastRow = platform::CellTable::kRows - 1;
+    if (n != kLastRow)
+        return n;
+    for (int c = 1; c < platform::CellTable::kColumns; ++c)
+        if (!cells.cell(c, kLastRow).isEmpty())
+            return std::int64_t(n) + 1;
+    return n;
+}
+
 } // namespace
 
 QString reportHeading(const QString &caption, const QString &dateTime)
@@ -71,19 +88,20 @@ ReportLayout layOutReport(int width, int height, int n, const QString &heading,
     const int x0 = roundToInt32(W / 5.2047L);
     const int q = roundToInt32(W / 14.46L);
     const int textTop = roundToInt32(H / 17.2565L);
-    const int bottom = offset(t1, n, p);
+    const std::int64_t N = layoutN(n, cells);
+    const int bottom = offset(t1, N, p);
 
     ReportLayout layout;
 
     // Rule 0 is the top of the table, rule 1 the top of the header row, rule
-    // 2 the top of grid row 1 and rule n + 1 the bottom.
-    for (std::int64_t i = 0; i <= std::int64_t(n) + 1; ++i) {
+    // 2 the top of grid row 1 and rule N + 1 the bottom.
+    for (std::int64_t i = 0; i <= N + 1; ++i) {
         const int y = offset(t0, i, p);
         layout.lines.append(QLine(xL, y, xR, y));
     }
     layout.lines.append(QLine(xS, t1, xS, bottom)); // closes the number column
     layout.lines.append(QLine(xL, t0, xL, bottom)); // left border
-    if (n >= 1) {
+    if (N >= 1) {
         // Rule 0 closes the "Muestra" column; rule j is the left edge of the
         // j-th value column, and the last one closes at the right border.
         for (int j = 0; j <= 7; ++j) {
@@ -102,7 +120,7 @@ ReportLayout layOutReport(int width, int height, int n, const QString &heading,
         layout.texts.append(
             {QPoint(roundToInt32(W / header.divisor), textTop), QString::fromUtf16(header.text)});
 
-    if (n >= 2) {
+    if (N >= 2) {
         int columnX[platform::CellTable::kColumns];
         columnX[0] = roundToInt32(W / 21.0L);
         columnX[1] = roundToInt32(W / 12.0L);
@@ -110,7 +128,7 @@ ReportLayout layOutReport(int width, int height, int n, const QString &heading,
         for (int c = 2; c < platform::CellTable::kColumns; ++c)
             columnX[c] = offset(valueBase, c, q);
         for (int c = 0; c < platform::CellTable::kColumns; ++c) {
-            for (int r = 1; r <= n - 1; ++r) {
+            for (int r = 1; r <= N - 1; ++r) {
                 const QString text = r < platform::CellTable::kRows ? cells.cell(c, r) : QString();
                 layout.texts.append({QPoint(columnX[c], offset(textTop, r, p)), text});
             }

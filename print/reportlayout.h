@@ -1,7 +1,8 @@
 #pragma once
 // The printed report as a page of lines and texts: where every rule of the
 // results table and every text falls on a printable area of W x H device
-// pixels, for a table whose rows 1 to N - 1 are printed (N is FilaActual).
+// pixels, for a table whose rows 1 to N - 1 are printed (N is FilaActual;
+// a full table, N = 50 with row 50 filled, prints rows 1 to 50).
 // Every position is a fixed fraction of the page, rounded halves to even, so
 // the report keeps its proportions on any printer.
 //
@@ -43,8 +44,9 @@ QString reportHeading(const QString &caption, const QString &dateTime);
 // The page for a printable area of width x height device pixels and
 // FilaActual = n. Data rows are printed only for n >= 2, column by column
 // and within a column from row 1 to row n - 1; a row beyond the table's 50
-// prints empty texts. Raises "Integer overflow" when a position leaves the
-// 32-bit range (an n far beyond the table's 50 rows).
+// prints empty texts. When n is 50 and any of columns 1 to 9 of row 50
+// holds text, row 50 is printed too and the page is laid out as for n = 51. Raises "Integer overflow" when a
+// position leaves the 32-bit range (an n far beyond the table's 50 rows).
 ReportLayout layOutReport(int width, int height, int n, const QString &heading,
                           const platform::CellTable &cells);
 

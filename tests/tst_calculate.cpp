@@ -40,6 +40,7 @@ private slots:
     void orderNumberOverflowStopsTheAdvance();
     void orderNumberOverflowOnAFullTableKeepsRow50();
     void numberingMenuItemsShowTheDialogWithoutBlocking();
+    void numberingDialogByKeyboard();
 
 private:
     void type(QLineEdit *box, const QString &text);
@@ -452,6 +453,61 @@ void TestCalculate::numberingMenuItemsShowTheDialogWithoutBlocking()
     QVERIFY(!m_numbering->Edit1->isEnabled());
     QVERIFY(!m_numbering->Label1->isEnabled());
     QCOMPARE(m_form->numOrden(), 4);
+}
+
+void TestCalculate::numberingDialogByKeyboard()
+{
+    const auto focus = [] { return QApplication::focusWidget(); };
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(focus(), k, modifiers);
+    };
+
+    // Opens with the focus on the selected "No"; the unselected "Sí" and the
+    // disabled box are no Tab stops.
+    m_form->Nmerodemuestra1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(m_numbering.get()));
+    QCOMPARE(focus(), m_numbering->RadioButton2);
+    key(Qt::Key_Tab);
+    QCOMPARE(focus(), m_numbering->Button1);
+    key(Qt::Key_Tab);
+    QCOMPARE(focus(), m_numbering->RadioButton2);
+    key(Qt::Key_Down); // already the lower choice
+    QVERIFY(m_numbering->RadioButton2->isChecked());
+    QCOMPARE(focus(), m_numbering->RadioButton2);
+
+    // Up chooses "Sí", whose handler hands the focus to the box.
+    key(Qt::Key_Up);
+    QVERIFY(m_numbering->RadioButton1->isChecked());
+    QVERIFY(m_numbering->Edit1->isEnabled());
+    QVERIFY(m_numbering->Label1->isEnabled());
+    QCOMPARE(focus(), m_numbering->Edit1);
+    QTest::keyClicks(focus(), QStringLiteral("7"));
+    QCOMPARE(m_form->numOrden(), 7);
+
+    // Back to the choice, now "Sí": Down chooses "No" and empties the box.
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focus(), m_numbering->Button1);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focus(), m_numbering->RadioButton1);
+    key(Qt::Key_Up); // already the upper choice
+    QCOMPARE(focus(), m_numbering->RadioButton1);
+    key(Qt::Key_Down);
+    QVERIFY(m_numbering->RadioButton2->isChecked());
+    QCOMPARE(focus(), m_numbering->RadioButton2);
+    QCOMPARE(m_numbering->Edit1->text(), QString());
+    QVERIFY(!m_numbering->Edit1->isEnabled());
+    QCOMPARE(m_form->numOrden(), 7);
+    QVERIFY(m_messages->shown.isEmpty());
+
+    // Every time it opens again, the focus is on the selected choice.
+    key(Qt::Key_Up);
+    QTest::keyClicks(focus(), QStringLiteral("3"));
+    m_numbering->Button1->setFocus();
+    key(Qt::Key_Space); // OK
+    QVERIFY(!m_numbering->isVisible());
+    m_form->Nmerodemuestra1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(m_numbering.get()));
+    QCOMPARE(focus(), m_numbering->RadioButton1);
 }
 
 QTEST_MAIN(TestCalculate)

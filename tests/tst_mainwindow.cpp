@@ -2,6 +2,9 @@
 // and the pop-up menu, the forwarding of the pop-up items and the Guardar
 // button, the shortcuts, Enter, the Tab order and the error box.
 
+#include "app/forms.h"
+#include "app/u2zintra.h"
+#include "app/u5zintra.h"
 #include "platform/imagecontrol.h"
 #include "platform/stringgrid.h"
 #include "windowfixture.h"
@@ -17,11 +20,17 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
+#include <QTextDocument>
+
+#include <cmath>
 
 class TestMainWindow : public QObject, private MainWindowFixture
 {
@@ -49,6 +58,8 @@ private slots:
     void enterInEveryEditBoxCalculates_data();
     void enterInEveryEditBoxCalculates();
     void tabVisitsTheEntriesThenGuardarThenTheWineType();
+    void programStartsWithTheFocusInNomMuestra();
+    void noLabelOfAnyWindowClipsItsText();
     void errorBoxShowsTheErrorText();
     void salirClosesTheWindow();
     void programStartsAndEndsWithExitCodeZero();
@@ -435,6 +446,103 @@ void TestMainWindow::tabVisitsTheEntriesThenGuardarThenTheWineType()
     m_form->Guardar->setFocus();
     QTest::keyClick(m_form->Guardar, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_form->RadioButton2);
+}
+
+void TestMainWindow::programStartsWithTheFocusInNomMuestra()
+{
+    // As main() starts the program: every window, the splash showing, then
+    // the main window maximised.
+    FakeMessages messages;
+    app::createForms(messages);
+    const auto forms = qScopeGuard([] { app::destroyForms(); });
+    Form1->showMaximized();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QCOMPARE(QApplication::focusWidget(), Form1->NomMuestra);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Tinto"));
+    QCOMPARE(Form1->NomMuestra->text(), QStringLiteral("Tinto"));
+    QCOMPARE(Form1->Espesor->text(), QString());
+}
+
+namespace {
+
+// Why a label does not show its whole text, or an empty text when it does.
+// Plain text is measured line by line; rich text as a document in the
+// label's font; a word-wrapped label needs the height its lines take. The
+// text must also lie inside the label's parent, which would clip it.
+QString clipping(const QLabel *label)
+{
+    const int margin = label->margin();
+    const QRect area = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    const QString text = label->text();
+    int width = 0;
+    int height = 0;
+    if (label->wordWrap()) {
+        height = label->heightForWidth(label->width());
+    } else if (label->textFormat() == Qt::RichText
+               || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+        QTextDocument document;
+        document.setDefaultFont(label->font());
+        document.setDocumentMargin(0);
+        document.setHtml(text);
+        width = int(std::ceil(document.idealWidth()));
+        height = int(std::ceil(document.size().height()));
+    } else {
+        const QFontMetrics metrics = label->fontMetrics();
+        QString shown = text;
+        if (label->buddy() != nullptr) // "&x" is a mnemonic, "&&" an ampersand
+            shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        for (const QString &line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        height = metrics.height() + int(lines.size() - 1) * metrics.lineSpacing();
+    }
+    const QString name
+        = QStringLiteral("%1 \"%2\" of %3").arg(label->objectName(), text, label->window()->objectName());
+    if (width > area.width())
+        return QStringLiteral("%1 is %2 px wide for a text of %3 px").arg(name).arg(area.width()).arg(width);
+    if (height > area.height())
+        return QStringLiteral("%1 is %2 px high for a text of %3 px")
+            .arg(name)
+            .arg(area.height())
+            .arg(height);
+    // Where the text stands in the label, as its alignment puts it, and so
+    // in its parent.
+    const QRect shown = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                            QSize(label->wordWrap() ? area.width() : width, height), area)
+                            .translated(label->pos());
+    if (!label->parentWidget()->rect().contains(shown))
+        return QStringLiteral("%1 reaches out of its parent: text at %2,%3 %4x%5 in %6x%7")
+            .arg(name)
+            .arg(shown.x())
+            .arg(shown.y())
+            .arg(shown.width())
+            .arg(shown.height())
+            .arg(label->parentWidget()->width())
+            .arg(label->parentWidget()->height());
+    return QString();
+}
+
+} // namespace
+
+void TestMainWindow::noLabelOfAnyWindowClipsItsText()
+{
+    FakeMessages messages;
+    app::createForms(messages);
+    const auto forms = qScopeGuard([] { app::destroyForms(); });
+    QSet<const QWidget *> measured;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || label->isHidden()) // a picture, or not shown
+                continue;
+            measured.insert(window);
+            const QString why = clipping(label);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+    }
+    const QList<const QWidget *> windows {Form1, Form2, Form4, Form5};
+    for (const QWidget *window : windows)
+        QVERIFY2(measured.contains(window), qPrintable(window->objectName()));
 }
 
 void TestMainWindow::errorBoxShowsTheErrorText()

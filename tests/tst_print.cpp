@@ -70,6 +70,8 @@ private slots:
     void failedJobReachesTheErrorBox_data();
     void failedJobReachesTheErrorBox();
     void textsOfTheReport();
+    void fullTableReport_data();
+    void fullTableReport();
     void headingNamesTheLastFileOpenedOrSaved();
 
 private:
@@ -78,6 +80,8 @@ private:
     QString waitForQueuePdf() const;
     QString printToFile(const QString &name);
     QString pdfText(const QString &path) const;
+    QStringList reportLines(const QString &pdf) const;
+    QStringList expectedReport(int rows) const;
 
     QTemporaryDir m_root {QStringLiteral("/tmp/zintra-print-XXXXXX")};
     PrinterQueue m_printer {QStringLiteral("ZintraTest")};
@@ -175,6 +179,34 @@ QString TestPrint::pdfText(const QString &path) const
     const ToolResult text
         = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
     return text.exitCode == 0 ? text.output : QString();
+}
+
+// The report's texts, one a line, as pdftotext reads them in drawing order.
+QStringList TestPrint::reportLines(const QString &pdf) const
+{
+    const QString text = pdfText(pdf);
+    QStringList lines
+        = text.simplified().isEmpty() ? QStringList() : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString &line : lines)
+        line = line.simplified();
+    lines.removeAll(QString());
+    lines.removeAll(QStringLiteral("\f"));
+    return lines;
+}
+
+// The heading, the title, the header row, then the cells of rows 1 to rows
+// column by column, as the window shows them.
+QStringList TestPrint::expectedReport(int rows) const
+{
+    QStringList expected {
+        m_form->windowTitle() + QStringLiteral(" (5 Mar 2024 14:07:09)"),
+        QStringLiteral("Coordenadas con iluminante D65 y observador 10\u00ba"),
+        QStringLiteral("n\u00ba Muestra X Y Z L* C* h* a* b*"),
+    };
+    for (int column = 0; column < 10; ++column)
+        for (int row = 1; row <= rows; ++row)
+            expected << m_form->Resultados1->cell(column, row);
+    return expected;
 }
 
 void TestPrint::reportOnTheQueue_data()
@@ -371,28 +403,68 @@ void TestPrint::textsOfTheReport()
     calculate(QStringLiteral("Tinto"));
     calculate(QStringLiteral("Rosado del a\u00f1o"));
 
-    const QString text = pdfText(printToFile(QStringLiteral("report.pdf")));
+    const QStringList lines = reportLines(printToFile(QStringLiteral("report.pdf")));
     QVERIFY2(m_messages->errors().isEmpty(), qPrintable(m_messages->errors().join(QLatin1Char('\n'))));
 
     // In drawing order: the heading, the title, the header row, then the
     // cells column by column.
-    QStringList expected {
-        QStringLiteral("ZINTRA - Coordenadas (5 Mar 2024 14:07:09)"),
-        QStringLiteral("Coordenadas con iluminante D65 y observador 10\u00ba"),
-        QStringLiteral("n\u00ba Muestra X Y Z L* C* h* a* b*"),
-    };
-    for (int column = 0; column < 10; ++column)
-        for (int row = 1; row <= 2; ++row)
-            expected << m_form->Resultados1->cell(column, row);
+    const QStringList expected = expectedReport(2);
+    QCOMPARE(expected.first(), QStringLiteral("ZINTRA - Coordenadas (5 Mar 2024 14:07:09)"));
     QCOMPARE(expected.at(5), QStringLiteral("Tinto"));
     QCOMPARE(expected.at(13), QStringLiteral("51.5")); // L* of the first sample
+    QCOMPARE(lines, expected);
+}
 
-    QStringList lines
-        = text.simplified().isEmpty() ? QStringList() : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (QString &line : lines)
-        line = line.simplified();
-    lines.removeAll(QString());
-    lines.removeAll(QStringLiteral("\f"));
+void TestPrint::fullTableReport_data()
+{
+    QTest::addColumn<int>("calculations"); // 0: a 450-line file is opened instead
+    QTest::addColumn<bool>("fileRow50Filled");
+    QTest::addColumn<int>("printedRows");
+    QTest::addColumn<QString>("lastLabel");
+
+    QTest::newRow("49 samples: rows 1 to 49") << 49 << false << 49 << "M49";
+    QTest::newRow("50 samples fill the table: row 50 is printed") << 50 << false << 50 << "M50";
+    QTest::newRow("a 51st sample replaces row 50, printed") << 51 << false << 50 << "M51";
+    QTest::newRow("450-line file, row 50 empty: rows 1 to 49") << 0 << false << 49 << "F49";
+    QTest::newRow("450-line file, row 50 filled: rows 1 to 50") << 0 << true << 50 << "F50";
+}
+
+void TestPrint::fullTableReport()
+{
+    QFETCH(int, calculations);
+    QFETCH(bool, fileRow50Filled);
+    QFETCH(int, printedRows);
+    QFETCH(QString, lastLabel);
+
+    for (int i = 1; i <= calculations; ++i)
+        calculate(QStringLiteral("M%1").arg(i));
+    if (calculations == 0) {
+        // Column by column, rows 1 to 50: labels F1 ..., values 0.001 ...
+        QByteArray bytes;
+        for (int column = 1; column <= 9; ++column) {
+            for (int row = 1; row <= 50; ++row) {
+                if (row < 50 || fileRow50Filled)
+                    bytes += column == 1 ? "F" + QByteArray::number(row)
+                                         : QByteArray::number(column * 100 + row);
+                bytes += "\r\n";
+            }
+        }
+        const QString path = m_root.path() + QStringLiteral("/lleno.vld");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        m_messages->fileAnswers.enqueue({path});
+        m_form->Abrir1Click();
+        QCOMPARE(m_messages->errors(), QStringList());
+    }
+    QCOMPARE(m_form->filaActual(), 50);
+
+    const QStringList lines = reportLines(printToFile(QStringLiteral("full.pdf")));
+    QCOMPARE(m_messages->errors(), QStringList());
+    const QStringList expected = expectedReport(printedRows);
+    QCOMPARE(expected.at(3 + printedRows - 1), QString::number(printedRows)); // the last row's number
+    QCOMPARE(expected.at(3 + 2 * printedRows - 1), lastLabel);
     QCOMPARE(lines, expected);
 }
 

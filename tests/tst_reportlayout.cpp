@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "print/reportlayout.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -73,6 +74,7 @@ private slots:
     void heading_data();
     void heading();
     void longLabelCoversTheRulesItCrosses();
+    void lineFeedInACellPrintsOnOneLine();
 };
 
 void TestReportLayout::emptyTablePage()
@@ -113,26 +115,41 @@ void TestReportLayout::emptyTablePage()
 void TestReportLayout::rulesAndRows_data()
 {
     QTest::addColumn<int>("n");
+    QTest::addColumn<int>("row50Column"); // the one column of row 50 left with text; -1 for all
     QTest::addColumn<int>("horizontalRules");
     QTest::addColumn<int>("verticalRules");
     QTest::addColumn<int>("dataRows");
 
-    QTest::newRow("N = 0 (a file of no rows): two rules, no value-column rules") << 0 << 2 << 3 << 0;
-    QTest::newRow("empty table, N = 1: three rules, no data rows") << 1 << 3 << 11 << 0;
-    QTest::newRow("one sample: four rules, one row") << 2 << 4 << 11 << 1;
-    QTest::newRow("three samples: six rules, three rows") << 4 << 6 << 11 << 3;
-    QTest::newRow("full table (FilaActual held at 50) prints rows 1 to 49") << 50 << 52 << 11 << 49;
+    QTest::newRow("N = 0 (a file of no rows): two rules, no value-column rules") << 0 << -1 << 2 << 3 << 0;
+    QTest::newRow("empty table, N = 1: three rules, no data rows") << 1 << -1 << 3 << 11 << 0;
+    QTest::newRow("one sample: four rules, one row") << 2 << -1 << 4 << 11 << 1;
+    QTest::newRow("three samples: six rules, three rows") << 4 << -1 << 6 << 11 << 3;
+    QTest::newRow("49 samples (N = 50, row 50 empty but its number) print rows 1 to 49")
+        << 50 << 0 << 52 << 11 << 49;
+    QTest::newRow("full table (N held at 50, row 50 filled) prints rows 1 to 50")
+        << 50 << -1 << 53 << 11 << 50;
+    QTest::newRow("row 50 holding only a label is printed") << 50 << 1 << 53 << 11 << 50;
+    QTest::newRow("row 50 holding only b* is printed") << 50 << 9 << 53 << 11 << 50;
+    QTest::newRow("a filled row 50 below N = 49 stays out") << 49 << -1 << 51 << 11 << 48;
 }
 
 void TestReportLayout::rulesAndRows()
 {
     QFETCH(int, n);
+    QFETCH(int, row50Column);
     QFETCH(int, horizontalRules);
     QFETCH(int, verticalRules);
     QFETCH(int, dataRows);
 
-    const ReportLayout page = print::layOutReport(kW, kH, n, QString(), namedCells());
+    platform::CellTable cells = namedCells();
+    if (row50Column >= 0)
+        for (int c = 1; c < platform::CellTable::kColumns; ++c)
+            if (c != row50Column)
+                cells.setCell(c, 50, QString());
+    const ReportLayout page = print::layOutReport(kW, kH, n, QString(), cells);
 
+    // The table ends on its bottom rule, rule horizontalRules - 1.
+    const int bottom = kT1 + (horizontalRules - 2) * kP;
     QList<int> ruleYs;
     int verticals = 0;
     for (const QLine &line : page.lines) {
@@ -143,7 +160,7 @@ void TestReportLayout::rulesAndRows()
         } else {
             ++verticals;
             QCOMPARE(line.x1(), line.x2());
-            QCOMPARE(line.y2(), kT1 + n * kP); // every column rule ends at the table's bottom
+            QCOMPARE(line.y2(), bottom); // every column rule ends at the table's bottom
         }
     }
     QCOMPARE(ruleYs.size(), horizontalRules);
@@ -153,14 +170,16 @@ void TestReportLayout::rulesAndRows()
 
     // Heading, title and ten headers, then ten texts for each data row.
     QCOMPARE(page.texts.size(), 12 + 10 * dataRows);
-    QStringList labels;
-    for (const ReportText &text : page.texts.mid(12))
-        if (text.text.startsWith(QLatin1String("c1r")))
-            labels << text.text;
+    QStringList numbers;
+    for (const ReportText &text : page.texts.mid(12, dataRows))
+        numbers << text.text;
     QStringList expected;
     for (int r = 1; r <= dataRows; ++r)
-        expected << QStringLiteral("c1r%1").arg(r);
-    QCOMPARE(labels, expected);
+        expected << QStringLiteral("c0r%1").arg(r);
+    QCOMPARE(numbers, expected);
+    // The last row printed stands one pitch above the bottom rule.
+    if (dataRows > 0)
+        QCOMPARE(page.texts.at(12 + dataRows - 1).topLeft.y(), kTextTop + dataRows * kP);
 }
 
 void TestReportLayout::dataRowsColumnByColumn()
@@ -297,6 +316,32 @@ void TestReportLayout::longLabelCoversTheRulesItCrosses()
     for (int y = 0; y < image.height(); y += 7)
         for (int x = 0; x < image.width(); x += 7)
             QVERIFY(qRed(image.pixel(x, y)) == qGreen(image.pixel(x, y)));
+}
+
+void TestReportLayout::lineFeedInACellPrintsOnOneLine()
+{
+    const auto paint = [](const QString &label) {
+        platform::CellTable cells;
+        cells.setCell(1, 1, label);
+        cells.setCell(1, 2, QStringLiteral("Corta"));
+        QImage image(1000, 1400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        print::paintReport(painter, print::layOutReport(1000, 1400, 3, QString(), cells));
+        return image;
+    };
+    // A label read from a file may hold a line feed. On the small page of
+    // longLabelCoversTheRulesItCrosses row 1's texts stand from y = 106, one
+    // line of the font high: outside that band the page is the one of a
+    // label without the line feed, so nothing of the text falls below.
+    QImage withLineFeed = paint(QStringLiteral("Tinto\nreserva"));
+    QImage without = paint(QStringLiteral("Tinto"));
+    const int lineHeight = QFontMetrics(print::reportFont(), &without).height();
+    for (QImage *image : {&withLineFeed, &without}) {
+        QPainter painter(image);
+        painter.fillRect(QRect(0, 106, 1000, lineHeight), Qt::white);
+    }
+    QCOMPARE(withLineFeed, without);
 }
 
 // Painting text needs the font database of a Gui application.

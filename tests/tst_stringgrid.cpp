@@ -22,6 +22,8 @@ private slots:
     void linesAndBackgroundArePainted_data();
     void linesAndBackgroundArePainted();
     void textStandsTwoPixelsIn();
+    void lineBreaksStayOnTheCellsLine_data();
+    void lineBreaksStayOnTheCellsLine();
     void clickRunsTheHookBeforeTheSelectionMoves();
     void refusedSelectionStaysWhereItWas();
     void fixedCellsCannotBeSelected();
@@ -122,6 +124,51 @@ void TestStringGrid::textStandsTwoPixelsIn()
             }
     QVERIFY2(firstInk >= cell.left() + 2 && firstInk <= cell.left() + 4,
              qPrintable(QString::number(firstInk)));
+}
+
+void TestStringGrid::lineBreaksStayOnTheCellsLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("typed"); // through the in-place editor, else set as a file's read sets it
+    QTest::addColumn<QString>("shownAs");
+
+    QTest::newRow("line feed read from a file") << "Tinto\nreserva" << false << "Tinto reserva";
+    QTest::newRow("line feed pasted into the editor") << "Tinto\nreserva" << true << "Tinto reserva";
+    QTest::newRow("line feed ending the text") << "Tinto\n" << false << "Tinto ";
+    QTest::newRow("two line feeds") << "A\n\nB" << false << "A  B";
+    QTest::newRow("Unicode line and paragraph separators") << "A\u2028B\u2029C" << false << "A B C";
+}
+
+void TestStringGrid::lineBreaksStayOnTheCellsLine()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, typed);
+    QFETCH(QString, shownAs);
+
+    if (typed) {
+        m_grid->setFocus();
+        m_grid->selectCell(1, 2);
+        m_grid->editCurrentCell();
+        m_grid->editor()->clear();
+        m_grid->editor()->insert(text);
+        QTest::keyClick(m_grid->editor(), Qt::Key_Return);
+    } else {
+        m_grid->setCell(1, 2, text);
+    }
+    m_grid->selectCell(9, 12); // keep the highlighted cell out of the way
+    QCOMPARE(m_grid->cell(1, 2), text); // the cell keeps what it was given
+    m_grid->clearFocus();
+    const QImage picture = m_grid->viewport()->grab().toImage();
+
+    // Nothing of the text reaches the row below...
+    const QRect below = m_grid->cellRect(1, 3);
+    for (int y = below.top(); y < below.bottom(); ++y)
+        for (int x = below.left(); x < below.right(); ++x)
+            QVERIFY2(picture.pixel(x, y) == qRgb(255, 255, 255),
+                     qPrintable(QStringLiteral("ink at (%1, %2) in row 3").arg(x).arg(y)));
+    // ...and the cell looks as the text on one line does.
+    m_grid->setCell(1, 2, shownAs);
+    QCOMPARE(picture, m_grid->viewport()->grab().toImage());
 }
 
 void TestStringGrid::clickRunsTheHookBeforeTheSelectionMoves()
