@@ -6,6 +6,7 @@
 #include "platform/numbers.h"
 
 #include <cmath>
+#include <vector>
 
 namespace compare {
 
@@ -48,10 +49,7 @@ Verdict verdictFor(double deltaE00, double tolerance)
 
 QString formatDifference(double value)
 {
-    QString text = QString::number(value, 'f', 2);
-    if (text == QLatin1String("-0.00"))
-        text.remove(0, 1);
-    return text;
+    return formatStatistic(value, 2);
 }
 
 Comparison compareTable(const platform::CellTable &cells, std::int32_t filaActual, int referenceRow,
@@ -81,6 +79,32 @@ Comparison compareTable(const platform::CellTable &cells, std::int32_t filaActua
         result.rows.push_back(std::move(compared));
     }
     return result;
+}
+
+RowsStatistics statisticsOfRows(const platform::CellTable &cells, std::span<const int> rows)
+{
+    RowsStatistics result;
+    std::vector<std::array<double, 8>> values;
+    values.reserve(rows.size());
+    for (const int row : rows) {
+        const RowValues read = readRowValues(cells, row);
+        if (read.values)
+            values.push_back(*read.values);
+        else
+            result.leftOut << QStringLiteral("Fila %1: %2").arg(row).arg(read.reason);
+    }
+    result.statistics = replicateStatistics(values);
+    return result;
+}
+
+QString formatStatistic(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("—");
+    QString text = QString::number(value, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 2)
+        text.remove(0, 1);
+    return text;
 }
 
 } // namespace compare

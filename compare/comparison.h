@@ -11,11 +11,14 @@
 // the reference cannot be read or the tolerance is not valid, has no verdict.
 
 #include "compare/colourdifference.h"
+#include "compare/replicates.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -60,5 +63,18 @@ struct Comparison
 // tolerance or none (no verdicts).
 Comparison compareTable(const platform::CellTable &cells, std::int32_t filaActual, int referenceRow,
                         std::optional<double> tolerance);
+
+// The replicate statistics of some sample rows (the rows selected in the
+// main table); rows that cannot be read are left out and listed, each with
+// its reason ("Fila 4: L* (columna 5) está vacía").
+struct RowsStatistics
+{
+    ReplicateStatistics statistics;
+    QStringList leftOut;
+};
+RowsStatistics statisticsOfRows(const platform::CellTable &cells, std::span<const int> rows);
+
+// A statistic as the window shows it, "—" when undefined (NaN).
+QString formatStatistic(double value, int decimals);
 
 } // namespace compare

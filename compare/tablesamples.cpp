@@ -37,8 +37,7 @@ std::optional<double> readCellNumber(const platform::CellTable &cells, int colum
     // The table's own grammar, with the point a calculation writes read as
     // the comma a click would make of it.
     try {
-        const long double value
-            = platform::textToReal(platform::firstPointToComma(text.toStdString()));
+        const long double value = platform::textToReal(platform::firstPointToComma(text.toStdString()));
         if (std::isfinite(static_cast<double>(value)))
             return static_cast<double>(value);
         if (reason)

@@ -130,14 +130,16 @@ void tst_ColourDifference::cieLabDifferences_data()
     // h 350° → 10°: a turn of +20°, not −340°: ΔH* = 2·20·sin 10° = 6.9459.
     const double c = 20 * std::cos(10 * M_PI / 180), s = 20 * std::sin(10 * M_PI / 180);
     QTest::newRow("hue across 360° turns the short way, anticlockwise")
-        << compare::Lab {50, c, -s} << compare::Lab {50, c, s} << QList<double> {0, 0, 2 * s, 0, 6.945927, 2 * s};
+        << compare::Lab {50, c, -s} << compare::Lab {50, c, s}
+        << QList<double> {0, 0, 2 * s, 0, 6.945927, 2 * s};
     QTest::newRow("hue across 0° turns the short way, clockwise")
-        << compare::Lab {50, c, s} << compare::Lab {50, c, -s} << QList<double> {0, 0, -2 * s, 0, -6.945927, 2 * s};
+        << compare::Lab {50, c, s} << compare::Lab {50, c, -s}
+        << QList<double> {0, 0, -2 * s, 0, -6.945927, 2 * s};
     // A neutral colour has no hue: all of the a*-b* step is chroma.
     QTest::newRow("neutral reference gives ΔH* 0")
         << compare::Lab {50, 0, 0} << compare::Lab {50, -6, 8} << QList<double> {0, -6, 8, 10, 0, 10};
-    QTest::newRow("chroma loss is negative ΔC*")
-        << compare::Lab {30, 40, 30} << compare::Lab {35, 20, 15} << QList<double> {5, -20, -15, -25, 0, std::sqrt(650.0)};
+    QTest::newRow("chroma loss is negative ΔC*") << compare::Lab {30, 40, 30} << compare::Lab {35, 20, 15}
+                                                 << QList<double> {5, -20, -15, -25, 0, std::sqrt(650.0)};
 }
 
 void tst_ColourDifference::cieLabDifferences()
@@ -149,7 +151,10 @@ void tst_ColourDifference::cieLabDifferences()
     const QList<double> got {d.dL, d.da, d.db, d.dC, d.dH, d.dEab};
     for (qsizetype i = 0; i < got.size(); ++i)
         QVERIFY2(std::abs(got[i] - expected[i]) < 1e-6,
-                 qPrintable(QStringLiteral("figure %1 is %2, not %3").arg(i).arg(got[i], 0, 'f', 7).arg(expected[i], 0, 'f', 7)));
+                 qPrintable(QStringLiteral("figure %1 is %2, not %3")
+                                .arg(i)
+                                .arg(got[i], 0, 'f', 7)
+                                .arg(expected[i], 0, 'f', 7)));
     QCOMPARE(compare::deltaEab(reference, sample), d.dEab);
 }
 
@@ -157,13 +162,17 @@ void tst_ColourDifference::cieLabDifferences()
 // the long way round breaks it.
 void tst_ColourDifference::hueDifferenceComposesTheDistance()
 {
-    const compare::Lab colours[] = {{51.5, 40.75, 0.56}, {30, -20, -35}, {70, 5, 60}, {45, 35, -3}, {60, 0, 0}};
+    const compare::Lab colours[]
+        = {{51.5, 40.75, 0.56}, {30, -20, -35}, {70, 5, 60}, {45, 35, -3}, {60, 0, 0}};
     for (const auto &r : colours)
         for (const auto &s : colours) {
             const compare::Differences d = compare::differences(r, s);
             const double rest = d.dEab * d.dEab - d.dL * d.dL - d.dC * d.dC;
             QVERIFY2(std::abs(d.dH * d.dH - rest) < 1e-9,
-                     qPrintable(QStringLiteral("%1 → %2: ΔH*² %3, rest %4").arg(show(r), show(s)).arg(d.dH * d.dH).arg(rest)));
+                     qPrintable(QStringLiteral("%1 → %2: ΔH*² %3, rest %4")
+                                    .arg(show(r), show(s))
+                                    .arg(d.dH * d.dH)
+                                    .arg(rest)));
         }
 }
 

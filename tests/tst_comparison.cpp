@@ -53,16 +53,26 @@ void tst_Comparison::readCell_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected"); // the number, or the reason
-    QTest::newRow("point as calculated") << "51.5" << "51.5000";
-    QTest::newRow("comma after a click") << "51,5" << "51.5000";
-    QTest::newRow("blanks around") << "  -0,56 " << "-0.5600";
-    QTest::newRow("exponent") << "1,5E2" << "150.0000";
-    QTest::newRow("empty") << "" << "L* (columna 5) está vacía";
-    QTest::newRow("blanks only") << "   " << "L* (columna 5) está vacía";
-    QTest::newRow("word") << "abc" << "L* (columna 5): «abc» no es un número";
-    QTest::newRow("two separators") << "1.2.3" << "L* (columna 5): «1.2.3» no es un número";
-    QTest::newRow("point and comma") << "1.2,3" << "L* (columna 5): «1.2,3» no es un número";
-    QTest::newRow("too large") << "1e5000" << "L* (columna 5): «1e5000» no es un número";
+    QTest::newRow("point as calculated") << "51.5"
+                                         << "51.5000";
+    QTest::newRow("comma after a click") << "51,5"
+                                         << "51.5000";
+    QTest::newRow("blanks around") << "  -0,56 "
+                                   << "-0.5600";
+    QTest::newRow("exponent") << "1,5E2"
+                              << "150.0000";
+    QTest::newRow("empty") << ""
+                           << "L* (columna 5) está vacía";
+    QTest::newRow("blanks only") << "   "
+                                 << "L* (columna 5) está vacía";
+    QTest::newRow("word") << "abc"
+                          << "L* (columna 5): «abc» no es un número";
+    QTest::newRow("two separators") << "1.2.3"
+                                    << "L* (columna 5): «1.2.3» no es un número";
+    QTest::newRow("point and comma") << "1.2,3"
+                                     << "L* (columna 5): «1.2,3» no es un número";
+    QTest::newRow("too large") << "1e5000"
+                               << "L* (columna 5): «1e5000» no es un número";
 }
 
 void tst_Comparison::readCell()
@@ -122,7 +132,8 @@ void tst_Comparison::statistics_data()
     QTest::newRow("one row has no deviation") << QList<double> {50} << 3 << "50.0000 nan nan";
     QTest::newRow("no rows") << QList<double> {} << 3 << "nan nan nan";
     QTest::newRow("mean 0 has no coefficient") << QList<double> {-1, 1} << 6 << "0.0000 1.4142 nan";
-    QTest::newRow("negative mean gives a positive coefficient") << QList<double> {-2, -4} << 7 << "-3.0000 1.4142 47.1405";
+    QTest::newRow("negative mean gives a positive coefficient")
+        << QList<double> {-2, -4} << 7 << "-3.0000 1.4142 47.1405";
     QTest::newRow("hue 359 and 1 averages 0") << QList<double> {359, 1} << 5 << "0.0000 1.4142 nan";
     QTest::newRow("hue 1 and 357 averages 359") << QList<double> {1, 357} << 5 << "359.0000 2.8284 0.7879";
     QTest::newRow("hue 10 20 30 as numbers") << QList<double> {10, 20, 30} << 5 << "20.0000 10.0000 50.0000";
@@ -164,13 +175,20 @@ void tst_Comparison::tolerance_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("point") << "1.5" << "1.5";
-    QTest::newRow("comma") << "2,25" << "2.25";
-    QTest::newRow("whole") << " 3 " << "3";
-    QTest::newRow("zero") << "0" << "0";
-    QTest::newRow("empty") << "" << "La tolerancia «» no es un número mayor o igual que 0";
-    QTest::newRow("negative") << "-1" << "La tolerancia «-1» no es un número mayor o igual que 0";
-    QTest::newRow("word") << "uno" << "La tolerancia «uno» no es un número mayor o igual que 0";
+    QTest::newRow("point") << "1.5"
+                           << "1.5";
+    QTest::newRow("comma") << "2,25"
+                           << "2.25";
+    QTest::newRow("whole") << " 3 "
+                           << "3";
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("empty") << ""
+                           << "La tolerancia «» no es un número mayor o igual que 0";
+    QTest::newRow("negative") << "-1"
+                              << "La tolerancia «-1» no es un número mayor o igual que 0";
+    QTest::newRow("word") << "uno"
+                          << "La tolerancia «uno» no es un número mayor o igual que 0";
 }
 
 void tst_Comparison::tolerance()
@@ -188,12 +206,18 @@ void tst_Comparison::verdictFollowsTheShownFigure_data()
     QTest::addColumn<double>("tolerance");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("well inside") << 0.42 << 1.0 << "0.42" << "Dentro";
-    QTest::newRow("shown 1.00 is inside 1.0") << 1.004 << 1.0 << "1.00" << "Dentro";
-    QTest::newRow("shown 1.01 is outside 1.0") << 1.006 << 1.0 << "1.01" << "Fuera";
-    QTest::newRow("tolerance 0 keeps only equal colours") << 0.004 << 0.0 << "0.00" << "Dentro";
-    QTest::newRow("tolerance 0 and a visible step") << 0.3 << 0.0 << "0.30" << "Fuera";
-    QTest::newRow("comma tolerance 2,5") << 2.5 << 2.5 << "2.50" << "Dentro";
+    QTest::newRow("well inside") << 0.42 << 1.0 << "0.42"
+                                 << "Dentro";
+    QTest::newRow("shown 1.00 is inside 1.0") << 1.004 << 1.0 << "1.00"
+                                              << "Dentro";
+    QTest::newRow("shown 1.01 is outside 1.0") << 1.006 << 1.0 << "1.01"
+                                               << "Fuera";
+    QTest::newRow("tolerance 0 keeps only equal colours") << 0.004 << 0.0 << "0.00"
+                                                          << "Dentro";
+    QTest::newRow("tolerance 0 and a visible step") << 0.3 << 0.0 << "0.30"
+                                                    << "Fuera";
+    QTest::newRow("comma tolerance 2,5") << 2.5 << 2.5 << "2.50"
+                                         << "Dentro";
 }
 
 void tst_Comparison::verdictFollowsTheShownFigure()
@@ -221,10 +245,12 @@ void tst_Comparison::compareTable()
     for (const compare::ComparedRow &r : c.rows)
         got << QStringLiteral("%1 %2 %3 %4 %5")
                    .arg(r.row)
-                   .arg(r.label, r.differences ? compare::formatDifference(r.differences->dE00) : QStringLiteral("—"),
+                   .arg(r.label,
+                        r.differences ? compare::formatDifference(r.differences->dE00) : QStringLiteral("—"),
                         compare::verdictText(r.verdict), r.reason);
-    QCOMPARE(got, QStringList({"1 Ref 0.00 Dentro ", "2 A 1.00 Dentro ", "3 B 27.15 Fuera ",
-                               "4 C —  L* (columna 5): «—» no es un número"}));
+    QCOMPARE(got,
+             QStringList({"1 Ref 0.00 Dentro ", "2 A 1.00 Dentro ", "3 B 27.15 Fuera ",
+                          "4 C —  L* (columna 5): «—» no es un número"}));
     QCOMPARE(compare::formatDifference(c.rows[2].differences->dL), QStringLiteral("23.00"));
 
     const compare::Comparison noTolerance = compare::compareTable(cells, 5, 2, std::nullopt);
