@@ -8,9 +8,11 @@
 #include "compare/comparisonmodel.h"
 #include "files/resultfile.h"
 #include "platform/celltable.h"
+#include "platform/imagecontrol.h"
 #include "platform/stringgrid.h"
 #include "windowfixture.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,8 @@ private slots:
     void statisticsOfTheRows();
     void followsTheTable();
     void keyboard();
+    void allMarkersLeaveTheCells_data();
+    void allMarkersLeaveTheCells();
 
 private:
     // Loads rows (label, X, Y, Z, L*, C*, h*, a*, b*) as Open would, then
@@ -293,6 +297,56 @@ void tst_ComparisonWindow::keyboard()
     }
     QTest::keyClick(m_window, Qt::Key_C, Qt::AltModifier); // Cerrar
     QTRY_VERIFY(!m_window->isVisible());
+}
+
+// "Mostrar todas las muestras" (the Herramientas menu's Ctrl+M) draws the
+// markers without touching a cell and names the rows it could not draw once.
+void tst_ComparisonWindow::allMarkersLeaveTheCells_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("one bad row") << kTable
+                                 << QStringList {
+                                        "No se ha dibujado la muestra de la fila 4: su L*, a* o b* no es "
+                                        "un número válido."};
+    QList<QStringList> threeBad = kTable;
+    threeBad[0][8] = "";
+    threeBad[2][7] = "x";
+    QTest::newRow("three bad rows") << threeBad
+                                    << QStringList {
+                                           "No se han dibujado las muestras de las filas 1, 3 y 4: su L*, "
+                                           "a* o b* no es un número válido."};
+    QTest::newRow("all good") << kTable.mid(0, 3) << QStringList {};
+    QTest::newRow("empty table") << QList<QStringList> {} << QStringList {"La tabla no tiene muestras."};
+}
+
+void tst_ComparisonWindow::allMarkersLeaveTheCells()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QStringList, messages);
+    if (rows.isEmpty())
+        m_form->Borrartodo1Click();
+    else
+        load(rows);
+    m_messages->clear();
+    const QImage before = m_form->Imagen->image();
+    QStringList cells;
+    for (int row = 1; row <= 5; ++row)
+        for (int column = 1; column <= 9; ++column)
+            cells << m_form->Resultados1->cell(column, row);
+
+    QAction *command = m_form->menuItem(m_form->Herramientas1, 5);
+    QCOMPARE(command->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+    command->trigger();
+
+    QCOMPARE(m_messages->messages(), messages);
+    QVERIFY(m_messages->errors().isEmpty());
+    QStringList after;
+    for (int row = 1; row <= 5; ++row)
+        for (int column = 1; column <= 9; ++column)
+            after << m_form->Resultados1->cell(column, row);
+    QCOMPARE(after, cells);
+    QCOMPARE(m_form->Imagen->image() != before, !rows.isEmpty());
 }
 
 QTEST_MAIN(tst_ComparisonWindow)
