@@ -69,9 +69,8 @@ constexpr int kStatisticDecimals = 3;
 
 QList<int> selectedSampleRows(const platform::StringGrid &grid, std::int32_t filaActual)
 {
-    Q_UNUSED(grid);
     QList<int> rows;
-    for (int row = 1; row <= compare::lastSampleRow(filaActual); ++row)
+    for (int row = 1; row <= compare::lastSampleRow(grid.cells(), filaActual); ++row)
         rows.append(row);
     return rows;
 }
@@ -201,7 +200,7 @@ void ComparisonWindow::refresh()
 void ComparisonWindow::fillReferences()
 {
     const platform::CellTable &cells = m_main.Resultados1->cells();
-    const int last = compare::lastSampleRow(m_main.filaActual());
+    const int last = compare::lastSampleRow(cells, m_main.filaActual());
     if (m_referenceRow > last)
         m_referenceRow = 1;
     m_reference->clear();

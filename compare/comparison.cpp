@@ -56,7 +56,7 @@ Comparison compareTable(const platform::CellTable &cells, std::int32_t filaActua
                         std::optional<double> tolerance)
 {
     Comparison result;
-    const int last = lastSampleRow(filaActual);
+    const int last = lastSampleRow(cells, filaActual);
     if (referenceRow >= 1 && referenceRow <= last) {
         result.referenceRow = referenceRow;
         RowLab reference = readRowLab(cells, referenceRow);

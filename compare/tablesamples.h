@@ -1,8 +1,7 @@
 #pragma once
 // The samples of the results table as its cells show them: the table is the
 // only store, so a row read from a result file compares like a calculated
-// one. Rows 1 to filaActual − 1 hold samples (at most the 50 rows of the
-// table); column 1 is the label and columns 2 to 9 are X, Y, Z, L*, C*, h*,
+// one. Column 1 is the label and columns 2 to 9 are X, Y, Z, L*, C*, h*,
 // a*, b*.
 //
 // A cell reads as a number with either decimal separator: "51.5" (as a
@@ -27,8 +26,11 @@ class CellTable;
 
 namespace compare {
 
-// The sample rows, 1 to lastSampleRow(filaActual); none when it is 0.
-int lastSampleRow(std::int32_t filaActual);
+// The sample rows are 1 to lastSampleRow(); none when it is 0. Rows 1 to
+// filaActual − 1, and row 50 too when filaActual is 50 and that row holds
+// any text: a full table keeps filaActual at 50 and writes each further
+// sample over row 50 (after 49 samples row 50 is still empty).
+int lastSampleRow(const platform::CellTable &cells, std::int32_t filaActual);
 
 // One cell's number, or nothing with the reason in *reason.
 std::optional<double> readCellNumber(const platform::CellTable &cells, int column, int row, QString *reason);

@@ -109,18 +109,24 @@ void tst_Comparison::readRowStopsAtTheFirstBadCell()
 void tst_Comparison::sampleRows_data()
 {
     QTest::addColumn<int>("filaActual");
+    QTest::addColumn<QString>("row50"); // the label in row 50
     QTest::addColumn<int>("last");
-    QTest::newRow("empty table") << 1 << 0;
-    QTest::newRow("three samples") << 4 << 3;
-    QTest::newRow("full table") << 51 << 50;
-    QTest::newRow("nonsense state is bounded") << 900 << 50;
+    QTest::newRow("empty table") << 1 << "" << 0;
+    QTest::newRow("three samples") << 4 << "" << 3;
+    QTest::newRow("49 samples, row 50 still empty") << 50 << "" << 49;
+    QTest::newRow("full table keeps its last sample in row 50") << 50 << "Tinto 50" << 50;
+    QTest::newRow("text in row 50 of a short table is no sample") << 4 << "Tinto 50" << 3;
+    QTest::newRow("nonsense state is bounded") << 900 << "" << 50;
 }
 
 void tst_Comparison::sampleRows()
 {
     QFETCH(int, filaActual);
+    QFETCH(QString, row50);
     QFETCH(int, last);
-    QCOMPARE(compare::lastSampleRow(filaActual), last);
+    platform::CellTable cells;
+    cells.setCell(1, 50, row50);
+    QCOMPARE(compare::lastSampleRow(cells, filaActual), last);
 }
 
 void tst_Comparison::statistics_data()
