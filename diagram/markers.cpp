@@ -2,11 +2,15 @@
 
 #include "platform/canvas.h"
 #include "platform/checked.h"
+#include "platform/error.h"
 #include "platform/numbers.h"
 #include "platform/real.h"
 
 #include <QColor>
 #include <QString>
+
+#include <algorithm>
+#include <string>
 
 namespace diagram {
 
@@ -19,9 +23,28 @@ bool oneDigit(int n)
     return n <= 9;
 }
 
-long double readCell(const platform::CellTable &cells, int column, int row)
+// A row's marker from the texts of its L* (column 5), a* (8) and b* (9)
+// cells: b* and a* are read and the plane's marker drawn, then L* is read and
+// the scale's marker drawn, so a failing L* leaves the plane's marker.
+template<typename CellText>
+void drawRowMarker(CellText cellText, int row, platform::Canvas &plane, platform::Canvas &scale)
 {
-    return platform::textToReal(cells.cell(column, row).toStdString());
+    const auto read = [&](int column) { return platform::textToReal(cellText(column)); };
+    const QString number = QString::number(row);
+    const long double b = read(9);
+    const long double a = read(8);
+    const QPoint onPlane = planeMarkerPosition(row, a, b);
+    plane.textOut(onPlane.x(), onPlane.y(), number);
+    const long double L = read(5);
+    const QPoint onScale = scaleMarkerPosition(row, L);
+    scale.textOut(onScale.x(), onScale.y(), number);
+}
+
+// The text a click on the row leaves in a cell of columns 5 to 9.
+std::string asClicked(const QString &text)
+{
+    const std::string utf8 = text.toStdString();
+    return text.contains(QLatin1Char('.')) ? platform::firstPointToComma(utf8) : utf8;
 }
 
 } // namespace
@@ -71,14 +94,29 @@ void redrawMarker(platform::CellTable &cells, int row, std::int32_t filaActual, 
     }
     if (row >= filaActual)
         return;
-    const QString number = QString::number(row);
-    const long double b = readCell(cells, 9, row);
-    const long double a = readCell(cells, 8, row);
-    const QPoint onPlane = planeMarkerPosition(row, a, b);
-    plane.textOut(onPlane.x(), onPlane.y(), number);
-    const long double L = readCell(cells, 5, row);
-    const QPoint onScale = scaleMarkerPosition(row, L);
-    scale.textOut(onScale.x(), onScale.y(), number);
+    drawRowMarker([&](int column) { return cells.cell(column, row).toStdString(); }, row, plane, scale);
+}
+
+std::vector<int> drawAllMarkers(const platform::CellTable &cells, std::int32_t filaActual,
+                                platform::Canvas &plane, platform::Canvas &scale)
+{
+    setMarkerFont(plane);
+    setMarkerFont(scale);
+    std::vector<int> skipped;
+    const int last = std::min<std::int32_t>(filaActual - 1, platform::CellTable::kRows - 1);
+    for (int row = 1; row <= last; ++row) {
+        const auto cellText = [&](int column) { return asClicked(cells.cell(column, row)); };
+        try {
+            const auto read = [&](int column) { return platform::textToReal(cellText(column)); };
+            planeMarkerPosition(row, read(8), read(9));
+            scaleMarkerPosition(row, read(5));
+        } catch (const platform::Error &) {
+            skipped.push_back(row);
+            continue;
+        }
+        drawRowMarker(cellText, row, plane, scale);
+    }
+    return skipped;
 }
 
 } // namespace diagram

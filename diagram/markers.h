@@ -23,6 +23,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 class Canvas;
@@ -54,5 +55,16 @@ void drawMarker(platform::Canvas &plane, platform::Canvas &scale, int n, long do
 // failing read stay.
 void redrawMarker(platform::CellTable &cells, int row, std::int32_t filaActual, platform::Canvas &plane,
                   platform::Canvas &scale);
+
+// Every sample's marker at once, rows 1 to filaActual − 1 (at most 50) in
+// row order, each as redrawMarker draws it when its row is selected, but
+// without changing any cell: a cell is read as the text the click would have
+// left in it (its first full stop a comma). A row whose L*, a* or b* cell
+// is not a number, or whose marker position raises (a value too large for
+// the picture's integers), is skipped whole, nothing of it drawn, where a
+// click would show an error box; the rows skipped are returned, in order.
+// The marker font is set on both canvases first. Nothing is raised.
+std::vector<int> drawAllMarkers(const platform::CellTable &cells, std::int32_t filaActual,
+                                platform::Canvas &plane, platform::Canvas &scale);
 
 } // namespace diagram

@@ -233,10 +233,13 @@ bool StringGrid::selectCell(int column, int row)
         onSelectCell(column, row, canSelect);
     if (!canSelect)
         return false;
+    const bool moved = column != m_column || row != m_row;
     m_column = column;
     m_row = row;
     scrollToCurrent();
     viewport()->update();
+    if (moved)
+        emit selectionChanged();
     return true;
 }
 

@@ -57,6 +57,10 @@ public:
     // Runs after the in-place editor has written a changed text into a cell.
     std::function<void(int column, int row)> onCellEdited;
 
+signals:
+    // The selection moved (after the selectCell hook let it).
+    void selectionChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -127,6 +127,7 @@ private slots:
     void redrawErrors_data();
     void redrawErrors();
     void redrawCanStandOnePixelAway();
+    void allMarkersAsClickingEachRow();
 };
 
 void TestDiagram::initTestCase()
@@ -654,6 +655,51 @@ void TestDiagram::redrawCanStandOnePixelAway()
     prepareBlank(plane, scale);
     diagram::redrawMarker(table, 1, 2, plane, scale);
     QCOMPARE(rectText(paintedBox(plane.image(), kCream)), rectText(expectedBox(plane, QPoint(45, 250), 1)));
+}
+
+// Every marker at once draws what clicking the rows from the first to the
+// last draws (overlaps included: rows 2 and 3 share a place), leaves every
+// cell as it was, and skips whole the rows a click would refuse.
+void TestDiagram::allMarkersAsClickingEachRow()
+{
+    platform::CellTable table;
+    fillRow(table, 1, {"51.5", "40.79", "0.78", "40.75", "0.56"});
+    fillRow(table, 2, {"80.0", "10", "30", "-10.5", "20.0"});
+    fillRow(table, 3, {"80,0", "10", "30", "-10,5", "20,0"}); // the same place as row 2
+    fillRow(table, 4, {"abc", "1", "1", "5.0", "5.0"}); // bad L*: not even the plane's marker
+    fillRow(table, 5, {"60", "1", "1", "0.5.6", "5"}); // a second full stop stays a point
+    fillRow(table, 6, {"60", "1", "1", "1e12", "5"}); // beyond the picture's integers
+    fillRow(table, 7, {" 20.25 ", "1", "1", "-30.5", "-45.25"});
+    fillRow(table, 8, {"99", "1", "1", "30", "30"}); // row filaActual: no sample
+    for (int row = 9; row <= 12; ++row)
+        fillRow(table, row, {"50", "1", "1", "1", "1"});
+    const platform::CellTable before = table;
+
+    Canvas plane, scale;
+    drawPicture(plane, Plane);
+    drawPicture(scale, Scale);
+    const std::vector<int> skipped = diagram::drawAllMarkers(table, 8, plane, scale);
+    QCOMPARE(QList<int>(skipped.begin(), skipped.end()), QList<int>({4, 5, 6}));
+    for (int row = 1; row <= 12; ++row)
+        QCOMPARE(rowTexts(table, row), rowTexts(before, row));
+
+    platform::CellTable clicked = before;
+    Canvas planeByClicks, scaleByClicks;
+    drawPicture(planeByClicks, Plane);
+    drawPicture(scaleByClicks, Scale);
+    for (const int row : {1, 2, 3, 7})
+        diagram::redrawMarker(clicked, row, 8, planeByClicks, scaleByClicks);
+    QVERIFY(plane.image() == planeByClicks.image());
+    QVERIFY(scale.image() == scaleByClicks.image());
+    QCOMPARE(plane.fontName(), QStringLiteral("Times"));
+    QCOMPARE(scale.fontColor(), QColor(kRed));
+
+    Canvas empty, emptyScale;
+    drawPicture(empty, Plane);
+    drawPicture(emptyScale, Scale);
+    const QImage untouched = empty.image();
+    QVERIFY(diagram::drawAllMarkers(table, 1, empty, emptyScale).empty());
+    QVERIFY(empty.image() == untouched);
 }
 
 QTEST_MAIN(TestDiagram)

@@ -1,6 +1,9 @@
 // zintra-calc run as a user runs it: its output lines, its messages and its
 // exit codes, from standard input and from files.
 
+#include "colour/coordinates.h"
+#include "compare/colourdifference.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -32,6 +35,9 @@ private slots:
     void run();
     void help();
     void unwritableOutput();
+    void reference_data();
+    void reference();
+    void referenceFromUnroundedCoordinates();
 
 private:
     Run calc(const QStringList &arguments, const QByteArray &input,
@@ -190,6 +196,97 @@ void tst_ZintraCalc::unwritableOutput()
     const Run result = calc({}, "Garnacha;tinto;1;0,35;0,50;0,40;0,12\n", QStringLiteral("/dev/full"));
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.startsWith("zintra-calc: no se puede escribir la salida"), result.err.constData());
+}
+
+// --reference NAME: ΔE*ab and ΔE00 to the first sample called NAME.
+void tst_ZintraCalc::reference_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<int>("exitCode");
+
+    const QByteArray garnacha = "Garnacha\t27.710\t19.724\t20.878\t51.5\t40.75\t0.78\t40.75\t0.56";
+    const QByteArray rueda = "Rueda\t¿Absorbancia a 520 nm?\n";
+    const QByteArray ref = "Ref\t31.231\t22.563\t26.236\t54.6\t41.03\t355.40\t40.90\t-3.27";
+    const QByteArray otra = "Otra\t27.533\t19.653\t19.948\t51.4\t40.45\t3.06\t40.39\t2.16";
+    const QByteArray second = "Ref\t-0.310\t0.424\t2.500\t3.8\t37.15\t218.10\t-29.23\t-22.92";
+    const QByteArray usage = "\nPruebe «zintra-calc --help».\n";
+    QTest::newRow("reference after other rows, which wait for it in order")
+        << QStringList {"--reference", "Ref"}
+        << QByteArray(garnacha + "\t4.93\t3.67\n" + rueda + ref + "\t0.00\t0.00\n" + otra + "\t6.32\t4.31\n"
+                      + second + "\t88.79\t70.75\n")
+        << QByteArray() << 1;
+    QTest::newRow("first row as reference, --precision 4, options after the file")
+        << QStringList {"-", "--reference=Garnacha", "--precision", "4"}
+        << QByteArray(garnacha + "\t0.0000\t0.0000\n" + rueda + ref + "\t4.9276\t3.6688\n" + otra
+                      + "\t1.6464\t0.9122\n" + second + "\t87.8822\t70.2777\n")
+        << QByteArray() << 1;
+    QTest::newRow("--precision=0") << QStringList {"--reference", "Otra", "--precision=0"}
+                                   << QByteArray(garnacha + "\t2\t1\n" + rueda + ref + "\t6\t4\n" + otra
+                                                 + "\t0\t0\n" + second + "\t88\t71\n")
+                                   << QByteArray() << 1;
+    QTest::newRow("missing name writes nothing")
+        << QStringList {"--reference", "Nadie"} << QByteArray()
+        << QByteArray("zintra-calc: no hay ninguna muestra llamada «Nadie»\n") << 2;
+    QTest::newRow("names are matched exactly")
+        << QStringList {"--reference", "ref"} << QByteArray()
+        << QByteArray("zintra-calc: no hay ninguna muestra llamada «ref»\n") << 2;
+    QTest::newRow("a refused reference")
+        << QStringList {"--reference", "Rueda"} << QByteArray()
+        << QByteArray(
+               "zintra-calc: la muestra de referencia «Rueda» no tiene coordenadas: ¿Absorbancia a 520 nm?\n")
+        << 2;
+    QTest::newRow("no name after --reference") << QStringList {"--reference"} << QByteArray()
+                                               << QByteArray("zintra-calc: falta el nombre de la muestra de "
+                                                             "referencia tras «--reference»"
+                                                             + usage)
+                                               << 2;
+    QTest::newRow("--precision not a whole number")
+        << QStringList {"--reference", "Ref", "--precision", "2,5"} << QByteArray()
+        << QByteArray("zintra-calc: «--precision» espera un número entero de 0 a 10, no «2,5»" + usage) << 2;
+    QTest::newRow("--precision above 10")
+        << QStringList {"--reference", "Ref", "--precision=11"} << QByteArray()
+        << QByteArray("zintra-calc: «--precision» espera un número entero de 0 a "
+                      "10, no «11»"
+                      + usage)
+        << 2;
+    QTest::newRow("--precision alone")
+        << QStringList {"--precision", "3"} << QByteArray()
+        << QByteArray("zintra-calc: «--precision» solo se usa con «--reference»" + usage) << 2;
+}
+
+void tst_ZintraCalc::reference()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(int, exitCode);
+    const QByteArray input = "Garnacha;tinto;1;0,35;0,50;0,40;0,12\n"
+                             "Rueda;blanco;10;0,2;;0,1;0\n"
+                             "Ref;tinto;1;0,30;0,45;0,38;0,10\n"
+                             "Otra;tinto;1;0,36;0,50;0,40;0,12\n"
+                             "Ref;tinto;1;0,9;0,9;0,9;0,9\n";
+    const Run result = calc(arguments, input);
+    QCOMPARE(result.out, out);
+    QCOMPARE(result.err, err);
+    QCOMPARE(result.exitCode, exitCode);
+}
+
+// Six decimals tell the unrounded coordinates from the rounded cells.
+void tst_ZintraCalc::referenceFromUnroundedCoordinates()
+{
+    const colour::Coordenadas r = colour::CalcularCoordenadas(0.30L, 0.45L, 0.38L, 0.10L, 1, 2);
+    const colour::Coordenadas s = colour::CalcularCoordenadas(0.35L, 0.50L, 0.40L, 0.12L, 1, 2);
+    const compare::Lab reference {r.L, r.a, r.b}, sample {s.L, s.a, s.b};
+    const QByteArray expected = QByteArray::number(compare::deltaEab(reference, sample), 'f', 6) + '\t'
+        + QByteArray::number(compare::deltaE00(reference, sample), 'f', 6);
+    const compare::Lab rounded {54.6, 40.90, -3.27}, roundedSample {51.5, 40.75, 0.56};
+    QVERIFY(QByteArray::number(compare::deltaE00(rounded, roundedSample), 'f', 6) != expected.split('\t')[1]);
+    const Run result = calc({"--reference", "Ref", "--precision", "6", "%DIR%/tintos.txt", "-"},
+                            "Ref;tinto;1;0,30;0,45;0,38;0,10\n");
+    QCOMPARE(result.out.split('\n')[0].split('\t').mid(9).join('\t'), expected);
+    QCOMPARE(result.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ZintraCalc)

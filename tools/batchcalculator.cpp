@@ -5,11 +5,13 @@
 #include "colour/measurement.h"
 #include "exchange/measurementline.h"
 #include "platform/error.h"
+#include "tools/referencecolumns.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,14 @@ escribe el nombre, un tabulador y el mensaje que mostraría. Una línea sin
 siete campos o con un tipo de vino desconocido se indica en la salida de
 errores con su número de línea.
 
+Con --reference NOMBRE cada línea calculada lleva dos celdas más: ΔE*ab y
+ΔE00 (CIEDE2000) respecto a la primera muestra llamada exactamente NOMBRE,
+calculadas con las coordenadas sin redondear y escritas con dos decimales, o
+con los que indique --precision N (de 0 a 10). La fila de la referencia
+muestra 0.00 y 0.00. Las filas anteriores a la referencia esperan en memoria
+hasta que aparece (póngala la primera en entradas muy largas). Si no hay
+ninguna muestra con ese nombre no escribe nada y termina con código 2.
+
 Ejemplo:
   $ printf 'Garnacha;tinto;1;0,35;0,50;0,40;0,12\nRueda;blanco;10;0,2;;0,1;0\n' | zintra-calc
   Garnacha	27.710	19.724	20.878	51.5	40.75	0.78	40.75	0.56
@@ -67,6 +77,8 @@ public:
     bool process(std::FILE *in, std::string_view name);
     // Writes what is left; false when the output could not be written.
     bool finish();
+    // --reference: the rows get their ΔE cells from here.
+    void setReference(ReferenceColumns *reference) { m_reference = reference; }
     bool anyRefused() const { return m_refused; }
 
     void complain(std::string_view message)
@@ -77,6 +89,7 @@ public:
 
 private:
     void processLine(std::string_view line);
+    std::optional<compare::Lab> writeSample(const exchange::MeasurementLine &parsed);
     void refuseLine(std::string_view problem);
     void append(std::string_view text) { m_output.append(text); }
     void flushOutput();
@@ -89,6 +102,7 @@ private:
     long long m_lineNumber = 0;
     bool m_refused = false;
     bool m_writeFailed = false;
+    ReferenceColumns *m_reference = nullptr;
 };
 
 void BatchCalculator::flushOutput()
@@ -178,7 +192,16 @@ void BatchCalculator::processLine(std::string_view line)
         refuseLine(parsed.problem);
         return;
     }
+    const std::size_t start = m_output.size();
+    const std::optional<compare::Lab> lab = writeSample(parsed);
+    if (m_reference)
+        m_reference->take(parsed.name, lab, m_output, start);
+}
 
+// The sample's output row; its unrounded L*, a*, b* when it was computed.
+std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::MeasurementLine &parsed)
+{
+    std::optional<compare::Lab> lab;
     append(parsed.name);
     append("\t");
     try {
@@ -187,7 +210,7 @@ void BatchCalculator::processLine(std::string_view line)
             m_refused = true;
             append(colour::missingFieldQuestion(*calculation.missing));
             append("\n");
-            return;
+            return lab;
         }
         const std::array<double, 8> values = colour::enOrdenDeColumnas(calculation.coordenadas);
         char cell[colour::kCellTextCapacity];
@@ -197,12 +220,14 @@ void BatchCalculator::processLine(std::string_view line)
             const auto &column = colour::kResultColumns[i];
             append({cell, colour::formatoCeldaEn(cell, values[i], column.precision, column.decimales)});
         }
+        lab = compare::Lab {calculation.coordenadas.L, calculation.coordenadas.a, calculation.coordenadas.b};
     } catch (const platform::Error &error) {
         m_refused = true;
         append(error.what());
         append(".");
     }
     append("\n");
+    return lab;
 }
 
 } // namespace
@@ -211,7 +236,16 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
 {
     std::vector<std::string_view> files;
     bool options = true;
-    for (const std::string_view argument : arguments) {
+    ReferenceOptions referenceOptions;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        std::string problem;
+        if (options && takeReferenceOption(arguments, i, referenceOptions, problem)) {
+            if (problem.empty())
+                continue;
+            std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
+            return kUsageError;
+        }
         if (options && (argument == "--help" || argument == "-h")) {
             std::fputs(kHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
@@ -228,8 +262,18 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
     }
     if (files.empty())
         files.push_back("-");
+    if (const std::string problem = checkReferenceOptions(referenceOptions); !problem.empty()) {
+        std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
+        return kUsageError;
+    }
 
     BatchCalculator calculator(out, err);
+    std::optional<ReferenceColumns> reference;
+    if (referenceOptions.name) {
+        reference.emplace(*referenceOptions.name,
+                          referenceOptions.precision.value_or(kDefaultDeltaPrecision));
+        calculator.setReference(&*reference);
+    }
     bool unreadable = false;
     for (const std::string_view file : files) {
         if (file == "-") {
@@ -252,6 +296,13 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             unreadable = true;
         }
         std::fclose(stream);
+    }
+    if (reference) {
+        if (const std::string problem = reference->finish(); !problem.empty()) {
+            calculator.complain(problem);
+            calculator.finish();
+            return kUsageError;
+        }
     }
     const bool written = calculator.finish();
     if (unreadable || !written)

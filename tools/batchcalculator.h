@@ -23,7 +23,8 @@
 //
 // Exit code: 0 when every sample was computed, 1 when some sample or line
 // was refused (the others are still written), 2 for a usage error, a file
-// that cannot be read or an output that cannot be written.
+// that cannot be read, an output that cannot be written, or a --reference
+// sample that is missing or refused (tools/referencecolumns.h).
 //
 // It streams: input is read in blocks and output written in blocks, so its
 // memory stays the same however long the input.

@@ -1,0 +1,76 @@
+#pragma once
+// "Comparación de color": every sample of the results table compared with a
+// reference row (its swatch beside the reference's, ΔL*, Δa*, Δb*, ΔC*, ΔH*,
+// ΔE*ab, ΔE00 and a verdict against a tolerance in ΔE00), and the replicate
+// statistics of the rows selected in the main table. Non-modal; the main
+// window makes it on first use and keeps it (a child of the main window).
+// It follows the table: it recomputes on the main window's tableChanged()
+// and when the main table's selection moves, and while it is hidden it
+// waits until it is shown again.
+//
+// Values are the table's cells as shown; a row that cannot be read shows "—"
+// and the reason as its tooltip, never an error box.
+
+#include <QList>
+#include <QWidget>
+
+#include <cstdint>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+class TForm1;
+
+namespace compare {
+class ComparisonModel;
+}
+
+namespace platform {
+class StringGrid;
+}
+
+// The sample rows the statistics cover: those selected in the main table.
+// The grid selects one cell at a time, which picks no group of replicates,
+// so this is every sample row until the grid can select several rows.
+QList<int> selectedSampleRows(const platform::StringGrid &grid, std::int32_t filaActual);
+
+class ComparisonWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ComparisonWindow(TForm1 &main);
+
+    // Reads the table again (the window does it by itself on every change).
+    void refresh();
+
+    QComboBox *reference() const { return m_reference; }
+    QLineEdit *tolerance() const { return m_tolerance; }
+    QTableView *samples() const { return m_samples; }
+    QTableWidget *statistics() const { return m_statistics; }
+    QLabel *status() const { return m_status; }
+    QLabel *statisticsSummary() const { return m_summary; }
+    compare::ComparisonModel *model() const { return m_model; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fillReferences();
+    void recomputeComparison();
+    void recomputeStatistics();
+
+    TForm1 &m_main;
+    QComboBox *m_reference = nullptr;
+    QLineEdit *m_tolerance = nullptr;
+    QLabel *m_status = nullptr;
+    QTableView *m_samples = nullptr;
+    QTableWidget *m_statistics = nullptr;
+    QLabel *m_summary = nullptr;
+    QPushButton *m_close = nullptr;
+    compare::ComparisonModel *m_model = nullptr;
+    int m_referenceRow = 1; // kept across changes of the table
+    bool m_stale = true; // changed while hidden
+};

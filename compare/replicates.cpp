@@ -1,0 +1,60 @@
+#include "compare/replicates.h"
+
+#include "compare/colourdifference.h"
+
+#include <cmath>
+#include <limits>
+
+namespace compare {
+
+namespace {
+
+constexpr std::size_t kHue = 5, kL = 3, kA = 6, kB = 7;
+constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
+
+// h* moved by whole turns to lie within 180° of the first row's hue.
+double unwrappedHue(double hue, double first)
+{
+    return hue - 360.0 * std::round((hue - first) / 360.0);
+}
+
+} // namespace
+
+ReplicateStatistics replicateStatistics(std::span<const std::array<double, 8>> rows)
+{
+    ReplicateStatistics result;
+    result.n = static_cast<int>(rows.size());
+    const double n = static_cast<double>(rows.size());
+    const auto value = [&](const std::array<double, 8> &row, std::size_t column) {
+        return column == kHue ? unwrappedHue(row[kHue], rows.front()[kHue]) : row[column];
+    };
+    for (std::size_t column = 0; column < 8; ++column) {
+        ColumnStatistics &s = result.columns[column];
+        if (rows.empty()) {
+            s = {kUndefined, kUndefined, kUndefined};
+            continue;
+        }
+        double sum = 0;
+        for (const auto &row : rows)
+            sum += value(row, column);
+        const double mean = sum / n;
+        double squares = 0;
+        for (const auto &row : rows)
+            squares += (value(row, column) - mean) * (value(row, column) - mean);
+        s.mean = column == kHue ? mean - 360.0 * std::floor(mean / 360.0) : mean;
+        s.sd = rows.size() > 1 ? std::sqrt(squares / (n - 1)) : kUndefined;
+        s.cv = rows.size() > 1 && s.mean != 0 ? 100.0 * s.sd / std::abs(s.mean) : kUndefined;
+    }
+    if (rows.empty()) {
+        result.meanDeltaE00 = kUndefined;
+        return result;
+    }
+    const Lab meanColour {result.columns[kL].mean, result.columns[kA].mean, result.columns[kB].mean};
+    double sum = 0;
+    for (const auto &row : rows)
+        sum += deltaE00(meanColour, Lab {row[kL], row[kA], row[kB]});
+    result.meanDeltaE00 = sum / n;
+    return result;
+}
+
+} // namespace compare

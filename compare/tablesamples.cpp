@@ -1,0 +1,88 @@
+#include "compare/tablesamples.h"
+
+#include "platform/celltable.h"
+#include "platform/error.h"
+#include "platform/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace compare {
+
+namespace {
+
+constexpr const char *kColumnNames[10] = {"", "", "X", "Y", "Z", "L*", "C*", "h*", "a*", "b*"};
+
+QString columnName(int column)
+{
+    const char *name = column >= 0 && column < 10 ? kColumnNames[column] : "";
+    return QStringLiteral("%1 (columna %2)").arg(QString::fromUtf8(name)).arg(column);
+}
+
+} // namespace
+
+int lastSampleRow(const platform::CellTable &cells, std::int32_t filaActual)
+{
+    constexpr int kLastRow = platform::CellTable::kRows - 1;
+    if (filaActual >= kLastRow) {
+        for (int column = 1; column <= 9; ++column)
+            if (!cells.cell(column, kLastRow).trimmed().isEmpty())
+                return kLastRow;
+    }
+    return std::clamp<std::int32_t>(filaActual - 1, 0, kLastRow);
+}
+
+std::optional<double> readCellNumber(const platform::CellTable &cells, int column, int row, QString *reason)
+{
+    const QString &text = cells.cell(column, row);
+    if (text.trimmed().isEmpty()) {
+        if (reason)
+            *reason = columnName(column) + QStringLiteral(" está vacía");
+        return std::nullopt;
+    }
+    // The table's own grammar, with the point a calculation writes read as
+    // the comma a click would make of it.
+    try {
+        const long double value = platform::textToReal(platform::firstPointToComma(text.toStdString()));
+        if (std::isfinite(static_cast<double>(value)))
+            return static_cast<double>(value);
+        if (reason)
+            *reason = columnName(column) + QStringLiteral(": «%1» está fuera de rango").arg(text);
+    } catch (const platform::Error &) {
+        if (reason)
+            *reason = columnName(column) + QStringLiteral(": «%1» no es un número").arg(text);
+    }
+    return std::nullopt;
+}
+
+RowLab readRowLab(const platform::CellTable &cells, int row)
+{
+    RowLab result;
+    const auto L = readCellNumber(cells, 5, row, &result.reason);
+    if (!L)
+        return result;
+    const auto a = readCellNumber(cells, 8, row, &result.reason);
+    if (!a)
+        return result;
+    const auto b = readCellNumber(cells, 9, row, &result.reason);
+    if (!b)
+        return result;
+    result.lab = Lab {*L, *a, *b};
+    return result;
+}
+
+RowValues readRowValues(const platform::CellTable &cells, int row)
+{
+    RowValues result;
+    std::array<double, 8> values {};
+    for (int column = 2; column <= 9; ++column) {
+        const auto value = readCellNumber(cells, column, row, &result.reason);
+        if (!value)
+            return result;
+        values[static_cast<std::size_t>(column - 2)] = *value;
+    }
+    result.values = values;
+    return result;
+}
+
+} // namespace compare
