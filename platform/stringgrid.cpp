@@ -372,7 +372,7 @@ void StringGrid::mouseMoveEvent(QMouseEvent *event)
 void StringGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     m_dragging = false;
-    QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent *event)
