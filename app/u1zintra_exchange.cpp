@@ -267,7 +267,7 @@ void TForm1::EscribirInformePdf(const QString &path)
         const QFontMetrics metrics(painter.font(), &writer);
         const int rowPitch = gap;
         const int box = rowPitch * 3 / 4;
-        const int columnWidth = (width - 2 * left) / 3;
+        const int columnWidth = (right - left) / 3;
         int slot = 0;
         for (int row : filledRows(*Resultados1)) {
             const QString l = exchange::numberIn(Resultados1->cell(kColumnL, row));
