@@ -237,11 +237,15 @@ void TForm1::EscribirInformePdf(const QString &path)
             throw platform::Error("No se puede escribir el informe PDF");
         print::paintReport(painter, page);
 
+        // The table's box: what follows stands below it, between its borders.
         int tableBottom = 0;
-        for (const QLine &line : page.lines)
+        int left = width;
+        int right = 0;
+        for (const QLine &line : page.lines) {
             tableBottom = std::max({tableBottom, line.y1(), line.y2()});
-        const int left
-            = page.lines.isEmpty() ? 0 : std::min(page.lines.first().x1(), page.lines.first().x2());
+            left = std::min({left, line.x1(), line.x2()});
+            right = std::max({right, line.x1(), line.x2()});
+        }
         const int gap = height / 55; // one table row
 
         // The two pictures, placed as in the window.
