@@ -342,8 +342,6 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
 
 void StringGrid::mouseMoveEvent(QMouseEvent *event)
 {
-    int column = 0;
-    int row = 0;
     if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
         m_dragging = false;
         return QAbstractScrollArea::mouseMoveEvent(event);
@@ -351,7 +349,7 @@ void StringGrid::mouseMoveEvent(QMouseEvent *event)
     // Past the table's edges the drag reaches the edge cell; above or below
     // the rows shown it reaches the next row, which scrolls into view.
     const QPoint point = event->position().toPoint();
-    column = columnCount() - 1;
+    int column = columnCount() - 1;
     int right = 0;
     for (int c = 0; c < columnCount(); ++c) {
         right += m_widths[c] + kLineWidth;
@@ -362,7 +360,7 @@ void StringGrid::mouseMoveEvent(QMouseEvent *event)
     }
     const int pitch = m_rowHeight + kLineWidth;
     const int fixedHeight = kFixedRows * pitch;
-    row = point.y() < fixedHeight ? topRow() - 1 : topRow() + (point.y() - fixedHeight) / pitch;
+    int row = point.y() < fixedHeight ? topRow() - 1 : topRow() + (point.y() - fixedHeight) / pitch;
     column = std::max(column, kFixedColumns);
     row = std::clamp(row, kFixedRows, m_rowCount - 1);
     if (column != m_column || row != m_row)
