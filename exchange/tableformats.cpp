@@ -45,7 +45,20 @@ QString toHtmlTable(const Rows &rows)
             escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
             escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
             escaped.replace(QLatin1Char('\r'), QLatin1String("<br>"));
-            html += QLatin1String("<td>") + escaped + QLatin1String("</td>");
+            const QString number = numberIn(cell);
+            if (number.isEmpty()) {
+                html += QLatin1String("<td>") + escaped + QLatin1String("</td>");
+                continue;
+            }
+            // A spreadsheet reads a cell's text in its own language: a
+            // Spanish one takes "27.710" for 27710. The value and an English
+            // number format with the cell's decimals travel with the text.
+            const qsizetype point = number.indexOf(QLatin1Char('.'));
+            QString format = QStringLiteral("0");
+            if (point >= 0)
+                format += QLatin1Char('.') + QString(number.size() - point - 1, QLatin1Char('0'));
+            html += QStringLiteral("<td sdval=\"%1\" sdnum=\"1033;0;%2\">").arg(number, format) + escaped
+                + QLatin1String("</td>");
         }
         html += QLatin1String("</tr>\n");
     }

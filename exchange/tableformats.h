@@ -6,7 +6,10 @@
 // Clipboard cells go out exactly as the table shows them. A tab-separated
 // cell that holds a tab, a line break or starts with a quote is quoted as
 // spreadsheets quote it ("a""b"), so that it stays one cell; rows end with
-// "\n". HTML escapes &, <, > and " and turns a line break into <br>.
+// "\n". HTML escapes &, <, > and " and turns a line break into <br>; a
+// number cell (see numberIn) also carries its value and an English number
+// format with its decimals (sdval="27.71" sdnum="1033;0;0.000"), which
+// LibreOffice Calc reads in any language; word processors show the text.
 //
 // CSV: UTF-8 with a byte-order mark, rows ending in CR LF. A cell that is a
 // number as the table writes it (an optional sign, digits, and at most one

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -43,6 +44,7 @@ private slots:
     void copyingASelectionGivesTextAndATable();
     void copyingTheTableTakesTheHeadingsAndFilledRows();
     void ctrlCInAnEditBoxCopiesItsText();
+    void copiedTableIsReadAsNumbersByASpanishSpreadsheet();
     void importedLinesAreCalculatedAsIfTyped_data();
     void importedLinesAreCalculatedAsIfTyped();
     void refusedLineStopsTheImport_data();
@@ -56,6 +58,7 @@ private slots:
 
 private:
     QStringList row(int r) const;
+    QString readBySpreadsheet(const QString &path, const QString &infilter, const QString &language) const;
     void importThrough(const QString &way, const QString &text);
     QTemporaryDir m_dir;
 };
@@ -70,6 +73,34 @@ void TestExchangeWindow::init()
 void TestExchangeWindow::cleanup()
 {
     destroyWindow();
+}
+
+// The file as LibreOffice Calc reads it in the given language, converted
+// headless to a flat spreadsheet (with a private profile); empty on failure.
+QString TestExchangeWindow::readBySpreadsheet(const QString &path, const QString &infilter,
+                                              const QString &language) const
+{
+    QTemporaryDir home;
+    QProcess office;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("LANG"), language);
+    environment.remove(QStringLiteral("LC_ALL"));
+    office.setProcessEnvironment(environment);
+    office.setProcessChannelMode(QProcess::MergedChannels);
+    office.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+                 {QStringLiteral("-env:UserInstallation=file://") + home.path() + QStringLiteral("/lo"),
+                  QStringLiteral("--headless"), QStringLiteral("--infilter=") + infilter,
+                  QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"),
+                  home.path(), path});
+    if (!office.waitForFinished(120000))
+        return QString();
+    QFile fods(home.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".fods")));
+    if (!fods.open(QIODevice::ReadOnly)) {
+        qWarning("%s", office.readAll().constData());
+        return QString();
+    }
+    return QString::fromUtf8(fods.readAll());
 }
 
 QStringList TestExchangeWindow::row(int r) const
@@ -110,8 +141,11 @@ void TestExchangeWindow::copyingASelectionGivesTextAndATable()
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data != nullptr);
     QCOMPARE(data->text(), QStringLiteral("40,75\t0,56\n2,34\t17,75\n"));
-    QVERIFY2(data->html().contains(QStringLiteral("<tr><td>40,75</td><td>0,56</td></tr>\n"
-                                                  "<tr><td>2,34</td><td>17,75</td></tr>\n</table>")),
+    QVERIFY2(data->html().contains(
+                 QStringLiteral("<tr><td sdval=\"40.75\" sdnum=\"1033;0;0.00\">40,75</td>"
+                                "<td sdval=\"0.56\" sdnum=\"1033;0;0.00\">0,56</td></tr>\n"
+                                "<tr><td sdval=\"2.34\" sdnum=\"1033;0;0.00\">2,34</td>"
+                                "<td sdval=\"17.75\" sdnum=\"1033;0;0.00\">17,75</td></tr>\n</table>")),
              qPrintable(data->html()));
 }
 
@@ -144,6 +178,30 @@ void TestExchangeWindow::ctrlCInAnEditBoxCopiesItsText()
     QTest::keyClick(m_form->PrimLong, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0,412"));
     QVERIFY(!QGuiApplication::clipboard()->mimeData()->hasHtml());
+}
+
+void TestExchangeWindow::copiedTableIsReadAsNumbersByASpanishSpreadsheet()
+{
+    // A Spanish spreadsheet reads the text "27.710" as 27710; the HTML that
+    // Calc pastes must give it 27.71 whether the cell shows a point or a comma.
+    m_form->ImportarTexto(kTwoSamples);
+    m_form->Resultados1->selectCell(2, 2); // the hook writes row 2's commas
+    m_form->Copiartabla1->trigger();
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed");
+    const QString path = m_dir.filePath(QStringLiteral("copia.html"));
+    QVERIFY(writeFile(path, QGuiApplication::clipboard()->mimeData()->html().toUtf8()));
+    const QString sheet
+        = readBySpreadsheet(path, QStringLiteral("HTML (StarCalc)"), QStringLiteral("es_ES.UTF-8"));
+    QVERIFY(!sheet.isEmpty());
+    const QRegularExpression floatCell(
+        QStringLiteral("office:value-type=\"float\" office:value=\"([^\"]+)\""));
+    QStringList values;
+    for (auto it = floatCell.globalMatch(sheet); it.hasNext();)
+        values.append(it.next().captured(1));
+    QCOMPARE(values,
+             (QStringList {"27.71", "19.724", "20.878", "51.5", "40.75", "0.78", "40.75", "0.56", "81.744",
+                           "84.939", "67.896", "93.9", "17.9", "82.49", "2.34", "17.75"}));
 }
 
 void TestExchangeWindow::importedLinesAreCalculatedAsIfTyped_data()
@@ -299,24 +357,10 @@ void TestExchangeWindow::csvIsReadBackAsNumbersBySpreadsheet()
              QByteArray("\xEF\xBB\xBFMuestra;X;Y;Z;L*;C*;h*;a*;b*\r").replace(';', separator));
     QCOMPARE(bytes.split('\n').at(1) + '\n', firstRow);
 
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         QSKIP("LibreOffice (soffice) is not installed");
-    QTemporaryDir home;
-    QProcess office;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    office.setProcessEnvironment(environment);
-    office.setProcessChannelMode(QProcess::MergedChannels);
-    office.start(soffice,
-                 {QStringLiteral("-env:UserInstallation=file://") + home.path() + QStringLiteral("/lo"),
-                  QStringLiteral("--headless"), QStringLiteral("--infilter=") + infilter,
-                  QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"),
-                  home.path(), path});
-    QVERIFY(office.waitForFinished(120000));
-    QFile fods(home.filePath(QStringLiteral("tabla.fods")));
-    QVERIFY2(fods.open(QIODevice::ReadOnly), office.readAll().constData());
-    const QString sheet = QString::fromUtf8(fods.readAll());
+    const QString sheet = readBySpreadsheet(path, infilter, QStringLiteral("C.UTF-8"));
+    QVERIFY(!sheet.isEmpty());
 
     // Every value arrives as a number, the labels as texts.
     const QRegularExpression floatCell(

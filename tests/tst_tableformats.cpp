@@ -51,10 +51,14 @@ void TestTableFormats::tabSeparatedKeepsEveryCellOneCell()
 
 void TestTableFormats::htmlEscapesTheCells()
 {
-    const QString html = exchange::toHtmlTable({{"A&B <1>", "\"x\""}, {"línea\nsegunda", "0.56"}});
+    const QString html
+        = exchange::toHtmlTable({{"A&B <1>", "\"x\""}, {"línea\nsegunda", "0.56", "-4,050", " 12"}});
     QVERIFY2(html.contains(QStringLiteral("charset=utf-8")), qPrintable(html));
-    QVERIFY2(html.contains(QStringLiteral("<tr><td>A&amp;B &lt;1&gt;</td><td>&quot;x&quot;</td></tr>\n"
-                                          "<tr><td>línea<br>segunda</td><td>0.56</td></tr>\n</table>")),
+    QVERIFY2(html.contains(QStringLiteral(
+                 "<tr><td>A&amp;B &lt;1&gt;</td><td>&quot;x&quot;</td></tr>\n"
+                 "<tr><td>línea<br>segunda</td><td sdval=\"0.56\" sdnum=\"1033;0;0.00\">0.56</td>"
+                 "<td sdval=\"-4.050\" sdnum=\"1033;0;0.000\">-4,050</td>"
+                 "<td sdval=\"12\" sdnum=\"1033;0;0\"> 12</td></tr>\n</table>")),
              qPrintable(html));
 }
 
