@@ -69,8 +69,18 @@ constexpr int kStatisticDecimals = 3;
 
 QList<int> selectedSampleRows(const platform::StringGrid &grid, std::int32_t filaActual)
 {
+    // The grid always has a current cell: a range of one row is no choice
+    // of rows, and the statistics then take every sample.
+    const int last = compare::lastSampleRow(grid.cells(), filaActual);
+    const QList<int> selected = grid.selectedRows();
     QList<int> rows;
-    for (int row = 1; row <= compare::lastSampleRow(grid.cells(), filaActual); ++row)
+    if (selected.size() > 1) {
+        for (int row : selected)
+            if (row >= 1 && row <= last)
+                rows.append(row);
+        return rows;
+    }
+    for (int row = 1; row <= last; ++row)
         rows.append(row);
     return rows;
 }

@@ -32,9 +32,9 @@ namespace platform {
 class StringGrid;
 }
 
-// The sample rows the statistics cover: those selected in the main table.
-// The grid selects one cell at a time, which picks no group of replicates,
-// so this is every sample row until the grid can select several rows.
+// The sample rows the statistics cover: the sample rows of the range
+// selected in the main table when it spans two rows or more, else every
+// sample row.
 QList<int> selectedSampleRows(const platform::StringGrid &grid, std::int32_t filaActual);
 
 class ComparisonWindow : public QWidget

@@ -189,6 +189,8 @@ void TForm1::buildControls(QWidget *content)
     Resultados1->onSelectCell
         = [this](int column, int row, bool &canSelect) { Resultados1SelectCell(column, row, canSelect); };
     Resultados1->onCellEdited = [this](int, int) { emit tableChanged(); };
+    Resultados1->onCopy = [this] { CopiarSeleccion(); };
+    Resultados1->onPaste = [this] { PegarMediciones(); };
 
     content->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(content, &QWidget::customContextMenuRequested, this,

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -38,6 +39,11 @@ class StringGrid;
 namespace print {
 class PrintDialog;
 } // namespace print
+
+namespace colour {
+enum class Field;
+struct MeasurementTexts;
+} // namespace colour
 
 class TForm2;
 class TForm3;
@@ -156,8 +162,17 @@ public:
     void PrepararTabla();
     void EscribirFila(const QString &etiqueta, const colour::Coordenadas &coordenadas);
     void AvanzarFila();
+    // One sample through the Calculate command, for Calcular and the import
+    // alike: EspesorRef, the checks and the computation, the row, its marker
+    // and the advance. Returns the missing field (nothing written); raises
+    // platform::Error for a refused conversion or computation (nothing
+    // written) or for a failing marker or advance (the row stays written and
+    // rowWritten says so).
+    std::optional<colour::Field> AgregarMuestra(const QString &nombre, const colour::MeasurementTexts &texts,
+                                                std::int32_t espesorRef, bool &rowWritten);
     // Sample numbering.
     QString EtiquetaMuestra() const;
+    QString EtiquetaMuestra(const QString &nombre) const;
     void AvanzarNumOrden();
     void ReiniciarNumeracion();
     void setNumOrden(std::int32_t value) { NumOrden = value; }
@@ -168,6 +183,12 @@ public:
     // Result files.
     void EscribirArchivo(const QString &path);
     void LeerArchivo(const QString &path);
+    // Results out and measurements in (u1zintra_exchange.cpp).
+    void CopiarSeleccion();
+    void PegarMediciones();
+    void ImportarTexto(const QString &text);
+    void EscribirCsv(const QString &path, bool semicolon);
+    void EscribirInformePdf(const QString &path);
 
     // Read-only views of the state, for the other windows and the tests.
     std::int32_t filaActual() const { return FilaActual; }

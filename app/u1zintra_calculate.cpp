@@ -31,27 +31,36 @@ void TForm1::CalcularClick()
 {
     bool rowWritten = false;
     platform::guarded(m_messages, this, [this, &rowWritten] {
-        EspesorRef = colour::espesorRefFor(RadioButton1->isChecked());
-
         const colour::MeasurementTexts texts {Espesor->text().toStdString(), PrimLong->text().toStdString(),
                                               SegLong->text().toStdString(), TercLong->text().toStdString(),
                                               CuartLong->text().toStdString()};
-        const colour::Calculation calculation = colour::calcular(texts, EspesorRef);
-        if (calculation.missing) {
+        const std::optional<colour::Field> missing = AgregarMuestra(
+            NomMuestra->text(), texts, colour::espesorRefFor(RadioButton1->isChecked()), rowWritten);
+        if (missing) {
             QLineEdit *const fields[] = {Espesor, PrimLong, SegLong, TercLong, CuartLong};
-            m_messages.showMessage(this, fromUtf8(colour::missingFieldQuestion(*calculation.missing)));
-            fields[static_cast<int>(*calculation.missing)]->setFocus();
-            return;
+            m_messages.showMessage(this, fromUtf8(colour::missingFieldQuestion(*missing)));
+            fields[static_cast<int>(*missing)]->setFocus();
         }
-        const colour::Coordenadas &coordenadas = calculation.coordenadas;
-        EscribirFila(EtiquetaMuestra(), coordenadas);
-        rowWritten = true;
-        DibujarMarca(FilaActual, coordenadas.a, coordenadas.b, coordenadas.L);
-        AvanzarFila();
     });
     // A marker that cannot be drawn still leaves the row written.
     if (rowWritten)
         emit tableChanged();
+}
+
+std::optional<colour::Field> TForm1::AgregarMuestra(const QString &nombre,
+                                                    const colour::MeasurementTexts &texts,
+                                                    std::int32_t espesorRef, bool &rowWritten)
+{
+    EspesorRef = espesorRef;
+    const colour::Calculation calculation = colour::calcular(texts, EspesorRef);
+    if (calculation.missing)
+        return calculation.missing;
+    const colour::Coordenadas &coordenadas = calculation.coordenadas;
+    EscribirFila(EtiquetaMuestra(nombre), coordenadas);
+    rowWritten = true;
+    DibujarMarca(FilaActual, coordenadas.a, coordenadas.b, coordenadas.L);
+    AvanzarFila();
+    return std::nullopt;
 }
 
 void TForm1::PrepararTabla()
@@ -94,7 +103,12 @@ void TForm1::AvanzarFila()
 
 QString TForm1::EtiquetaMuestra() const
 {
-    QString label = NomMuestra->text();
+    return EtiquetaMuestra(NomMuestra->text());
+}
+
+QString TForm1::EtiquetaMuestra(const QString &nombre) const
+{
+    QString label = nombre;
     if (m_numbering->RadioButton1->isChecked())
         label += QString::number(NumOrden);
     return label;

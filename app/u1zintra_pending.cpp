@@ -6,7 +6,3 @@
 
 void TForm1::Recuperar1Click() { }
 void TForm1::Espectros1Click() { }
-void TForm1::Copiartabla1Click() { }
-void TForm1::Importarmediciones1Click() { }
-void TForm1::ExportarCSV1Click() { }
-void TForm1::ExportarPDF1Click() { }

@@ -40,6 +40,8 @@ QStringList QtMessages::askFiles(QWidget *parent, const FileDialogSettings &sett
         dialog.selectFile(settings.fileName);
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (settings.chosenFilter)
+        *settings.chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles();
 }
 

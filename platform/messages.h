@@ -26,6 +26,9 @@ struct FileDialogSettings
     QString fileName; // the name proposed, full or bare
     QString defaultSuffix; // added to a name typed without one
     bool multipleFiles = false;
+    // When set, receives the file-type filter the user chose (one of
+    // filter's ";;"-separated entries; the first is offered first).
+    QString *chosenFilter = nullptr;
 };
 
 class Messages

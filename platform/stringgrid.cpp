@@ -90,6 +90,7 @@ void StringGrid::setRowCount(int rows)
         cancelEditor();
         m_row = m_rowCount - 1;
     }
+    m_anchorRow = std::min(m_anchorRow, m_rowCount - 1);
     updateScrollBar();
     viewport()->update();
 }
@@ -191,7 +192,7 @@ void StringGrid::paintEvent(QPaintEvent *)
             painter.setPen(colours.color(QPalette::Dark));
             painter.drawLine(rect.bottomLeft(), rect.bottomRight());
             painter.drawLine(rect.topRight(), rect.bottomRight());
-        } else if (current && !focused) {
+        } else if ((current && !focused) || (!current && isSelected(column, row))) {
             painter.fillRect(rect, colours.color(QPalette::Highlight));
             textColour = colours.color(QPalette::HighlightedText);
         } else {
@@ -223,6 +224,16 @@ void StringGrid::paintEvent(QPaintEvent *)
 
 bool StringGrid::selectCell(int column, int row)
 {
+    return moveTo(column, row, false);
+}
+
+bool StringGrid::extendSelection(int column, int row)
+{
+    return moveTo(column, row, true);
+}
+
+bool StringGrid::moveTo(int column, int row, bool extend)
+{
     column = std::clamp(column, kFixedColumns, columnCount() - 1);
     row = std::clamp(row, kFixedRows, m_rowCount - 1);
     // What is being typed belongs to the cell before anyone reads the table.
@@ -233,14 +244,38 @@ bool StringGrid::selectCell(int column, int row)
         onSelectCell(column, row, canSelect);
     if (!canSelect)
         return false;
-    const bool moved = column != m_column || row != m_row;
+    const QRect before = selection();
     m_column = column;
     m_row = row;
+    if (!extend) {
+        m_anchorColumn = column;
+        m_anchorRow = row;
+    }
     scrollToCurrent();
     viewport()->update();
-    if (moved)
+    if (selection() != before)
         emit selectionChanged();
     return true;
+}
+
+QRect StringGrid::selection() const
+{
+    return QRect(QPoint(std::min(m_column, m_anchorColumn), std::min(m_row, m_anchorRow)),
+                 QPoint(std::max(m_column, m_anchorColumn), std::max(m_row, m_anchorRow)));
+}
+
+QList<int> StringGrid::selectedRows() const
+{
+    QList<int> rows;
+    const QRect range = selection();
+    for (int row = range.top(); row <= range.bottom(); ++row)
+        rows.append(row);
+    return rows;
+}
+
+bool StringGrid::isSelected(int column, int row) const
+{
+    return selection().contains(column, row);
 }
 
 void StringGrid::scrollToCurrent()
@@ -311,8 +346,43 @@ void StringGrid::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || !cellAt(event->position().toPoint(), column, row))
         return QAbstractScrollArea::mousePressEvent(event);
     setFocus();
-    if (column >= kFixedColumns && row >= kFixedRows)
-        selectCell(column, row);
+    if (column >= kFixedColumns && row >= kFixedRows) {
+        moveTo(column, row, event->modifiers() & Qt::ShiftModifier);
+        m_dragging = true;
+    }
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
+        m_dragging = false;
+        return QAbstractScrollArea::mouseMoveEvent(event);
+    }
+    // Past the table's edges the drag reaches the edge cell; above or below
+    // the rows shown it reaches the next row, which scrolls into view.
+    const QPoint point = event->position().toPoint();
+    int column = columnCount() - 1;
+    int right = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        right += m_widths[c] + kLineWidth;
+        if (point.x() < right) {
+            column = c;
+            break;
+        }
+    }
+    const int pitch = m_rowHeight + kLineWidth;
+    const int fixedHeight = kFixedRows * pitch;
+    int row = point.y() < fixedHeight ? topRow() - 1 : topRow() + (point.y() - fixedHeight) / pitch;
+    column = std::max(column, kFixedColumns);
+    row = std::clamp(row, kFixedRows, m_rowCount - 1);
+    if (column != m_column || row != m_row)
+        moveTo(column, row, true);
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    event->accept();
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent *event)
@@ -325,30 +395,41 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void StringGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Copy)) {
+        if (onCopy)
+            onCopy();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        if (onPaste)
+            onPaste();
+        return;
+    }
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
     switch (event->key()) {
     case Qt::Key_Up:
-        selectCell(m_column, m_row - 1);
+        moveTo(m_column, m_row - 1, extend);
         return;
     case Qt::Key_Down:
-        selectCell(m_column, m_row + 1);
+        moveTo(m_column, m_row + 1, extend);
         return;
     case Qt::Key_Left:
-        selectCell(m_column - 1, m_row);
+        moveTo(m_column - 1, m_row, extend);
         return;
     case Qt::Key_Right:
-        selectCell(m_column + 1, m_row);
+        moveTo(m_column + 1, m_row, extend);
         return;
     case Qt::Key_Home:
-        selectCell(kFixedColumns, event->modifiers() & Qt::ControlModifier ? kFixedRows : m_row);
+        moveTo(kFixedColumns, event->modifiers() & Qt::ControlModifier ? kFixedRows : m_row, extend);
         return;
     case Qt::Key_End:
-        selectCell(columnCount() - 1, event->modifiers() & Qt::ControlModifier ? m_rowCount - 1 : m_row);
+        moveTo(columnCount() - 1, event->modifiers() & Qt::ControlModifier ? m_rowCount - 1 : m_row, extend);
         return;
     case Qt::Key_PageUp:
-        selectCell(m_column, m_row - visibleRows());
+        moveTo(m_column, m_row - visibleRows(), extend);
         return;
     case Qt::Key_PageDown:
-        selectCell(m_column, m_row + visibleRows());
+        moveTo(m_column, m_row + visibleRows(), extend);
         return;
     case Qt::Key_F2:
     case Qt::Key_Return:

@@ -11,6 +11,13 @@
 // Before the selection moves, the selectCell hook runs with the cell that is
 // about to be selected; it can refuse the move by setting canSelect to false
 // (a failing handler does).
+//
+// The selection is a range of cells between an anchor and the current cell:
+// a click or a plain move sets both, a drag with the mouse, Shift+click and
+// Shift with the moving keys move only the current cell, and the hook runs
+// for every cell the current cell moves to. The range's other cells are
+// drawn highlighted. Ctrl+C and Ctrl+V while the grid has the focus run the
+// copy and paste hooks (the in-place editor keeps its own).
 
 #include "platform/celltable.h"
 
@@ -47,6 +54,12 @@ public:
     int currentRow() const { return m_row; }
     // Moves the selection as a user would: the hook runs first and may refuse.
     bool selectCell(int column, int row);
+    // Moves the current cell and keeps the anchor, as Shift+click does.
+    bool extendSelection(int column, int row);
+    // The selected range, from its top-left to its bottom-right cell (never
+    // a fixed cell), and its rows from top to bottom.
+    QRect selection() const;
+    QList<int> selectedRows() const;
 
     // Starts the in-place editor on the selected cell, as F2 does.
     void editCurrentCell();
@@ -56,15 +69,20 @@ public:
     std::function<void(int column, int row, bool &canSelect)> onSelectCell;
     // Runs after the in-place editor has written a changed text into a cell.
     std::function<void(int column, int row)> onCellEdited;
+    // Ctrl+C and Ctrl+V on the grid itself.
+    std::function<void()> onCopy;
+    std::function<void()> onPaste;
 
 signals:
-    // The selection moved (after the selectCell hook let it).
+    // The selected range changed (after the move, once the hook allowed it).
     void selectionChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -81,6 +99,8 @@ private:
     void commitEditor();
     void cancelEditor();
     void placeEditor();
+    bool moveTo(int column, int row, bool extend);
+    bool isSelected(int column, int row) const;
 
     platform::CellTable m_cells;
     int m_rowCount = 5;
@@ -89,6 +109,9 @@ private:
     int m_widths[platform::CellTable::kColumns] = {};
     int m_column = 1;
     int m_row = 1;
+    int m_anchorColumn = 1;
+    int m_anchorRow = 1;
+    bool m_dragging = false;
     QLineEdit *m_editor = nullptr;
 };
 

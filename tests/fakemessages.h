@@ -28,6 +28,10 @@ public:
     {
         shown.append({Shown::FileDialog, settings.title});
         fileDialogs.append(settings);
+        if (settings.chosenFilter)
+            *settings.chosenFilter = filterAnswers.isEmpty()
+                ? settings.filter.section(QStringLiteral(";;"), 0, 0)
+                : filterAnswers.dequeue();
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
     }
 
@@ -50,6 +54,7 @@ public:
     QList<Shown> shown;
     QList<platform::FileDialogSettings> fileDialogs;
     QQueue<QStringList> fileAnswers; // one list per dialog; empty list = cancel
+    QQueue<QString> filterAnswers; // the file type chosen where asked; none left = the first
     QQueue<bool> printAnswers; // true = print, false = cancel
     std::function<void(QPrinter &)> onPrintDialog; // what the "person" changes in the print dialog
 

@@ -238,6 +238,16 @@ void tst_ComparisonWindow::statisticsOfTheRows()
              QStringLiteral("n = 3; ΔE00 medio al color medio: 13.10\n"
                             "Filas no incluidas: Fila 4: L* (columna 5): «abc» no es un número"));
 
+    // A range over rows 2 and 3 of the main table picks those replicates;
+    // one row alone picks no group and the statistics take every row again.
+    QVERIFY(m_form->Resultados1->selectCell(1, 2));
+    QVERIFY(m_form->Resultados1->extendSelection(1, 3));
+    QVERIFY2(m_window->statisticsSummary()->text().startsWith(QStringLiteral("n = 2;")),
+             qPrintable(m_window->statisticsSummary()->text()));
+    QVERIFY(m_form->Resultados1->selectCell(1, 2));
+    QVERIFY2(m_window->statisticsSummary()->text().startsWith(QStringLiteral("n = 3;")),
+             qPrintable(m_window->statisticsSummary()->text()));
+
     // Replicates at hue 359° and 1° average 0°, not 180°.
     load({{"R1", "1", "1", "1", "50", "10", "359", "10", "-0.17"},
           {"R2", "1", "1", "1", "50", "10", "1", "10", "0.17"}});

@@ -31,6 +31,10 @@ private slots:
     void escapeDropsTheEdit();
     void tabMovesFromCellToCell();
     void onlyAVerticalScrollBarThatTracksTheThumb();
+    void rangeSelectionRunsTheHookForEveryCellReached_data();
+    void rangeSelectionRunsTheHookForEveryCellReached();
+    void selectedRangeIsDrawnHighlighted();
+    void copyAndPasteKeysReachTheHooksOnlyFromTheGrid();
 
 private:
     platform::StringGrid *m_grid = nullptr;
@@ -254,6 +258,105 @@ void TestStringGrid::onlyAVerticalScrollBarThatTracksTheThumb()
     m_grid->selectCell(1, 12);
     QCOMPARE(m_grid->verticalScrollBar()->value(), 1);
     QCOMPARE(m_grid->cellRect(1, 12).top(), 11 * 25);
+}
+
+void TestStringGrid::rangeSelectionRunsTheHookForEveryCellReached_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QList<QPoint>>("hookCalls");
+    QTest::addColumn<QRect>("selection");
+
+    QTest::newRow("Shift+Down twice and Shift+Right extend from the anchor")
+        << "shift-keys" << QList<QPoint> {{3, 2}, {3, 3}, {3, 4}, {4, 4}}
+        << QRect(QPoint(3, 2), QPoint(4, 4));
+    QTest::newRow("Shift+click reaches back above and left of the anchor")
+        << "shift-click" << QList<QPoint> {{3, 2}, {2, 1}} << QRect(QPoint(2, 1), QPoint(3, 2));
+    QTest::newRow("a drag passes the hook every cell it enters")
+        << "drag" << QList<QPoint> {{3, 2}, {4, 2}, {4, 3}} << QRect(QPoint(3, 2), QPoint(4, 3));
+    QTest::newRow("a drag into the headings stops at row 1")
+        << "drag-up" << QList<QPoint> {{3, 2}, {3, 1}} << QRect(QPoint(3, 1), QPoint(3, 2));
+    QTest::newRow("a plain arrow after a range collapses it")
+        << "collapse" << QList<QPoint> {{3, 2}, {3, 3}, {3, 4}} << QRect(QPoint(3, 4), QPoint(3, 4));
+}
+
+void TestStringGrid::rangeSelectionRunsTheHookForEveryCellReached()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QList<QPoint>, hookCalls);
+    QFETCH(QRect, selection);
+
+    QWidget *view = m_grid->viewport();
+    QTest::mouseClick(view, Qt::LeftButton, {}, m_grid->cellRect(3, 2).center());
+    if (gesture == "shift-keys") {
+        QTest::keyClick(m_grid, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(m_grid, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(m_grid, Qt::Key_Right, Qt::ShiftModifier);
+    } else if (gesture == "shift-click") {
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, m_grid->cellRect(2, 1).center());
+    } else if (gesture.startsWith("drag")) {
+        QTest::mousePress(view, Qt::LeftButton, {}, m_grid->cellRect(3, 2).center());
+        const QList<QPoint> path = gesture == "drag"
+            ? QList<QPoint> {m_grid->cellRect(3, 2).center() + QPoint(5, 0), m_grid->cellRect(4, 2).center(),
+                             m_grid->cellRect(4, 3).center()}
+            : QList<QPoint> {m_grid->cellRect(3, 0).center()};
+        for (const QPoint &point : path) {
+            QMouseEvent move(QEvent::MouseMove, point, view->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(view, &move);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, {}, path.last());
+        hookCalls.prepend({3, 2}); // the press selects its cell again
+    } else {
+        QTest::keyClick(m_grid, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(m_grid, Qt::Key_Down);
+    }
+    QCOMPARE(m_hookCalls, hookCalls);
+    QCOMPARE(m_grid->selection(), selection);
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), hookCalls.last());
+    QList<int> rows;
+    for (int row = selection.top(); row <= selection.bottom(); ++row)
+        rows.append(row);
+    QCOMPARE(m_grid->selectedRows(), rows);
+}
+
+void TestStringGrid::selectedRangeIsDrawnHighlighted()
+{
+    m_grid->setFocus();
+    m_grid->selectCell(2, 1);
+    m_grid->extendSelection(3, 2);
+    m_refuse = true; // a refused extension keeps the range
+    QVERIFY(!m_grid->extendSelection(5, 5));
+    QCOMPARE(m_grid->selection(), QRect(QPoint(2, 1), QPoint(3, 2)));
+
+    const QImage picture = m_grid->viewport()->grab().toImage();
+    const QColor highlight = m_grid->palette().color(QPalette::Highlight);
+    const auto inside
+        = [&](int column, int row) { return picture.pixelColor(m_grid->cellRect(column, row).center()); };
+    QCOMPARE(inside(2, 1), highlight); // the anchor
+    QCOMPARE(inside(3, 1), highlight);
+    QCOMPARE(inside(2, 2), highlight);
+    // The current cell keeps its focus frame, as without a range.
+    QVERIFY2(inside(3, 2) != highlight, qPrintable(inside(3, 2).name()));
+    QCOMPARE(inside(4, 2), QColor(Qt::white));
+    QCOMPARE(inside(2, 3), QColor(Qt::white));
+}
+
+void TestStringGrid::copyAndPasteKeysReachTheHooksOnlyFromTheGrid()
+{
+    QStringList calls;
+    m_grid->onCopy = [&] { calls.append("copy"); };
+    m_grid->onPaste = [&] { calls.append("paste"); };
+    m_grid->setFocus();
+    QTest::keyClick(m_grid, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(m_grid, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(calls, (QStringList {"copy", "paste"}));
+    QVERIFY(!m_grid->editor()->isVisible()); // neither key starts the editor
+
+    // In the cell's editor the keys are the editor's own.
+    m_grid->editCurrentCell();
+    QTest::keyClick(m_grid->editor(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(m_grid->editor(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(calls.size(), 2);
 }
 
 QTEST_MAIN(TestStringGrid)
