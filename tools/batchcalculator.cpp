@@ -68,18 +68,23 @@ public:
     // Writes what is left; false when the output could not be written.
     bool finish();
     bool anyRefused() const { return m_refused; }
+    // Once a write has failed nothing more is computed or written.
+    bool writeFailed() const { return m_writeError != 0; }
 
     void complain(std::string_view message)
     {
         flushOutput();
-        std::fprintf(m_err, "%s: %.*s\n", kProgram, int(message.size()), message.data());
+        const std::string shown = platform::shownText(message);
+        std::fprintf(m_err, "%s: %.*s\n", kProgram, int(shown.size()), shown.data());
     }
 
 private:
     void processLine(std::string_view line);
     void refuseLine(std::string_view problem);
     void append(std::string_view text) { m_output.append(text); }
-    void flushOutput();
+    // Hands the output so far to the stream; with `push` on to the system as
+    // well, so that a closed pipe or a full disk shows at once.
+    void flushOutput(bool push = false);
 
     std::FILE *m_out;
     std::FILE *m_err;
@@ -88,24 +93,27 @@ private:
     std::string_view m_name;
     long long m_lineNumber = 0;
     bool m_refused = false;
-    bool m_writeFailed = false;
+    int m_writeError = 0; // errno of the first failed write
 };
 
-void BatchCalculator::flushOutput()
+void BatchCalculator::flushOutput(bool push)
 {
-    if (!m_output.empty() && std::fwrite(m_output.data(), 1, m_output.size(), m_out) != m_output.size())
-        m_writeFailed = true;
+    if (m_writeError == 0) {
+        errno = 0;
+        if ((!m_output.empty() && std::fwrite(m_output.data(), 1, m_output.size(), m_out) != m_output.size())
+            || (push && std::fflush(m_out) != 0) || std::ferror(m_out))
+            m_writeError = errno != 0 ? errno : EIO;
+    }
     m_output.clear();
 }
 
 bool BatchCalculator::finish()
 {
-    flushOutput();
-    if (std::fflush(m_out) != 0 || std::ferror(m_out))
-        m_writeFailed = true;
-    if (m_writeFailed)
-        std::fprintf(m_err, "%s: no se puede escribir la salida: %s\n", kProgram, std::strerror(errno));
-    return !m_writeFailed;
+    flushOutput(true);
+    if (m_writeError != 0)
+        std::fprintf(m_err, "%s: no se puede escribir la salida: %s\n", kProgram,
+                     std::strerror(m_writeError));
+    return m_writeError == 0;
 }
 
 void BatchCalculator::refuseLine(std::string_view problem)
@@ -156,7 +164,9 @@ bool BatchCalculator::process(std::FILE *in, std::string_view name)
             }
         }
         if (m_output.size() >= kBlockBytes)
-            flushOutput();
+            flushOutput(true);
+        if (writeFailed())
+            return true; // the rest is not computed: runZintraCalc stops too
     }
     if (lineTooLong) {
         ++m_lineNumber;
@@ -179,7 +189,7 @@ void BatchCalculator::processLine(std::string_view line)
         return;
     }
 
-    append(parsed.name);
+    platform::appendShown(m_output, parsed.name);
     append("\t");
     try {
         const colour::Calculation calculation = colour::calcular(parsed.texts, parsed.espesorRef);
@@ -199,7 +209,7 @@ void BatchCalculator::processLine(std::string_view line)
         }
     } catch (const platform::Error &error) {
         m_refused = true;
-        append(error.what());
+        append(error.text());
         append(".");
     }
     append("\n");
@@ -232,6 +242,8 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
     BatchCalculator calculator(out, err);
     bool unreadable = false;
     for (const std::string_view file : files) {
+        if (calculator.writeFailed())
+            break;
         if (file == "-") {
             if (!calculator.process(in, kStandardInputName)) {
                 calculator.complain(std::string("no se puede leer ") + kStandardInputName);
