@@ -99,7 +99,7 @@ struct Binary
     int exponentGuess;
 };
 
-Binary decompose(double magnitude)
+[[gnu::always_inline]] inline Binary decompose(double magnitude)
 {
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const int biased = int((bits >> 52) & 0x7FF);
@@ -126,7 +126,9 @@ struct Scaled
     int shift;
 };
 
-bool scaleTo(const Binary &b, int scale, Scaled &out)
+// Inlined: both callers are on the hot path, and each checks little of what
+// it returns.
+[[gnu::always_inline]] inline bool scaleTo(const Binary &b, int scale, Scaled &out)
 {
     if (scale < 0 || scale >= kWideDigits)
         return false;

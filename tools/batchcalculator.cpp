@@ -51,7 +51,8 @@ Ejemplo:
 
 Código de salida: 0 si se calcularon todas las muestras; 1 si se rechazó
 alguna muestra o línea (las demás se escriben igualmente); 2 por un error de
-uso, un archivo que no se puede leer o una salida que no se puede escribir.
+uso, un archivo que no se puede leer o una salida que no se puede escribir
+(en este caso se detiene en la primera escritura que falla).
 )";
 
 class BatchCalculator
