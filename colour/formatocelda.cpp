@@ -117,36 +117,42 @@ struct Binary
 }
 
 // m * 2^e * 10^scale split at the point: its whole part, and the part cut
-// off as `fraction` / 2^shift (shift 0: nothing cut off). False when it does
-// not fit in 128 bits.
+// off as `fraction` / 2^shift (shift 0: nothing cut off); `fits` is false
+// when it does not fit in 128 bits. Returned by value: no copies.
 struct Scaled
 {
-    u128 whole;
-    u128 fraction;
-    int shift;
+    u128 whole = 0;
+    u128 fraction = 0;
+    int shift = 0;
+    bool fits = false;
 };
 
 // Inlined: both callers are on the hot path, and each checks little of what
 // it returns.
-[[gnu::always_inline]] inline bool scaleTo(const Binary &b, int scale, Scaled &out)
+[[gnu::always_inline]] inline Scaled scaleTo(const Binary &b, int scale)
 {
+    Scaled out;
     if (scale < 0 || scale >= kWideDigits)
-        return false;
+        return out;
     const u128 power = kPow10Wide[std::size_t(scale)];
     if (std::bit_width(b.m) + bitWidth(power) > kBits)
-        return false;
+        return out;
     const u128 n = u128(b.m) * power;
     if (b.e >= 0) {
         if (bitWidth(n) + b.e > kBits - 1)
-            return false;
-        out = {n << b.e, 0, 0};
-        return true;
+            return out;
+        out.whole = n << b.e;
+        out.fits = true;
+        return out;
     }
     const int shift = -b.e;
     if (shift > kBits - 1)
-        return false;
-    out = {n >> shift, n & ((u128(1) << shift) - 1), shift};
-    return true;
+        return out;
+    out.whole = n >> shift;
+    out.fraction = n & ((u128(1) << shift) - 1);
+    out.shift = shift;
+    out.fits = true;
+    return out;
 }
 
 // The magnitude written with 18 significant digits: digits * 10^(exponent - 17)
@@ -161,8 +167,8 @@ struct Digits18
 bool digitsOfDouble(const Binary &b, Digits18 &out)
 {
     for (int exponent = b.exponentGuess; exponent <= b.exponentGuess + 1; ++exponent) {
-        Scaled s;
-        if (!scaleTo(b, 17 - exponent, s))
+        const Scaled s = scaleTo(b, 17 - exponent);
+        if (!s.fits)
             continue; // the larger exponent scales less and may still fit
         u128 n = s.whole;
         if (s.shift > 0) {
@@ -242,8 +248,10 @@ bool cutDouble(const Binary &b, int precision, int decimales, Cut &cut)
     constexpr int kCarryBits[13] = {0, 54, 50, 47, 44, 40, 37, 34, 30, 27, 24, 20, 17};
     for (int exponent = b.exponentGuess; exponent <= b.exponentGuess + 1; ++exponent) {
         const int keep = keepFor(exponent, precision, decimales);
-        Scaled s;
-        if (keep <= 0 || keep > 12 || !scaleTo(b, keep - exponent, s))
+        if (keep <= 0 || keep > 12)
+            return false;
+        const Scaled s = scaleTo(b, keep - exponent);
+        if (!s.fits)
             return false;
         const int t = kCarryBits[keep];
         if (s.shift >= t && (s.fraction >> (s.shift - t)) == (u128(1) << t) - 1)
