@@ -16,15 +16,18 @@ namespace app {
 
 void createForms(platform::Messages &messages)
 {
-    Form1 = new TForm1(messages);
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form5 = new TForm5;
-    Form4 = new TForm4(*Form1);
-    Form1->attachWindows(Form2, Form3, Form4);
     // Only the main window's closing ends the program; the others only hide.
-    for (QWidget *other : std::initializer_list<QWidget *> {Form2, Form3, Form4, Form5})
-        other->setAttribute(Qt::WA_QuitOnClose, false);
+    const auto onlyHides = [](auto *window) {
+        window->setAttribute(Qt::WA_QuitOnClose, false);
+        return window;
+    };
+    Form1 = new TForm1(messages);
+    Form5 = onlyHides(new TForm5);
+    Form4 = onlyHides(new TForm4(*Form1));
+    Form1->attachWindows(nullptr, nullptr, Form4);
+    // About and Help are made when first shown: nobody sees them at start-up.
+    Form1->attachWindowMakers([onlyHides] { return Form2 ? Form2 : (Form2 = onlyHides(new TForm2)); },
+                              [onlyHides] { return Form3 ? Form3 : (Form3 = onlyHides(new TForm3)); });
 }
 
 void destroyForms()

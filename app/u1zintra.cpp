@@ -104,6 +104,12 @@ void TForm1::attachWindows(TForm2 *about, TForm3 *help, TForm4 *numbering)
     m_numbering = numbering;
 }
 
+void TForm1::attachWindowMakers(std::function<TForm2 *()> about, std::function<TForm3 *()> help)
+{
+    m_makeAbout = std::move(about);
+    m_makeHelp = std::move(help);
+}
+
 void TForm1::buildControls(QWidget *content)
 {
     Panel1 = place(panel(content, QFrame::Sunken, 1), 2, -1, 797, 3);

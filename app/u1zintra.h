@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -58,6 +59,9 @@ public:
 
     // The windows the handlers use; start-up attaches them once they exist.
     void attachWindows(TForm2 *about, TForm3 *help, TForm4 *numbering);
+    // Or, for About and Help, how to make them: the first command that shows
+    // one makes it (neither is seen at start-up, so start-up does not wait).
+    void attachWindowMakers(std::function<TForm2 *()> about, std::function<TForm3 *()> help);
 
     // Controls, named as in the window's layout.
     QFrame *Panel1 = nullptr;
@@ -217,6 +221,8 @@ private:
     TForm2 *m_about = nullptr;
     TForm3 *m_help = nullptr;
     TForm4 *m_numbering = nullptr;
+    std::function<TForm2 *()> m_makeAbout;
+    std::function<TForm3 *()> m_makeHelp;
     QScrollArea *m_scroll = nullptr;
 
     // What the two file dialogs remember for the whole run.

@@ -8,12 +8,16 @@
 // Before start-up attaches them there is nothing to show.
 void TForm1::AyudaClick()
 {
+    if (!m_help && m_makeHelp)
+        m_help = m_makeHelp();
     if (m_help)
         m_help->exec();
 }
 
 void TForm1::Acercade1Click()
 {
+    if (!m_about && m_makeAbout)
+        m_about = m_makeAbout();
     if (m_about)
         m_about->exec();
 }

@@ -1,5 +1,25 @@
 #include "colour/formatocelda.h"
 
+// How a value reaches its cut (the digits the cell keeps), fastest first:
+//
+//  1. cutDouble: the value is a double (or a long double equal to one), the
+//     cell keeps 1 to 12 significant digits of it, and 10^-decimales <= |v|
+//     < 10^(precision+1) -- every result the table shows. The value is
+//     scaled straight to those digits plus the one the rounding looks at, in
+//     128-bit integers. Left to route 2 when the scaled value does not fit
+//     (a full 53-bit mantissa fits up to 10^22), or when the digits dropped
+//     are so close to a run of nines that rounding to 18 digits first could
+//     carry into the kept ones.
+//  2. digitsOfDouble: the same scaling, to the 18 digits the cut is defined
+//     on, rounded half to even; any double from 10^-5 to 10^18, and smaller
+//     ones (down to 10^-21) when their mantissa is short enough. Exact.
+//  3. digitsOfLongDouble: the standard library's exact conversion, for
+//     everything else (long doubles between doubles, tiny and huge values,
+//     machines without 128-bit integers). Slow, and rare.
+//
+// Routes 1 and 2 share one decomposition of the double (decompose) and one
+// scaling (scaleTo); 2 and 3 end in the same cut of 18 digits (cutDigits).
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -68,6 +88,73 @@ int bitWidth(u128 n)
     return width;
 }
 
+constexpr int kBits = int(sizeof(u128)) * 8;
+
+// A positive finite double as m * 2^e, m odd, and a first guess of
+// floor(log10) that is right or one too small.
+struct Binary
+{
+    std::uint64_t m;
+    int e;
+    int exponentGuess;
+};
+
+[[gnu::always_inline]] inline Binary decompose(double magnitude)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const int biased = int((bits >> 52) & 0x7FF);
+    std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+    int e = -1074;
+    if (biased != 0) {
+        m |= std::uint64_t(1) << 52;
+        e = biased - 1075;
+    }
+    const int zeros = std::countr_zero(m);
+    m >>= zeros;
+    e += zeros;
+    const int binaryExponent = e + std::bit_width(m) - 1;
+    return {m, e, (binaryExponent * 1233) >> 12};
+}
+
+// m * 2^e * 10^scale split at the point: its whole part, and the part cut
+// off as `fraction` / 2^shift (shift 0: nothing cut off); `fits` is false
+// when it does not fit in 128 bits. Returned by value: no copies.
+struct Scaled
+{
+    u128 whole = 0;
+    u128 fraction = 0;
+    int shift = 0;
+    bool fits = false;
+};
+
+// Inlined: both callers are on the hot path, and each checks little of what
+// it returns.
+[[gnu::always_inline]] inline Scaled scaleTo(const Binary &b, int scale)
+{
+    Scaled out;
+    if (scale < 0 || scale >= kWideDigits)
+        return out;
+    const u128 power = kPow10Wide[std::size_t(scale)];
+    if (std::bit_width(b.m) + bitWidth(power) > kBits)
+        return out;
+    const u128 n = u128(b.m) * power;
+    if (b.e >= 0) {
+        if (bitWidth(n) + b.e > kBits - 1)
+            return out;
+        out.whole = n << b.e;
+        out.fits = true;
+        return out;
+    }
+    const int shift = -b.e;
+    if (shift > kBits - 1)
+        return out;
+    out.whole = n >> shift;
+    out.fraction = n & ((u128(1) << shift) - 1);
+    out.shift = shift;
+    out.fits = true;
+    return out;
+}
+
 // The magnitude written with 18 significant digits: digits * 10^(exponent - 17)
 // with 10^17 <= digits < 10^18.
 struct Digits18
@@ -76,36 +163,25 @@ struct Digits18
     int exponent;
 };
 
-// Exact for a magnitude m * 2^e when m * 10^(17 - exponent) fits in 128 bits,
-// which covers every double from about 1e-20 to 1e18; false otherwise.
-bool digitsOfDouble(std::uint64_t m, int e, int exponent, Digits18 &out)
+// Route 2: exact when the value scaled to 18 digits fits in 128 bits.
+bool digitsOfDouble(const Binary &b, Digits18 &out)
 {
-    constexpr int kBits = int(sizeof(u128)) * 8;
-    const int scale = 17 - exponent;
-    if (scale < 0 || scale >= kWideDigits)
-        return false;
-    const u128 power = kPow10Wide[std::size_t(scale)];
-    if (std::bit_width(m) + bitWidth(power) > kBits)
-        return false;
-    u128 n = u128(m) * power;
-    if (e >= 0) {
-        if (bitWidth(n) + e > kBits - 1)
-            return false;
-        n <<= e;
-    } else {
-        const int shift = -e;
-        if (shift > kBits - 1)
-            return false;
-        const u128 remainder = n & ((u128(1) << shift) - 1);
-        const u128 half = u128(1) << (shift - 1);
-        n >>= shift;
-        if (remainder > half || (remainder == half && (n & 1)))
-            ++n;
+    for (int exponent = b.exponentGuess; exponent <= b.exponentGuess + 1; ++exponent) {
+        const Scaled s = scaleTo(b, 17 - exponent);
+        if (!s.fits)
+            continue; // the larger exponent scales less and may still fit
+        u128 n = s.whole;
+        if (s.shift > 0) {
+            const u128 half = u128(1) << (s.shift - 1);
+            if (s.fraction > half || (s.fraction == half && (n & 1)))
+                ++n;
+        }
+        if (n < kPow10[18] && n >= kPow10[17]) {
+            out = {static_cast<std::uint64_t>(n), exponent};
+            return true;
+        }
     }
-    if (n >= kPow10[18] || n < kPow10[17])
-        return false; // the caller's exponent guess was off: it tries again
-    out = {static_cast<std::uint64_t>(n), exponent};
-    return true;
+    return false;
 }
 
 // Any finite non-zero magnitude, through the standard library's exact
@@ -130,33 +206,6 @@ Digits18 digitsOfLongDouble(long double magnitude)
         out.exponent = negative ? -exponent : exponent;
     }
     return out;
-}
-
-Digits18 digitsOf(long double magnitude)
-{
-    const double asDouble = static_cast<double>(magnitude);
-    if constexpr (kFastDigits && std::numeric_limits<double>::is_iec559) {
-        if (static_cast<long double>(asDouble) == magnitude) {
-            const auto bits = std::bit_cast<std::uint64_t>(asDouble);
-            const int biased = int((bits >> 52) & 0x7FF);
-            std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
-            int e = -1074;
-            if (biased != 0) {
-                m |= std::uint64_t(1) << 52;
-                e = biased - 1075;
-            }
-            const int zeros = std::countr_zero(m);
-            m >>= zeros;
-            e += zeros;
-            // floor(log2) to a first guess of floor(log10), at most one too small.
-            const int binaryExponent = e + std::bit_width(m) - 1;
-            const int guess = (binaryExponent * 1233) >> 12;
-            Digits18 out;
-            if (digitsOfDouble(m, e, guess, out) || digitsOfDouble(m, e, guess + 1, out))
-                return out;
-        }
-    }
-    return digitsOfLongDouble(magnitude);
 }
 
 // The value cut to `keep` significant digits: kept * 10^(exponent + 1 - keep),
@@ -192,57 +241,28 @@ Cut cutDigits(const Digits18 &d, int precision, int decimales)
 // carry into those digits, which needs all the digits after them to be
 // nines; such values, and every case outside the usual ranges, are left to
 // the exact path (false).
-bool cutDouble(double magnitude, int precision, int decimales, Cut &cut)
+bool cutDouble(const Binary &b, int precision, int decimales, Cut &cut)
 {
-    if constexpr (!kFastDigits || !std::numeric_limits<double>::is_iec559) {
-        return false;
-    } else {
-        // At most 2^-t from the next whole number, t per keep, the scaled
-        // value may carry when rounded to 18 digits: 2^-t >= 5 * 10^-(18 - keep).
-        constexpr int kCarryBits[13] = {0, 54, 50, 47, 44, 40, 37, 34, 30, 27, 24, 20, 17};
-        constexpr int kBits = int(sizeof(u128)) * 8;
-        const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-        const int biased = int((bits >> 52) & 0x7FF);
-        if (biased == 0 || biased == 0x7FF)
+    // At most 2^-t from the next whole number, t per keep, the scaled
+    // value may carry when rounded to 18 digits: 2^-t >= 5 * 10^-(18 - keep).
+    constexpr int kCarryBits[13] = {0, 54, 50, 47, 44, 40, 37, 34, 30, 27, 24, 20, 17};
+    for (int exponent = b.exponentGuess; exponent <= b.exponentGuess + 1; ++exponent) {
+        const int keep = keepFor(exponent, precision, decimales);
+        if (keep <= 0 || keep > 12)
             return false;
-        std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
-        int e = biased - 1075;
-        const int zeros = std::countr_zero(m);
-        m >>= zeros;
-        e += zeros;
-        const int binaryExponent = e + std::bit_width(m) - 1;
-        int exponent = (binaryExponent * 1233) >> 12; // floor(log10), or one below it
-        for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
-            const int keep = keepFor(exponent, precision, decimales);
-            const int scale = keep - exponent;
-            if (keep <= 0 || keep > 12 || scale < 0 || scale >= kWideDigits)
-                return false;
-            const u128 power = kPow10Wide[std::size_t(scale)];
-            if (std::bit_width(m) + bitWidth(power) > kBits - 1)
-                return false;
-            u128 whole = u128(m) * power;
-            if (e >= 0) {
-                if (bitWidth(whole) + e > kBits - 1)
-                    return false;
-                whole <<= e;
-            } else {
-                const int shift = -e;
-                if (shift >= kBits)
-                    return false;
-                const u128 fraction = whole & ((u128(1) << shift) - 1);
-                whole >>= shift;
-                const int t = kCarryBits[keep];
-                if (shift >= t && (fraction >> (shift - t)) == (u128(1) << t) - 1)
-                    return false;
-            }
-            if (whole >= kPow10Wide[std::size_t(keep) + 1])
-                continue; // the exponent was one too small
-            const auto withNext = static_cast<std::uint64_t>(whole);
-            cut = {withNext / 10 + (withNext % 10 >= 5 ? 1 : 0), keep, exponent};
-            return true;
-        }
-        return false;
+        const Scaled s = scaleTo(b, keep - exponent);
+        if (!s.fits)
+            return false;
+        const int t = kCarryBits[keep];
+        if (s.shift >= t && (s.fraction >> (s.shift - t)) == (u128(1) << t) - 1)
+            return false;
+        if (s.whole >= kPow10Wide[std::size_t(keep) + 1])
+            continue; // the exponent was one too small
+        const auto withNext = static_cast<std::uint64_t>(s.whole);
+        cut = {withNext / 10 + (withNext % 10 >= 5 ? 1 : 0), keep, exponent};
+        return true;
     }
+    return false;
 }
 
 // Digits of n, most significant first; returns their count (n = 0: "0").
@@ -332,9 +352,21 @@ std::size_t formatoCeldaEn(char *buffer, long double valor, int precision, int d
     Cut cut {0, -1, 0};
     if (valor != 0) {
         const double asDouble = static_cast<double>(magnitude);
-        if (static_cast<long double>(asDouble) != magnitude
-            || !cutDouble(asDouble, precision, decimales, cut))
-            cut = cutDigits(digitsOf(magnitude), precision, decimales);
+        bool done = false;
+        if constexpr (kFastDigits && std::numeric_limits<double>::is_iec559) {
+            if (static_cast<long double>(asDouble) == magnitude) {
+                const Binary binary = decompose(asDouble);
+                Digits18 digits;
+                if (cutDouble(binary, precision, decimales, cut)) // route 1
+                    done = true;
+                else if (digitsOfDouble(binary, digits)) { // route 2
+                    cut = cutDigits(digits, precision, decimales);
+                    done = true;
+                }
+            }
+        }
+        if (!done) // route 3
+            cut = cutDigits(digitsOfLongDouble(magnitude), precision, decimales);
     }
     return std::size_t(writeCut(out, valor < 0, cut, precision, decimales) - buffer);
 }

@@ -89,10 +89,17 @@ const std::regex &exponentGrammar()
     return grammar;
 }
 
-// An error's text ends at its first NUL byte (it is kept as a C string).
+// An error's text is kept whole, each NUL byte shown as the two characters \0.
 std::string asErrorText(const std::string &text)
 {
-    return text.substr(0, text.find('\0'));
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\0')
+            shown += "\\0";
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 bool matches(std::string_view text, const std::regex &grammar)

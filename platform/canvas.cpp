@@ -64,6 +64,16 @@ void Canvas::floodFill(int x, int y)
     const auto row = [bits, stride](int py) { return reinterpret_cast<QRgb *>(bits + py * stride); };
     if (row(y)[x] == kBlack)
         return;
+    // Without a black pixel the bitmap is one region, filled whole: the case
+    // of the empty pictures drawn at every start-up and Clear.
+    bool anyBlack = false;
+    for (int py = 0; py < h && !anyBlack; ++py)
+        anyBlack = std::find(row(py), row(py) + w, kBlack) != row(py) + w;
+    if (!anyBlack) {
+        m_image.fill(m_brush);
+        changed();
+        return;
+    }
     // The brush colour may itself be black, or already lie in the region:
     // remember which pixels were reached instead of looking at their colour.
     std::vector<std::uint8_t> reached(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
@@ -176,7 +186,7 @@ QFont Canvas::font() const
     QFont font(familyFor(m_fontName));
     font.setPixelSize(pixelHeight(m_fontPoints));
     font.setBold(m_fontBold);
-    font.setStyleStrategy(QFont::NoAntialias);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }

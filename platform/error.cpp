@@ -1,5 +1,26 @@
 #include "platform/error.h"
 
+namespace platform {
+
+void appendShown(std::string &out, std::string_view text)
+{
+    for (std::size_t nul; (nul = text.find('\0')) != std::string_view::npos; text.remove_prefix(nul + 1)) {
+        out.append(text.substr(0, nul));
+        out.append("\\0");
+    }
+    out.append(text);
+}
+
+std::string shownText(std::string_view text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    appendShown(shown, text);
+    return shown;
+}
+
+} // namespace platform
+
 namespace platform::errors {
 
 namespace {

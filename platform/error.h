@@ -9,10 +9,17 @@
 
 namespace platform {
 
+// A text as a message shows it: every NUL byte written as the two characters
+// \0, so that nothing after it is cut off where the text meets a C string
+// (what(), a printf, a message box). Every other byte is kept as it is.
+std::string shownText(std::string_view text);
+void appendShown(std::string &out, std::string_view text);
+
 class Error : public std::runtime_error
 {
 public:
-    explicit Error(const std::string &text) : std::runtime_error(text) { }
+    // The text is kept whole, its NUL bytes shown as \0 (see shownText).
+    explicit Error(const std::string &text) : std::runtime_error(shownText(text)) { }
     std::string text() const { return what(); }
 };
 

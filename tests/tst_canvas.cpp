@@ -141,17 +141,23 @@ void TestCanvas::floodFill_data()
     QTest::addColumn<int>("y");
     QTest::addColumn<QColor>("brush");
     QTest::addColumn<int>("changed");
+    QTest::addColumn<bool>("outline");
 
     // On a 9 x 9 bitmap: a black square outline from (2, 2) to (6, 6) with
     // 3 x 3 pixels inside, and the black pair (0, 7), (1, 8) that shuts the
     // corner pixel (0, 8) off from every horizontal or vertical step.
     QTest::newRow("outside the square, not into the corner")
-        << 0 << 0 << QColor(kCream) << 81 - 16 - 9 - 2 - 1;
-    QTest::newRow("inside the square") << 4 << 4 << QColor(kCream) << 9;
-    QTest::newRow("from a black pixel: nothing") << 2 << 2 << QColor(kCream) << 0;
-    QTest::newRow("outside the bitmap: nothing") << -1 << 0 << QColor(kCream) << 0;
-    QTest::newRow("black brush fills once and ends") << 4 << 4 << QColor(kBlack) << 9;
-    QTest::newRow("brush of the region's own colour ends") << 4 << 4 << QColor(kWhite) << 0;
+        << 0 << 0 << QColor(kCream) << 81 - 16 - 9 - 2 - 1 << true;
+    QTest::newRow("inside the square") << 4 << 4 << QColor(kCream) << 9 << true;
+    QTest::newRow("from a black pixel: nothing") << 2 << 2 << QColor(kCream) << 0 << true;
+    QTest::newRow("outside the bitmap: nothing") << -1 << 0 << QColor(kCream) << 0 << true;
+    QTest::newRow("black brush fills once and ends") << 4 << 4 << QColor(kBlack) << 9 << true;
+    QTest::newRow("brush of the region's own colour ends") << 4 << 4 << QColor(kWhite) << 0 << true;
+    // The same outline in silver: no black pixel, so everything is one region,
+    // the 18 silver pixels and the 63 white ones alike.
+    QTest::newRow("no black pixel: the whole bitmap") << 4 << 4 << QColor(kCream) << 81 << false;
+    QTest::newRow("no black pixel, white brush: the silver ones")
+        << 0 << 0 << QColor(kWhite) << 16 + 2 << false;
 }
 
 void TestCanvas::floodFill()
@@ -160,9 +166,12 @@ void TestCanvas::floodFill()
     QFETCH(int, y);
     QFETCH(QColor, brush);
     QFETCH(int, changed);
+    QFETCH(bool, outline);
 
     Canvas canvas;
     canvas.newBitmap(9, 9);
+    if (!outline)
+        canvas.setPenColor(QColor(192, 192, 192));
     canvas.moveTo(2, 2);
     canvas.lineTo(6, 2);
     canvas.lineTo(6, 6);
@@ -186,7 +195,8 @@ void TestCanvas::floodFill()
             }
         }
     QCOMPARE(count, changed);
-    QCOMPARE(colourName(canvas.image().pixel(0, 8)), colourName(kWhite));
+    if (outline)
+        QCOMPARE(colourName(canvas.image().pixel(0, 8)), colourName(kWhite));
 }
 
 void TestCanvas::pixelHeights_data()

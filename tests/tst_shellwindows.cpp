@@ -84,6 +84,7 @@ private slots:
 
     void mainWindowBlockedWhileShown_data();
     void mainWindowBlockedWhileShown();
+    void aboutAndHelpMadeWhenFirstShown();
 
 private:
     // Built once: their layout never changes.
@@ -581,6 +582,44 @@ void TestShellWindows::mainWindowBlockedWhileShown()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(form.windowHandle(), Qt::Key_X);
     QCOMPARE(form.NomMuestra->text(), QStringLiteral("x"));
+}
+
+// Start-up leaves About and Help to be made by the first command that
+// shows them; each is made once and shown every time.
+void TestShellWindows::aboutAndHelpMadeWhenFirstShown()
+{
+    FakeMessages messages;
+    TForm1 form(messages);
+    std::unique_ptr<TForm2> about;
+    std::unique_ptr<TForm3> help;
+    int made = 0;
+    form.attachWindowMakers(
+        [&] {
+            ++made;
+            about = std::make_unique<TForm2>(&form);
+            return about.get();
+        },
+        [&] {
+            ++made;
+            help = std::make_unique<TForm3>(&form);
+            return help.get();
+        });
+    QCOMPARE(made, 0);
+    int shown = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &form, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++shown;
+            modal->close();
+        }
+    });
+    closer.start(20);
+    form.Acercade1->trigger();
+    form.Acercade1->trigger();
+    form.Ayuda->trigger();
+    QCOMPARE(made, 2);
+    QCOMPARE(shown, 3);
+    QVERIFY(about && help);
 }
 
 QTEST_MAIN(TestShellWindows)

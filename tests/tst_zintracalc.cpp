@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstddef>
+
 namespace {
 
 struct Run
@@ -21,6 +23,12 @@ struct Run
 
 const QByteArray kRed = "Garnacha\t27.710\t19.724\t20.878\t51.5\t40.75\t0.78\t40.75\t0.56\n";
 const QByteArray kZeros = "\t94.773\t100.030\t106.950\t100.0\t0.32\t115.70\t-0.14\t0.29\n"; // after the name
+// Bytes with NULs in them, which QByteArray("...") would cut.
+template<std::size_t N> QByteArray bytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 const QByteArray kFieldsWanted = "se esperan 7: nombre, tipo de vino, espesor, A450, A520, A570, A630\n";
 
 } // namespace
@@ -34,6 +42,7 @@ private slots:
     void run_data();
     void run();
     void help();
+    void unwritableOutput_data();
     void unwritableOutput();
     void reference_data();
     void reference();
@@ -52,6 +61,9 @@ void tst_ZintraCalc::initTestCase()
         {"tintos.txt", "Garnacha;tinto;1;0,35;0,50;0,40;0,12\n"},
         {"ceros.csv", "\xEF\xBB\xBF# blancos\r\ncero;blanco;10;0;0;0;0\r\n"},
         {"malo.txt", "x;tinto;1;0\n"},
+        // Far more output than a pipe or a block holds, then a bad line that
+        // is only reported if the program goes on after a failed write.
+        {"muchas.txt", QByteArray("Garnacha;tinto;1;0,35;0,50;0,40;0,12\n").repeated(20000) + "x;tinto;1\n"},
     };
     for (const auto &[name, bytes] : files) {
         QFile file(m_dir.filePath(name));
@@ -159,6 +171,15 @@ void tst_ZintraCalc::run_data()
     QTest::newRow("a folder cannot be read")
         << QStringList {"%DIR%"} << QByteArray() << QByteArray()
         << QByteArray("zintra-calc: no se puede leer «%DIR%»: Is a directory\n") << 2;
+    QTest::newRow("NUL bytes in names and messages are shown as \\0, nothing after them lost")
+        << none
+        << bytes("a\0b;tinto;1;0;0;0;0\n"
+                 "c;tinto;1\0x;0;0;0;0\n"
+                 "y;cla\0rete;1;0;0;0;0\n")
+        << QByteArray("a\\0b" + kZeros + "c\t'1\\0x' is not a valid integer value.\n")
+        << QByteArray("zintra-calc: (entrada estándar):3: tipo de vino «cla\\0rete» desconocido; se espera "
+                      "tinto, rosado, blanco o brandy\n")
+        << 1;
     QTest::newRow("unknown option")
         << QStringList {"-x"} << QByteArray() << QByteArray()
         << QByteArray("zintra-calc: opción desconocida «-x»\nPruebe «zintra-calc --help».\n") << 2;
@@ -189,13 +210,39 @@ void tst_ZintraCalc::help()
     QVERIFY(result.err.isEmpty());
 }
 
+void tst_ZintraCalc::unwritableOutput_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QByteArray>("err");
+    // zintra-calc's exit code, then its messages. Output to a full disk or
+    // to a reader that has gone: the first failed write ends the run, so the
+    // bad line at the end of muchas.txt and the missing file are never seen.
+    const QString run = QStringLiteral("\"$0\" \"$1\"/muchas.txt \"$1\"/falta.txt 2>\"$1\"/err");
+    QTest::newRow("full disk")
+        << run + QStringLiteral(" >/dev/full; echo $?")
+        << QByteArray("zintra-calc: no se puede escribir la salida: No space left on device\n");
+    QTest::newRow("closed pipe") << run + QStringLiteral(" | true; echo ${PIPESTATUS[0]}")
+                                 << QByteArray("zintra-calc: no se puede escribir la salida: Broken pipe\n");
+    QTest::newRow("short input, full disk")
+        << QStringLiteral("echo 'a;tinto;1;0;0;0;0' | \"$0\" 2>\"$1\"/err "
+                          ">/dev/full; echo $?")
+        << QByteArray("zintra-calc: no se puede escribir la salida: No space "
+                      "left on device\n");
+}
+
 void tst_ZintraCalc::unwritableOutput()
 {
+    QFETCH(QString, shell);
+    QFETCH(QByteArray, err);
     if (!QFile::exists(QStringLiteral("/dev/full")))
         QSKIP("needs /dev/full");
-    const Run result = calc({}, "Garnacha;tinto;1;0,35;0,50;0,40;0,12\n", QStringLiteral("/dev/full"));
-    QCOMPARE(result.exitCode, 2);
-    QVERIFY2(result.err.startsWith("zintra-calc: no se puede escribir la salida"), result.err.constData());
+    QProcess process;
+    process.start(QStringLiteral("bash"), {"-c", shell, QStringLiteral(ZINTRA_CALC), m_dir.path()});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("2\n"));
+    QFile messages(m_dir.filePath(QStringLiteral("err")));
+    QVERIFY(messages.open(QIODevice::ReadOnly));
+    QCOMPARE(messages.readAll(), err);
 }
 
 // --reference NAME: ΔE*ab and ΔE00 to the first sample called NAME.

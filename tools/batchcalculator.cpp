@@ -61,7 +61,8 @@ Ejemplo:
 
 Código de salida: 0 si se calcularon todas las muestras; 1 si se rechazó
 alguna muestra o línea (las demás se escriben igualmente); 2 por un error de
-uso, un archivo que no se puede leer o una salida que no se puede escribir.
+uso, un archivo que no se puede leer o una salida que no se puede escribir
+(en este caso se detiene en la primera escritura que falla).
 )";
 
 class BatchCalculator
@@ -80,11 +81,14 @@ public:
     // --reference: the rows get their ΔE cells from here.
     void setReference(ReferenceColumns *reference) { m_reference = reference; }
     bool anyRefused() const { return m_refused; }
+    // Once a write has failed nothing more is computed or written.
+    bool writeFailed() const { return m_writeError != 0; }
 
     void complain(std::string_view message)
     {
         flushOutput();
-        std::fprintf(m_err, "%s: %.*s\n", kProgram, int(message.size()), message.data());
+        const std::string shown = platform::shownText(message);
+        std::fprintf(m_err, "%s: %.*s\n", kProgram, int(shown.size()), shown.data());
     }
 
 private:
@@ -92,7 +96,9 @@ private:
     std::optional<compare::Lab> writeSample(const exchange::MeasurementLine &parsed);
     void refuseLine(std::string_view problem);
     void append(std::string_view text) { m_output.append(text); }
-    void flushOutput();
+    // Hands the output so far to the stream; with `push` on to the system as
+    // well, so that a closed pipe or a full disk shows at once.
+    void flushOutput(bool push = false);
 
     std::FILE *m_out;
     std::FILE *m_err;
@@ -101,25 +107,28 @@ private:
     std::string_view m_name;
     long long m_lineNumber = 0;
     bool m_refused = false;
-    bool m_writeFailed = false;
+    int m_writeError = 0; // errno of the first failed write
     ReferenceColumns *m_reference = nullptr;
 };
 
-void BatchCalculator::flushOutput()
+void BatchCalculator::flushOutput(bool push)
 {
-    if (!m_output.empty() && std::fwrite(m_output.data(), 1, m_output.size(), m_out) != m_output.size())
-        m_writeFailed = true;
+    if (m_writeError == 0) {
+        errno = 0;
+        if ((!m_output.empty() && std::fwrite(m_output.data(), 1, m_output.size(), m_out) != m_output.size())
+            || (push && std::fflush(m_out) != 0) || std::ferror(m_out))
+            m_writeError = errno != 0 ? errno : EIO;
+    }
     m_output.clear();
 }
 
 bool BatchCalculator::finish()
 {
-    flushOutput();
-    if (std::fflush(m_out) != 0 || std::ferror(m_out))
-        m_writeFailed = true;
-    if (m_writeFailed)
-        std::fprintf(m_err, "%s: no se puede escribir la salida: %s\n", kProgram, std::strerror(errno));
-    return !m_writeFailed;
+    flushOutput(true);
+    if (m_writeError != 0)
+        std::fprintf(m_err, "%s: no se puede escribir la salida: %s\n", kProgram,
+                     std::strerror(m_writeError));
+    return m_writeError == 0;
 }
 
 void BatchCalculator::refuseLine(std::string_view problem)
@@ -170,7 +179,9 @@ bool BatchCalculator::process(std::FILE *in, std::string_view name)
             }
         }
         if (m_output.size() >= kBlockBytes)
-            flushOutput();
+            flushOutput(true);
+        if (writeFailed())
+            return true; // the rest is not computed: runZintraCalc stops too
     }
     if (lineTooLong) {
         ++m_lineNumber;
@@ -202,7 +213,7 @@ void BatchCalculator::processLine(std::string_view line)
 std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::MeasurementLine &parsed)
 {
     std::optional<compare::Lab> lab;
-    append(parsed.name);
+    platform::appendShown(m_output, parsed.name);
     append("\t");
     try {
         const colour::Calculation calculation = colour::calcular(parsed.texts, parsed.espesorRef);
@@ -223,7 +234,7 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
         lab = compare::Lab {calculation.coordenadas.L, calculation.coordenadas.a, calculation.coordenadas.b};
     } catch (const platform::Error &error) {
         m_refused = true;
-        append(error.what());
+        append(error.text());
         append(".");
     }
     append("\n");
@@ -276,6 +287,8 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
     }
     bool unreadable = false;
     for (const std::string_view file : files) {
+        if (calculator.writeFailed())
+            break;
         if (file == "-") {
             if (!calculator.process(in, kStandardInputName)) {
                 calculator.complain(std::string("no se puede leer ") + kStandardInputName);

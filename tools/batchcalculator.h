@@ -24,7 +24,10 @@
 // Exit code: 0 when every sample was computed, 1 when some sample or line
 // was refused (the others are still written), 2 for a usage error, a file
 // that cannot be read, an output that cannot be written, or a --reference
-// sample that is missing or refused (tools/referencecolumns.h).
+// sample that is missing or refused (tools/referencecolumns.h). The first
+// failed write (a full disk, a reader that has gone) ends the run: nothing
+// more is computed. A NUL byte in a name or a message is written as \0 (see
+// platform::shownText), so that nothing after it is lost.
 //
 // It streams: input is read in blocks and output written in blocks, so its
 // memory stays the same however long the input.
