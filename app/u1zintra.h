@@ -39,6 +39,10 @@ namespace print {
 class PrintDialog;
 } // namespace print
 
+namespace app {
+class RecoveryRecorder;
+} // namespace app
+
 class TForm2;
 class TForm3;
 class TForm4;
@@ -168,6 +172,14 @@ public:
     // Result files.
     void EscribirArchivo(const QString &path);
     void LeerArchivo(const QString &path);
+    // Opens a result file as Open does once a file is chosen: Clear all,
+    // the read, the caption, the rows shown. Raises what the read raises.
+    void openTableFile(const QString &path, const QString &caption);
+
+    // Recovery copies: from now on every change of the table is kept in
+    // folder (files/recovery.h); the recovery command lists that folder.
+    void keepRecoveryCopies(const QString &folder);
+    app::RecoveryRecorder *recovery() const { return m_recovery; }
 
     // Read-only views of the state, for the other windows and the tests.
     std::int32_t filaActual() const { return FilaActual; }
@@ -182,6 +194,8 @@ signals:
     // of a cell, Open, New, Clear all or an import. The recovery copies and
     // the comparison window follow the table through it.
     void tableChanged();
+    // A new table begins: New, Clear all, and Open (through Clear all).
+    void tableStarted();
 
 private:
     void buildControls(QWidget *content);
@@ -201,4 +215,6 @@ private:
     // What the two file dialogs remember for the whole run.
     QString m_saveFileName = QStringLiteral("Coordenadas");
     QString m_openFileName;
+
+    app::RecoveryRecorder *m_recovery = nullptr; // a child of the window
 };

@@ -22,6 +22,7 @@ public:
     void showError(QWidget *, const QString &text) override { qWarning("%s", qPrintable(text)); }
     QStringList askFiles(QWidget *, const platform::FileDialogSettings &) override { return {}; }
     bool askPrint(QWidget *, QPrinter &) override { return false; }
+    int askChoice(QWidget *, const platform::ChoiceSettings &) override { return -1; }
 };
 
 void calcularClick(benchmark::State &state)
