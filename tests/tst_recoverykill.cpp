@@ -36,9 +36,10 @@ void tst_RecoveryKill::killedSessionLeavesItsTable()
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zintratypist"));
     // New puts the focus in the name box; Enter in any box calculates, and
     // the focus stays in the 630 nm box, whose last digit changes each time.
-    environment.insert(QStringLiteral("ZINTRA_TYPIST_KEYS"),
-                       QStringLiteral("<Ctrl+N>|Garnacha|<Tab>|1|<Tab>|0.35|<Tab>|0,50|<Tab>|0.40|<Tab>|0,12|<Return>|"
-                                      "<Backspace>|3|<Return>|<Backspace>|4|<Return>"));
+    environment.insert(
+        QStringLiteral("ZINTRA_TYPIST_KEYS"),
+        QStringLiteral("<Ctrl+N>|Garnacha|<Tab>|1|<Tab>|0.35|<Tab>|0,50|<Tab>|0.40|<Tab>|0,12|<Return>|"
+                       "<Backspace>|3|<Return>|<Backspace>|4|<Return>"));
     QProcess zintra;
     zintra.setProcessEnvironment(environment);
     zintra.setProcessChannelMode(QProcess::ForwardedErrorChannel);

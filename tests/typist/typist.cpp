@@ -68,7 +68,8 @@ class TypistPlugin : public QGenericPlugin
 public:
     QObject *create(const QString &key, const QString &) override
     {
-        return key.compare(QLatin1String("zintratypist"), Qt::CaseInsensitive) == 0 ? new Typist(nullptr) : nullptr;
+        return key.compare(QLatin1String("zintratypist"), Qt::CaseInsensitive) == 0 ? new Typist(nullptr)
+                                                                                    : nullptr;
     }
 };
 
