@@ -51,7 +51,8 @@ QString recoveryFileName(const QDateTime &time, int samples)
 
 std::optional<RecoveryCopy> parseRecoveryFileName(const QString &fileName)
 {
-    static const QRegularExpression pattern(
+    // Not shared between threads: the writer's pruning lists the folder too.
+    const QRegularExpression pattern(
         QStringLiteral(R"(^(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d\d\d)_(\d\d)-muestras\.vld$)"));
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())

@@ -1,6 +1,7 @@
 // The real zintra binary, typed into by the test's input plugin
-// (tests/typist), killed with SIGKILL once its table holds three samples:
-// the recovery folder must hold that table, byte for byte what Save writes.
+// (tests/typist), killed with SIGKILL once its table holds three samples, or
+// ended with Salir (Ctrl+S) right after the third: the recovery folder must
+// hold that table, byte for byte what Save writes.
 
 #include "files/recovery.h"
 #include "files/resultfile.h"
@@ -19,11 +20,24 @@ class tst_RecoveryKill : public QObject
     Q_OBJECT
 
 private slots:
-    void killedSessionLeavesItsTable();
+    void endedSessionLeavesItsTable_data();
+    void endedSessionLeavesItsTable();
 };
 
-void tst_RecoveryKill::killedSessionLeavesItsTable()
+void tst_RecoveryKill::endedSessionLeavesItsTable_data()
 {
+    QTest::addColumn<bool>("kill");
+
+    QTest::newRow("killed with SIGKILL once the copy is there") << true;
+    // Salir asks nothing and quits at once; the copy still pending is written
+    // before the program ends.
+    QTest::newRow("Salir right after the third sample") << false;
+}
+
+void tst_RecoveryKill::endedSessionLeavesItsTable()
+{
+    QFETCH(bool, kill);
+
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString folder = home.filePath(QStringLiteral("share/ZINTRA/recuperacion"));
@@ -39,31 +53,37 @@ void tst_RecoveryKill::killedSessionLeavesItsTable()
     environment.insert(
         QStringLiteral("ZINTRA_TYPIST_KEYS"),
         QStringLiteral("<Ctrl+N>|Garnacha|<Tab>|1|<Tab>|0.35|<Tab>|0,50|<Tab>|0.40|<Tab>|0,12|<Return>|"
-                       "<Backspace>|3|<Return>|<Backspace>|4|<Return>"));
+                       "<Backspace>|3|<Return>|<Backspace>|4|<Return>")
+            + (kill ? QString() : QStringLiteral("|<Ctrl+S>")));
     QProcess zintra;
     zintra.setProcessEnvironment(environment);
     zintra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     zintra.start(QStringLiteral(ZINTRA_BINARY), {});
     QVERIFY2(zintra.waitForStarted(), qPrintable(zintra.errorString()));
 
-    // The copies are written in the background: the kill comes once the
-    // third sample's copy is there, as it would a moment after the Enter.
-    QElapsedTimer waited;
-    waited.start();
-    QList<files::RecoveryCopy> copies;
-    while (waited.elapsed() < 60000 && zintra.state() == QProcess::Running) {
-        copies = files::listRecoveryCopies(folder);
-        if (!copies.isEmpty() && copies.first().samples == 3)
-            break;
-        QTest::qWait(50);
+    if (kill) {
+        // The copies are written in the background: the kill comes once the
+        // third sample's copy is there, as it would a moment after the Enter.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000 && zintra.state() == QProcess::Running) {
+            const QList<files::RecoveryCopy> copies = files::listRecoveryCopies(folder);
+            if (!copies.isEmpty() && copies.first().samples == 3)
+                break;
+            QTest::qWait(50);
+        }
+        QCOMPARE(zintra.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(zintra.processId()), SIGKILL);
+        QVERIFY(zintra.waitForFinished());
+        QCOMPARE(zintra.exitStatus(), QProcess::CrashExit);
+    } else {
+        QVERIFY(zintra.waitForFinished(60000));
+        QCOMPARE(zintra.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(zintra.exitCode(), 0);
     }
-    QCOMPARE(zintra.state(), QProcess::Running);
-    ::kill(static_cast<pid_t>(zintra.processId()), SIGKILL);
-    QVERIFY(zintra.waitForFinished());
-    QCOMPARE(zintra.exitStatus(), QProcess::CrashExit);
 
     // One table, one copy: the states of one and two samples were replaced.
-    copies = files::listRecoveryCopies(folder);
+    const QList<files::RecoveryCopy> copies = files::listRecoveryCopies(folder);
     QCOMPARE(copies.size(), 1);
     QCOMPARE(copies.first().samples, 3);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
