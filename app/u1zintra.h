@@ -7,7 +7,8 @@
 // the layout, menus and forwarding in u1zintra.cpp; the Calculate command,
 // the table and the numbering in u1zintra_calculate.cpp; the pictures and
 // markers in u1zintra_diagram.cpp; the file commands in u1zintra_files.cpp;
-// the report in u1zintra_print.cpp.
+// the report in u1zintra_print.cpp; the recovery command in
+// u1zintra_recovery.cpp.
 
 #include "colour/coordinates.h"
 
