@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/forms.h"
 #include "app/u1zintra.h"
+#include "files/recovery.h"
 #include "platform/messages.h"
 
 #include <QTimer>
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     app::Application application(argc, argv, messages);
     app::installSpanishTranslations(application);
     app::createForms(messages);
+    // Every change of the table is kept as a recovery copy from here on.
+    Form1->keepRecoveryCopies(files::defaultRecoveryFolder());
     Form1->showMaximized();
     // For start-up measurements only: quit as soon as the event loop is idle
     // with the main window shown. Nothing a user sees changes.

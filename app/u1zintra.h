@@ -7,7 +7,8 @@
 // the layout, menus and forwarding in u1zintra.cpp; the Calculate command,
 // the table and the numbering in u1zintra_calculate.cpp; the pictures and
 // markers in u1zintra_diagram.cpp; the file commands in u1zintra_files.cpp;
-// the report in u1zintra_print.cpp.
+// the report in u1zintra_print.cpp; the recovery command in
+// u1zintra_recovery.cpp.
 
 #include "colour/coordinates.h"
 
@@ -45,6 +46,9 @@ namespace colour {
 enum class Field;
 struct MeasurementTexts;
 } // namespace colour
+namespace app {
+class RecoveryRecorder;
+} // namespace app
 
 class TForm2;
 class TForm3;
@@ -194,6 +198,15 @@ public:
     void EscribirCsv(const QString &path, bool semicolon);
     void EscribirInformePdf(const QString &path);
 
+    // Opens a result file as Open does once a file is chosen: Clear all,
+    // the read, the caption, the rows shown. Raises what the read raises.
+    void openTableFile(const QString &path, const QString &caption);
+
+    // Recovery copies: from now on every change of the table is kept in
+    // folder (files/recovery.h); the recovery command lists that folder.
+    void keepRecoveryCopies(const QString &folder);
+    app::RecoveryRecorder *recovery() const { return m_recovery; }
+
     // Read-only views of the state, for the other windows and the tests.
     std::int32_t filaActual() const { return FilaActual; }
     std::int32_t numOrden() const { return NumOrden; }
@@ -207,6 +220,8 @@ signals:
     // of a cell, Open, New, Clear all or an import. The recovery copies and
     // the comparison window follow the table through it.
     void tableChanged();
+    // A new table begins: New, Clear all, and Open (through Clear all).
+    void tableStarted();
 
 private:
     void buildControls(QWidget *content);
@@ -228,4 +243,6 @@ private:
     // What the two file dialogs remember for the whole run.
     QString m_saveFileName = QStringLiteral("Coordenadas");
     QString m_openFileName;
+
+    app::RecoveryRecorder *m_recovery = nullptr; // a child of the window
 };

@@ -41,6 +41,27 @@ void TForm1::LeerArchivo(const QString &path)
     FilaActual = contents.rows;
 }
 
+void TForm1::openTableFile(const QString &path, const QString &caption)
+{
+    menuItem(Edicin1, 0)->trigger(); // Clear all, as its menu item runs it
+    LeerArchivo(path);
+    setWindowTitle(caption);
+
+    // The rows a calculation would show for this FilaActual, except that
+    // a full table always shows row 50; below 13 rows, row FilaActual is
+    // the next sample's and is emptied with the rows up to 13.
+    if (FilaActual < colour::kStartRowCount) {
+        Resultados1->setRowCount(colour::kStartRowCount);
+        for (int row = FilaActual; row <= colour::kStartRowCount; ++row)
+            for (int column = 1; column <= files::kDataColumns; ++column)
+                Resultados1->setCell(column, row, QString());
+    } else if (FilaActual == colour::kMaxSamples) {
+        Resultados1->setRowCount(colour::kMaxSamples + 1);
+    } else {
+        Resultados1->setRowCount(FilaActual);
+    }
+}
+
 void TForm1::Borrartodo1Click()
 {
     platform::guarded(m_messages, this, [this] {
@@ -57,6 +78,7 @@ void TForm1::Borrartodo1Click()
         Resultados1->setRowCount(colour::kStartRowCount);
         FormCreate();
     });
+    emit tableStarted();
     emit tableChanged();
 }
 
@@ -75,24 +97,7 @@ void TForm1::Abrir1Click()
         if (chosen.isEmpty())
             return;
         m_openFileName = chosen.first();
-
-        menuItem(Edicin1, 0)->trigger(); // Clear all, as its menu item runs it
-        LeerArchivo(m_openFileName);
-        setWindowTitle(captionFor(m_openFileName));
-
-        // The rows a calculation would show for this FilaActual, except that
-        // a full table always shows row 50; below 13 rows, row FilaActual is
-        // the next sample's and is emptied with the rows up to 13.
-        if (FilaActual < colour::kStartRowCount) {
-            Resultados1->setRowCount(colour::kStartRowCount);
-            for (int row = FilaActual; row <= colour::kStartRowCount; ++row)
-                for (int column = 1; column <= files::kDataColumns; ++column)
-                    Resultados1->setCell(column, row, QString());
-        } else if (FilaActual == colour::kMaxSamples) {
-            Resultados1->setRowCount(colour::kMaxSamples + 1);
-        } else {
-            Resultados1->setRowCount(FilaActual);
-        }
+        openTableFile(m_openFileName, captionFor(m_openFileName));
     });
     emit tableChanged();
 }

@@ -4,5 +4,4 @@
 
 #include "app/u1zintra.h"
 
-void TForm1::Recuperar1Click() { }
 void TForm1::Espectros1Click() { }

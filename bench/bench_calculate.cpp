@@ -1,35 +1,32 @@
 // One calculation through the main window's Calculate handler, end to end:
 // checks, conversions, computation, label, row, markers, advance. The window
 // is never shown, so nothing is repainted; the table is cleared every 40
-// samples so that every measured calculation writes a new row.
+// samples so that every measured calculation writes a new row. The second
+// benchmark keeps the recovery copies too, as the program does.
 
 #include "app/u1zintra.h"
 #include "app/u4zintra.h"
+#include "bench/nomessages.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-class NoMessages : public platform::Messages
+void calculate(benchmark::State &state, bool recovery)
 {
-public:
-    void showMessage(QWidget *, const QString &) override { }
-    void showError(QWidget *, const QString &text) override { qWarning("%s", qPrintable(text)); }
-    QStringList askFiles(QWidget *, const platform::FileDialogSettings &) override { return {}; }
-    bool askPrint(QWidget *, QPrinter &) override { return false; }
-};
-
-void calcularClick(benchmark::State &state)
-{
+    QTemporaryDir folder; // outlives the window, whose writer finishes its last copy
     NoMessages messages;
     TForm1 form(messages);
     TForm4 numbering(form);
     form.attachWindows(nullptr, nullptr, &numbering);
+    if (recovery)
+        form.keepRecoveryCopies(folder.path());
     const auto typeSample = [&form] {
         form.NomMuestra->setText(QStringLiteral("Tinto"));
         form.Espesor->setText(QStringLiteral("1"));
@@ -51,7 +48,20 @@ void calcularClick(benchmark::State &state)
     if (form.Resultados1->cell(2, 1) != QStringLiteral("27.710"))
         state.SkipWithError("the calculation wrote nothing");
 }
+
+void calcularClick(benchmark::State &state)
+{
+    calculate(state, false);
+}
 BENCHMARK(calcularClick)->Unit(benchmark::kMicrosecond);
+
+// The same with the recovery copies kept, as the program runs: the handler
+// hands each state to the writer thread and does not wait for the disk.
+void calcularClickKeepingRecoveryCopies(benchmark::State &state)
+{
+    calculate(state, true);
+}
+BENCHMARK(calcularClickKeepingRecoveryCopies)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

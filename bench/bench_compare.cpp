@@ -7,6 +7,7 @@
 #include "app/comparisonwindow.h"
 #include "app/u1zintra.h"
 #include "app/u4zintra.h"
+#include "bench/nomessages.h"
 #include "colour/formatocelda.h"
 #include "compare/comparisonmodel.h"
 #include "files/resultfile.h"
@@ -19,15 +20,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class NoMessages : public platform::Messages
-{
-public:
-    void showMessage(QWidget *, const QString &) override { }
-    void showError(QWidget *, const QString &text) override { qWarning("%s", qPrintable(text)); }
-    QStringList askFiles(QWidget *, const platform::FileDialogSettings &) override { return {}; }
-    bool askPrint(QWidget *, QPrinter &) override { return false; }
-};
 
 // 50 different wines' rows as a calculation writes them.
 platform::CellTable fullTable()

@@ -1,9 +1,18 @@
 #include "platform/messages.h"
 
+#include "platform/fonts.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace platform {
 
@@ -51,6 +60,41 @@ bool QtMessages::askPrint(QWidget *parent, QPrinter &printer)
     dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection
                       | QAbstractPrintDialog::PrintCollateCopies);
     return dialog.exec() == QDialog::Accepted;
+}
+
+int QtMessages::askChoice(QWidget *parent, const ChoiceSettings &settings)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(settings.title);
+    dialog.setFont(windowFont());
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *label = new QLabel(settings.label, &dialog);
+    auto *list = new QTreeWidget(&dialog);
+    label->setBuddy(list);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setColumnCount(static_cast<int>(settings.headers.size()));
+    list->setHeaderLabels(settings.headers);
+    for (const QStringList &row : settings.rows)
+        list->addTopLevelItem(new QTreeWidgetItem(row));
+    for (int column = 0; column + 1 < list->columnCount(); ++column)
+        list->resizeColumnToContents(column);
+    list->setCurrentItem(list->topLevelItem(0));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(settings.acceptText);
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!settings.rows.isEmpty());
+    layout->addWidget(label);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QTreeWidget::itemActivated, &dialog, &QDialog::accept);
+    dialog.resize(560, 320);
+    list->setFocus();
+    if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+        return -1;
+    return list->indexOfTopLevelItem(list->currentItem());
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,18 @@ struct FileDialogSettings
     QString *chosenFilter = nullptr;
 };
 
+// What a choice from a list is asked to show: a table of rows, one row
+// chosen. The list has the focus and its first row is selected; Enter or a
+// double click accepts the row, Esc cancels.
+struct ChoiceSettings
+{
+    QString title; // the dialog's caption
+    QString label; // above the list, with its mnemonic: "&Tablas:"
+    QStringList headers; // one per column
+    QList<QStringList> rows; // one text per column
+    QString acceptText; // the accepting button, with its mnemonic: "&Abrir"
+};
+
 class Messages
 {
 public:
@@ -45,6 +58,8 @@ public:
     virtual QStringList askFiles(QWidget *parent, const FileDialogSettings &settings) = 0;
     // The print dialog on this printer; false when cancelled.
     virtual bool askPrint(QWidget *parent, QPrinter &printer) = 0;
+    // The row chosen from a list (0 for the first); -1 when cancelled.
+    virtual int askChoice(QWidget *parent, const ChoiceSettings &settings) = 0;
 };
 
 class QtMessages : public Messages
@@ -54,6 +69,7 @@ public:
     void showError(QWidget *parent, const QString &text) override;
     QStringList askFiles(QWidget *parent, const FileDialogSettings &settings) override;
     bool askPrint(QWidget *parent, QPrinter &printer) override;
+    int askChoice(QWidget *parent, const ChoiceSettings &settings) override;
 };
 
 // The caption of every box: the application's title.

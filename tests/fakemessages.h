@@ -17,7 +17,7 @@ class FakeMessages : public platform::Messages
 public:
     struct Shown
     {
-        enum Kind { Message, Error, FileDialog, PrintDialog } kind;
+        enum Kind { Message, Error, FileDialog, PrintDialog, Choice } kind;
         QString text; // the message, the error's text (without the period) or the dialog's title
     };
 
@@ -43,12 +43,20 @@ public:
         return printAnswers.isEmpty() ? false : printAnswers.dequeue();
     }
 
+    int askChoice(QWidget *, const platform::ChoiceSettings &settings) override
+    {
+        shown.append({Shown::Choice, settings.title});
+        choices.append(settings);
+        return choiceAnswers.isEmpty() ? -1 : choiceAnswers.dequeue();
+    }
+
     QStringList messages() const { return texts(Shown::Message); }
     QStringList errors() const { return texts(Shown::Error); }
     void clear()
     {
         shown.clear();
         fileDialogs.clear();
+        choices.clear();
     }
 
     QList<Shown> shown;
@@ -56,6 +64,8 @@ public:
     QQueue<QStringList> fileAnswers; // one list per dialog; empty list = cancel
     QQueue<QString> filterAnswers; // the file type chosen where asked; none left = the first
     QQueue<bool> printAnswers; // true = print, false = cancel
+    QList<platform::ChoiceSettings> choices;
+    QQueue<int> choiceAnswers; // the row chosen; -1 = cancel
     std::function<void(QPrinter &)> onPrintDialog; // what the "person" changes in the print dialog
 
 private:

@@ -28,6 +28,7 @@ public:
     }
     QStringList askFiles(QWidget *, const platform::FileDialogSettings &) override { return {}; }
     bool askPrint(QWidget *, QPrinter &) override { return false; }
+    int askChoice(QWidget *, const platform::ChoiceSettings &) override { return -1; }
 };
 
 struct Sample

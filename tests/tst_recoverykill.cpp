@@ -1,0 +1,112 @@
+// The real zintra binary, typed into by the test's input plugin
+// (tests/typist), killed with SIGKILL once its table holds three samples, or
+// ended with Salir (Ctrl+S) right after the third: the recovery folder must
+// hold that table, byte for byte what Save writes.
+
+#include "files/recovery.h"
+#include "files/resultfile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+class tst_RecoveryKill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void endedSessionLeavesItsTable_data();
+    void endedSessionLeavesItsTable();
+};
+
+void tst_RecoveryKill::endedSessionLeavesItsTable_data()
+{
+    QTest::addColumn<bool>("kill");
+
+    QTest::newRow("killed with SIGKILL once the copy is there") << true;
+    // Salir asks nothing and quits at once; the copy still pending is written
+    // before the program ends.
+    QTest::newRow("Salir right after the third sample") << false;
+}
+
+void tst_RecoveryKill::endedSessionLeavesItsTable()
+{
+    QFETCH(bool, kill);
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString folder = home.filePath(QStringLiteral("share/ZINTRA/recuperacion"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TYPIST_PLUGIN_PATH));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zintratypist"));
+    // New puts the focus in the name box; Enter in any box calculates, and
+    // the focus stays in the 630 nm box, whose last digit changes each time.
+    environment.insert(
+        QStringLiteral("ZINTRA_TYPIST_KEYS"),
+        QStringLiteral("<Ctrl+N>|Garnacha|<Tab>|1|<Tab>|0.35|<Tab>|0,50|<Tab>|0.40|<Tab>|0,12|<Return>|"
+                       "<Backspace>|3|<Return>|<Backspace>|4|<Return>")
+            + (kill ? QString() : QStringLiteral("|<Ctrl+S>")));
+    QProcess zintra;
+    zintra.setProcessEnvironment(environment);
+    zintra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    zintra.start(QStringLiteral(ZINTRA_BINARY), {});
+    QVERIFY2(zintra.waitForStarted(), qPrintable(zintra.errorString()));
+
+    if (kill) {
+        // The copies are written in the background: the kill comes once the
+        // third sample's copy is there, as it would a moment after the Enter.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000 && zintra.state() == QProcess::Running) {
+            const QList<files::RecoveryCopy> copies = files::listRecoveryCopies(folder);
+            if (!copies.isEmpty() && copies.first().samples == 3)
+                break;
+            QTest::qWait(50);
+        }
+        QCOMPARE(zintra.state(), QProcess::Running);
+        ::kill(static_cast<pid_t>(zintra.processId()), SIGKILL);
+        QVERIFY(zintra.waitForFinished());
+        QCOMPARE(zintra.exitStatus(), QProcess::CrashExit);
+    } else {
+        QVERIFY(zintra.waitForFinished(60000));
+        QCOMPARE(zintra.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(zintra.exitCode(), 0);
+    }
+
+    // One table, one copy: the states of one and two samples were replaced.
+    const QList<files::RecoveryCopy> copies = files::listRecoveryCopies(folder);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(copies.first().samples, 3);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
+
+    const QStringList rows[] = {
+        {"Garnacha", "27.710", "19.724", "20.878", "51.5", "40.75", "0.78", "40.75", "0.56"},
+        {"Garnacha", "26.869", "19.316", "20.925", "51.1", "39.38", "359.50", "39.38", "-0.34"},
+        {"Garnacha", "26.066", "18.926", "20.970", "50.6", "38.05", "358.20", "38.03", "-1.21"},
+    };
+    platform::CellTable cells;
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= files::kDataColumns; ++column)
+            cells.setCell(column, row, rows[row - 1].at(column - 1));
+    // FilaActual is 4 after three samples, and Save writes rows 1 to 4.
+    const QByteArray saved = files::encodeResultFile(cells, 4, QStringLiteral("Coordenadas.vld"));
+    QFile copy(copies.first().path);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), saved);
+
+    const files::ResultFileContents read = files::readResultFile(copies.first().path);
+    QCOMPARE(read.rows, 4);
+    QCOMPARE(read.cell(9, 3), QStringLiteral("-1.21"));
+}
+
+QTEST_GUILESS_MAIN(tst_RecoveryKill)
+#include "tst_recoverykill.moc"
