@@ -5,6 +5,7 @@
 #include "colour/measurement.h"
 #include "exchange/measurementline.h"
 #include "platform/error.h"
+#include "tools/spectracalculator.h"
 
 #include <array>
 #include <cerrno>
@@ -209,11 +210,14 @@ void BatchCalculator::processLine(std::string_view line)
 
 int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out, std::FILE *err)
 {
+    if (wantsSpectra(arguments))
+        return runSpectraCalc(arguments, out, err);
     std::vector<std::string_view> files;
     bool options = true;
     for (const std::string_view argument : arguments) {
         if (options && (argument == "--help" || argument == "-h")) {
             std::fputs(kHelp, out);
+            std::fputs(kSpectraHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
         }
         if (options && argument == "--") {
