@@ -5,7 +5,6 @@
 #include "app/u1zintra.h"
 
 void TForm1::Recuperar1Click() { }
-void TForm1::Espectros1Click() { }
 void TForm1::Comparacion1Click() { }
 void TForm1::Mostrartodas1Click() { }
 void TForm1::Copiartabla1Click() { }
