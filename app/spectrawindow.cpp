@@ -331,7 +331,7 @@ void SpectraWindow::plotSelection()
         const Row &row = m_rows[std::size_t(r)];
         auto *series = new QLineSeries;
         series->setName(QString::fromStdString(row.spectrum.name));
-        const auto &w = row.spectrum.wavelengths;
+        const auto &w = *row.spectrum.wavelengths;
         for (std::size_t i = 0; i < w.size(); ++i) {
             if (w[i] < spectra::kFirstWavelength - 10 || w[i] > spectra::kLastWavelength + 10)
                 continue;

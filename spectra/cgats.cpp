@@ -97,6 +97,10 @@ std::vector<RawSpectrum> readCgats(const std::string &path, const std::string &f
     std::sort(bands.begin(), bands.end(), [](const Band &a, const Band &b) { return a.nm < b.nm; });
     if (nameColumn < 0)
         nameColumn = idColumn;
+    auto bandWavelengths = std::make_shared<std::vector<double>>();
+    for (const Band &band : bands)
+        bandWavelengths->push_back(band.nm);
+    const std::shared_ptr<const std::vector<double>> wavelengths = std::move(bandWavelengths);
 
     double norm = 100.0;
     if (cmsIT8GetProperty(it8.get(), "SPECTRAL_NORM"))
@@ -118,6 +122,7 @@ std::vector<RawSpectrum> readCgats(const std::string &path, const std::string &f
             }
         }
         spectrum.scale = kind == ValueKind::Absorbance ? Scale::Absorbance : Scale::PercentTransmittance;
+        spectrum.wavelengths = wavelengths;
         for (const Band &band : bands) {
             const char *text = cmsIT8GetDataRowCol(it8.get(), set, band.column);
             double value = 0;
@@ -128,7 +133,6 @@ std::vector<RawSpectrum> readCgats(const std::string &path, const std::string &f
                                       + std::string(digits) + "» no es un número");
             if (spectrum.scale == Scale::PercentTransmittance && norm != 100.0)
                 value *= 100.0 / norm;
-            spectrum.wavelengths.push_back(band.nm);
             spectrum.values.push_back(value);
         }
     }

@@ -77,7 +77,7 @@ void checkPath(double mm)
 
 double absorbanceAt(const Spectrum &spectrum, double nm)
 {
-    const auto &w = spectrum.wavelengths;
+    const auto &w = *spectrum.wavelengths;
     const auto upper = std::lower_bound(w.begin(), w.end(), nm);
     if (upper == w.end())
         return spectrum.absorbances.back();
@@ -94,7 +94,7 @@ double absorbanceAt(const Spectrum &spectrum, double nm)
 Grid onStandardWavelengths(const Spectrum &spectrum)
 {
     Grid grid;
-    const auto &w = spectrum.wavelengths;
+    const auto &w = *spectrum.wavelengths;
     const auto &a = spectrum.absorbances;
     std::size_t j = 0;
     for (std::size_t i = 0; i < kPoints; ++i) {

@@ -34,7 +34,10 @@ std::string numberText(double value)
 
 Spectrum finishSpectrum(RawSpectrum raw, const std::string &file)
 {
-    const std::size_t n = raw.wavelengths.size();
+    if (!raw.wavelengths)
+        raw.wavelengths = std::make_shared<const std::vector<double>>();
+    const std::vector<double> &wavelengths = *raw.wavelengths;
+    const std::size_t n = wavelengths.size();
     const auto where = [&](std::size_t i) {
         if (raw.lines)
             return lineTag(file, (*raw.lines)[i]);
@@ -44,13 +47,13 @@ Spectrum finishSpectrum(RawSpectrum raw, const std::string &file)
         throw platform::Error(where(i) + ": " + problem);
     };
 
-    const bool descending = n >= 2 && raw.wavelengths[1] < raw.wavelengths[0];
+    const bool descending = n >= 2 && wavelengths[1] < wavelengths[0];
     for (std::size_t i = 0; i < n; ++i) {
-        const double nm = raw.wavelengths[i];
+        const double nm = wavelengths[i];
         if (!std::isfinite(nm) || nm <= 0)
             fail(i, "longitud de onda no válida (" + numberText(nm) + ")");
         if (i > 0) {
-            const double previous = raw.wavelengths[i - 1];
+            const double previous = wavelengths[i - 1];
             if (nm == previous)
                 fail(i, "longitud de onda repetida (" + numberText(nm) + " nm)");
             if ((nm < previous) != descending)
@@ -87,13 +90,15 @@ Spectrum finishSpectrum(RawSpectrum raw, const std::string &file)
     }
 
     if (descending) {
-        std::reverse(raw.wavelengths.begin(), raw.wavelengths.end());
+        raw.wavelengths
+            = std::make_shared<const std::vector<double>>(wavelengths.rbegin(), wavelengths.rend());
         std::reverse(raw.values.begin(), raw.values.end());
     }
-    if (n == 0 || raw.wavelengths.front() > kFirstWavelength || raw.wavelengths.back() < kLastWavelength) {
-        std::string range = n == 0 ? std::string("no tiene puntos")
-                                   : "va de " + numberText(raw.wavelengths.front()) + " a "
-                + numberText(raw.wavelengths.back()) + " nm";
+    const std::vector<double> &ascending = *raw.wavelengths;
+    if (n == 0 || ascending.front() > kFirstWavelength || ascending.back() < kLastWavelength) {
+        std::string range = n == 0
+            ? std::string("no tiene puntos")
+            : "va de " + numberText(ascending.front()) + " a " + numberText(ascending.back()) + " nm";
         throw platform::Error(fileTag(file) + ": la muestra «" + raw.name + "» no cubre de 380 a 780 nm ("
                               + range + ")");
     }

@@ -37,7 +37,8 @@ struct RawSpectrum
 {
     std::string name;
     Scale scale = Scale::Absorbance;
-    std::vector<double> wavelengths; // nm, file order
+    // nm, file order; the samples of one wavelength column share it.
+    std::shared_ptr<const std::vector<double>> wavelengths;
     std::vector<double> values; // file order
     // The line of each point (1-based); null for files without lines.
     std::shared_ptr<const std::vector<int>> lines;
@@ -47,7 +48,9 @@ struct Spectrum
 {
     std::string name; // editable by the user
     std::string file; // the file as it was named
-    std::vector<double> wavelengths; // nm, strictly ascending
+    // nm, strictly ascending, never null; shared by the samples of a file
+    // that have the same wavelengths.
+    std::shared_ptr<const std::vector<double>> wavelengths;
     std::vector<double> absorbances; // at the measured path, >= 0 (+inf for T = 0)
 };
 

@@ -17,8 +17,10 @@ enum class Separator { Tab, Semicolon, Comma, Blanks };
 constexpr std::array kSeparators
     = {Separator::Tab, Separator::Semicolon, Separator::Comma, Separator::Blanks};
 // The separator is told from the first lines (titles, header and the first
-// rows of data) and, only when none of them is numeric, from all.
+// rows of data) and, only when none of them is numeric, from all; a few
+// numeric lines are enough to back one.
 constexpr std::size_t kDetectionLines = 32;
+constexpr std::size_t kEnoughNumericLines = 8;
 
 struct Line
 {
@@ -99,19 +101,21 @@ bool parseNumber(std::string_view text, bool decimalComma, double &value)
 {
     if (text.starts_with('+'))
         text.remove_prefix(1);
-    if (text.empty() || text.size() > 64)
+    if (text.empty())
         return false;
     const char *first = text.data();
     const char *last = first + text.size();
+    auto result = std::from_chars(first, last, value);
+    if (result.ec == std::errc() && result.ptr == last)
+        return true;
+    // A decimal comma stops the conversion: read it again with a point.
+    if (!decimalComma || result.ptr == last || *result.ptr != ',' || text.size() > 64)
+        return false;
     char buffer[64];
-    if (decimalComma && std::memchr(first, ',', text.size())) {
-        std::memcpy(buffer, first, text.size());
-        std::replace(buffer, buffer + text.size(), ',', '.');
-        first = buffer;
-        last = buffer + text.size();
-    }
-    const auto result = std::from_chars(first, last, value);
-    return result.ec == std::errc() && result.ptr == last;
+    std::memcpy(buffer, first, text.size());
+    buffer[result.ptr - first] = '.';
+    result = std::from_chars(buffer, buffer + text.size(), value);
+    return result.ec == std::errc() && result.ptr == buffer + text.size();
 }
 
 std::string lower(std::string_view text)
@@ -234,8 +238,11 @@ std::vector<RawSpectrum> TextParser::parse()
     for (std::size_t probe = std::min(m_lines.size(), kDetectionLines); bestCount == 0;
          probe = m_lines.size()) {
         for (const Separator separator : kSeparators) {
+            // Blanks split a tab-separated line the same way, less its empty fields.
+            if (separator == Separator::Blanks && m_separator == Separator::Tab && bestCount > 0)
+                break;
             std::size_t numeric = 0, fields = 0;
-            for (std::size_t i = 0; i < probe; ++i)
+            for (std::size_t i = 0; i < probe && numeric < kEnoughNumericLines; ++i)
                 numeric += numericLine(m_lines[i].text, separator, fields) ? 1 : 0;
             if (numeric > bestCount) {
                 bestCount = numeric;
@@ -276,11 +283,11 @@ std::vector<RawSpectrum> TextParser::parseColumns(std::size_t dataStart, std::si
 {
     const std::size_t samples = columns - 1;
     auto lines = std::make_shared<std::vector<int>>();
-    std::vector<double> wavelengths;
+    auto wavelengths = std::make_shared<std::vector<double>>();
     std::vector<std::vector<double>> values(samples);
     const std::size_t rows = m_lines.size() - dataStart;
     lines->reserve(rows);
-    wavelengths.reserve(rows);
+    wavelengths->reserve(rows);
     for (auto &column : values)
         column.reserve(rows);
 
@@ -296,7 +303,7 @@ std::vector<RawSpectrum> TextParser::parseColumns(std::size_t dataStart, std::si
             if (!parseNumber(m_fields[c], m_decimalComma, value))
                 notANumber(line.number, m_fields[c]);
             if (c == 0)
-                wavelengths.push_back(value);
+                wavelengths->push_back(value);
             else
                 values[c - 1].push_back(value);
         }
@@ -308,7 +315,7 @@ std::vector<RawSpectrum> TextParser::parseColumns(std::size_t dataStart, std::si
         const std::string_view header = s + 1 < m_header.size() ? m_header[s + 1] : std::string_view();
         spectra[s].name = nameFor(header, s + 1);
         spectra[s].scale = scaleFor(header, m_kind);
-        spectra[s].wavelengths = wavelengths;
+        spectra[s].wavelengths = wavelengths; // shared, not copied
         spectra[s].values = std::move(values[s]);
         spectra[s].lines = lines;
     }
@@ -323,6 +330,7 @@ std::vector<RawSpectrum> TextParser::parsePairs(std::size_t dataStart, std::size
         splitFields(m_lines[dataStart - 2].text, m_separator, names);
     std::vector<RawSpectrum> spectra(samples);
     std::vector<std::vector<int>> lines(samples);
+    std::vector<std::vector<double>> wavelengths(samples);
     for (std::size_t s = 0; s < samples; ++s) {
         const std::string_view unit = 2 * s + 1 < m_header.size() ? m_header[2 * s + 1] : std::string_view();
         std::string_view name = 2 * s < names.size() ? names[2 * s] : std::string_view();
@@ -353,13 +361,15 @@ std::vector<RawSpectrum> TextParser::parsePairs(std::size_t dataStart, std::size
                 notANumber(line.number, nm);
             if (!parseNumber(value, m_decimalComma, y))
                 notANumber(line.number, value);
-            spectra[s].wavelengths.push_back(x);
+            wavelengths[s].push_back(x);
             spectra[s].values.push_back(y);
             lines[s].push_back(line.number);
         }
     }
-    for (std::size_t s = 0; s < samples; ++s)
+    for (std::size_t s = 0; s < samples; ++s) {
         spectra[s].lines = std::make_shared<const std::vector<int>>(std::move(lines[s]));
+        spectra[s].wavelengths = std::make_shared<const std::vector<double>>(std::move(wavelengths[s]));
+    }
     return spectra;
 }
 

@@ -157,7 +157,7 @@ void tst_Spectra::layouts()
     for (std::size_t i = 0; i < read.size(); ++i) {
         const auto &s = read[i];
         QCOMPARE(s.file, std::string("datos/vino.csv"));
-        QVERIFY2(std::is_sorted(s.wavelengths.begin(), s.wavelengths.end()), s.name.c_str());
+        QVERIFY2(std::is_sorted(s.wavelengths->begin(), s.wavelengths->end()), s.name.c_str());
         const double a = spectra::absorbanceAt(s, 450);
         QVERIFY2(std::abs(a - a450[qsizetype(i)]) < 1e-12,
                  qPrintable(QStringLiteral("%1: A450 %2, expected %3")
@@ -296,8 +296,8 @@ void tst_Spectra::cgats()
         QFAIL(error.what());
     }
     QCOMPARE(names(read), QStringList({"Claro", "Limpio"}));
-    QCOMPARE(read[0].wavelengths.front(), 380.0);
-    QCOMPARE(read[0].wavelengths.size(), std::size_t(81));
+    QCOMPARE(read[0].wavelengths->front(), 380.0);
+    QCOMPARE(read[0].wavelengths->size(), std::size_t(81));
     QVERIFY(std::abs(spectra::absorbanceAt(read[0], 450) - std::log10(2.0)) < 1e-12);
     QCOMPARE(spectra::absorbanceAt(read[1], 450), 0.0);
 

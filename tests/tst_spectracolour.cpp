@@ -24,10 +24,12 @@ spectra::Spectrum sampled(double from, double to, double step, const Curve &a)
 {
     spectra::Spectrum s;
     s.name = "muestra";
+    std::vector<double> wavelengths;
     for (double nm = from; nm <= to + 1e-9; nm += step) {
-        s.wavelengths.push_back(nm);
+        wavelengths.push_back(nm);
         s.absorbances.push_back(a(nm));
     }
+    s.wavelengths = std::make_shared<const std::vector<double>>(std::move(wavelengths));
     return s;
 }
 
@@ -159,7 +161,8 @@ void tst_SpectraColour::fourWavelengths()
     spectra::Spectrum s = sampled(380, 780, 10, [](double nm) {
         return nm < 500 ? 0.35 : nm < 550 ? 0.50 : nm < 600 ? 0.40 : 0.12;
     });
-    s.wavelengths = {380, 450, 520, 570, 630, 780};
+    s.wavelengths
+        = std::make_shared<const std::vector<double>>(std::vector<double> {380, 450, 520, 570, 630, 780});
     s.absorbances = {0.35, 0.35, 0.50, 0.40, 0.12, 0.12};
     const auto expected = colour::CalcularCoordenadas(0.35L, 0.50L, 0.40L, 0.12L, 1, 2);
     QCOMPARE(text(spectra::fourWavelengthColour(s, 1, 2)), text(expected));
