@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -54,6 +55,29 @@ QTableWidgetItem *readOnly(const QString &text)
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
 }
+
+// The reference path chosen per row from a list, by mouse or keyboard (F2
+// or typing opens it, as for the other cells).
+class ReferenceDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *editor = new QComboBox(parent);
+        editor->addItems({kTintoRosado, kBlancoBrandy});
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentText(index.data().toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText());
+    }
+};
 
 QString pathText(double mm)
 {
@@ -115,6 +139,7 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
                            | QAbstractItemView::AnyKeyPressed);
     Tabla->verticalHeader()->setVisible(false);
     Tabla->setIconSize(QSize(30, 14));
+    Tabla->setItemDelegateForColumn(Referencia, new ReferenceDelegate(Tabla));
     Tabla->setColumnWidth(Nombre, 130);
     Tabla->setColumnWidth(Archivo, 130);
     Tabla->setColumnWidth(Espesor, 78);
@@ -207,15 +232,7 @@ void SpectraWindow::addRow(spectra::Spectrum spectrum, double path, std::int32_t
     file->setToolTip(QString::fromStdString(added.spectrum.file));
     Tabla->setItem(r, Archivo, file);
     Tabla->setItem(r, Espesor, new QTableWidgetItem(pathText(path)));
-    auto *reference = new QComboBox(Tabla);
-    reference->addItems({kTintoRosado, kBlancoBrandy});
-    reference->setCurrentIndex(referencePath == 2 ? 0 : 1);
-    Tabla->setCellWidget(r, Referencia, reference);
-    connect(reference, &QComboBox::activated, this, [this, reference](int index) {
-        for (int row = 0; row < Tabla->rowCount(); ++row)
-            if (Tabla->cellWidget(row, Referencia) == reference)
-                referenceChosen(row, index);
-    });
+    Tabla->setItem(r, Referencia, new QTableWidgetItem(referencePath == 2 ? kTintoRosado : kBlancoBrandy));
     m_filling = false;
     showRow(r);
 }
@@ -290,16 +307,16 @@ void SpectraWindow::cellEdited(int r, int column)
         m_filling = false;
         if (ok)
             showRow(r);
+    } else if (column == Referencia) {
+        row.referencePath = item->text() == kTintoRosado ? 2 : 10;
+        m_filling = true;
+        item->setText(row.referencePath == 2 ? kTintoRosado : kBlancoBrandy);
+        m_filling = false;
+        platform::guarded(m_messages, this, [&] {
+            compute(r);
+            showRow(r);
+        });
     }
-}
-
-void SpectraWindow::referenceChosen(int r, int index)
-{
-    platform::guarded(m_messages, this, [&] {
-        m_rows[std::size_t(r)].referencePath = index == 0 ? 2 : 10;
-        compute(r);
-        showRow(r);
-    });
 }
 
 QList<int> SpectraWindow::selectedRows() const

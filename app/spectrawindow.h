@@ -88,7 +88,6 @@ private:
     void compute(int row);
     void showRow(int row);
     void cellEdited(int row, int column);
-    void referenceChosen(int row, int index);
     void plotSelection();
     QList<int> selectedRows() const;
 

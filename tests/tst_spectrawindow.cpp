@@ -159,10 +159,17 @@ void tst_SpectraWindow::editPathAndReference()
     QCOMPARE(window->Tabla->item(0, SpectraWindow::Espesor)->text(), QString("1"));
     QCOMPARE(window->rows()[0].path, 1.0);
 
-    auto *reference = qobject_cast<QComboBox *>(window->Tabla->cellWidget(0, SpectraWindow::Referencia));
-    QVERIFY(reference);
-    QCOMPARE(reference->currentText(), QString("Tinto / rosado (2 mm)"));
-    emit reference->activated(1);
+    // The list of reference paths, from the keyboard: F2 opens it.
+    QTableWidgetItem *reference = window->Tabla->item(0, SpectraWindow::Referencia);
+    QCOMPARE(reference->text(), QString("Tinto / rosado (2 mm)"));
+    window->Tabla->setCurrentItem(reference);
+    window->Tabla->editItem(reference);
+    auto *list = window->Tabla->findChild<QComboBox *>();
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), QString("Tinto / rosado (2 mm)"));
+    list->setCurrentIndex(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(reference->text(), QString("Blanco / brandy (10 mm)")); // the delegate commits queued
     QCOMPARE(window->rows()[0].referencePath, 10);
     QCOMPARE(window->Tabla->item(0, SpectraWindow::L)->text(),
              QString::fromStdString(colour::FormatoCelda(spectra::referenceColour(read[0], 1, 10).L, 3, 1)));
