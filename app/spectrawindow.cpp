@@ -268,7 +268,9 @@ void SpectraWindow::showRow(int r)
     QPixmap chip(Tabla->iconSize());
     chip.fill(swatch.colour);
     auto *colourCell = readOnly(QString());
-    colourCell->setIcon(QIcon(chip));
+    QIcon icon(chip);
+    icon.addPixmap(chip, QIcon::Selected); // no highlight tint over the colour
+    colourCell->setIcon(icon);
     colourCell->setData(Qt::UserRole, swatch.colour);
     colourCell->setToolTip(swatch.outOfGamut ? QString::fromUtf8(compare::kOutOfGamutTip)
                                              : swatch.colour.name());
