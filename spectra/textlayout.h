@@ -9,7 +9,8 @@
 //   - two columns, wavelength and value.
 // Lines before the header or the first numeric row (titles, dates) are
 // skipped. Fields are separated by commas, semicolons, tabs or blanks (the
-// separator that makes the most lines wholly numeric wins); numbers use the
+// one that makes the most of the first lines wholly numeric wins, in that
+// order of preference on a tie); numbers use the
 // decimal point, or the decimal comma when the comma is not the separator.
 // Line ends CR LF, LF or CR; a UTF-8 byte-order mark is skipped; empty lines
 // are skipped anywhere; a trailing separator on a line is ignored; fields may
