@@ -53,6 +53,7 @@ class RecoveryRecorder;
 class TForm2;
 class TForm3;
 class TForm4;
+class SpectraWindow;
 
 class TForm1 : public QMainWindow
 {
@@ -188,6 +189,14 @@ public:
     void DibujarPlanoAB();
     void DibujarEscalaL();
     void DibujarMarca(int n, double a, double b, double L);
+    // Samples from the Espectros window, written as Calculate writes a row:
+    // label (the name, numbered like NomMuestra), the eight cells, the
+    // marker, the advance with its 50-sample message. After the 50th row the
+    // rest are left out (rather than each overwriting row 50) and a message
+    // says how many. Emits tableChanged() once. Returns the rows written.
+    int AnadirMuestrasEspectro(const QList<QPair<QString, colour::Coordenadas>> &muestras);
+    // The Espectros window, made on first use.
+    SpectraWindow *spectraWindow() const { return m_spectra; }
     // Result files.
     void EscribirArchivo(const QString &path);
     void LeerArchivo(const QString &path);
@@ -239,6 +248,7 @@ private:
     std::function<TForm2 *()> m_makeAbout;
     std::function<TForm3 *()> m_makeHelp;
     QScrollArea *m_scroll = nullptr;
+    SpectraWindow *m_spectra = nullptr;
 
     // What the two file dialogs remember for the whole run.
     QString m_saveFileName = QStringLiteral("Coordenadas");

@@ -14,6 +14,7 @@ packages=(
   poppler-utils cups printer-driver-cups-pdf
   desktop-file-utils appstream dpkg-dev groff-base
   clang-format
+  argyll # test-only: spec2cie, the spectra tests' independent oracle
 )
 
 missing=()

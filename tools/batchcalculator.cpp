@@ -6,6 +6,7 @@
 #include "exchange/measurementline.h"
 #include "platform/error.h"
 #include "tools/referencecolumns.h"
+#include "tools/spectracalculator.h"
 
 #include <array>
 #include <cerrno>
@@ -245,6 +246,8 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
 
 int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out, std::FILE *err)
 {
+    if (wantsSpectra(arguments))
+        return runSpectraCalc(arguments, out, err);
     std::vector<std::string_view> files;
     bool options = true;
     ReferenceOptions referenceOptions;
@@ -259,6 +262,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
         }
         if (options && (argument == "--help" || argument == "-h")) {
             std::fputs(kHelp, out);
+            std::fputs(kSpectraHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
         }
         if (options && argument == "--") {

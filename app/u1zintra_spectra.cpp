@@ -1,0 +1,48 @@
+// The main window's Espectros command and the rows the Espectros window
+// adds to the results table.
+
+#include "app/spectrawindow.h"
+#include "app/u1zintra.h"
+#include "app/u4zintra.h"
+#include "colour/resultstable.h"
+#include "platform/messages.h"
+
+#include <QRadioButton>
+
+void TForm1::Espectros1Click()
+{
+    if (!m_spectra)
+        m_spectra = new SpectraWindow(*this, m_messages, this);
+    m_spectra->show();
+    m_spectra->raise();
+    m_spectra->activateWindow();
+}
+
+int TForm1::AnadirMuestrasEspectro(const QList<QPair<QString, colour::Coordenadas>> &muestras)
+{
+    int written = 0;
+    bool full = false;
+    platform::guarded(m_messages, this, [&] {
+        for (const auto &[nombre, coordenadas] : muestras) {
+            QString etiqueta = nombre;
+            if (m_numbering->RadioButton1->isChecked())
+                etiqueta += QString::number(NumOrden);
+            EscribirFila(etiqueta, coordenadas);
+            ++written;
+            full = FilaActual == colour::kMaxSamples;
+            DibujarMarca(FilaActual, coordenadas.a, coordenadas.b, coordenadas.L);
+            AvanzarFila();
+            if (full)
+                break;
+        }
+    });
+    if (written > 0)
+        emit tableChanged();
+    const qsizetype left = muestras.size() - written;
+    if (full && left > 0)
+        m_messages.showMessage(
+            this,
+            left == 1 ? QStringLiteral("La tabla está llena: no se añadió 1 muestra")
+                      : QStringLiteral("La tabla está llena: no se añadieron %1 muestras").arg(left));
+    return written;
+}

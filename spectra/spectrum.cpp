@@ -1,0 +1,108 @@
+#include "spectra/spectrum.h"
+
+#include "platform/error.h"
+#include "spectra/cietables.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace spectra {
+
+namespace {
+
+constexpr double kMaxStep = 10.0; // nm
+
+} // namespace
+
+std::string fileTag(const std::string &file)
+{
+    return "«" + file + "»";
+}
+
+std::string lineTag(const std::string &file, int line)
+{
+    return fileTag(file) + ", línea " + std::to_string(line);
+}
+
+std::string numberText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+Spectrum finishSpectrum(RawSpectrum raw, const std::string &file)
+{
+    if (!raw.wavelengths)
+        raw.wavelengths = std::make_shared<const std::vector<double>>();
+    const std::vector<double> &wavelengths = *raw.wavelengths;
+    const std::size_t n = wavelengths.size();
+    const auto where = [&](std::size_t i) {
+        if (raw.lines)
+            return lineTag(file, (*raw.lines)[i]);
+        return fileTag(file) + ", muestra «" + raw.name + "»";
+    };
+    const auto fail = [&](std::size_t i, const std::string &problem) {
+        throw platform::Error(where(i) + ": " + problem);
+    };
+
+    const bool descending = n >= 2 && wavelengths[1] < wavelengths[0];
+    for (std::size_t i = 0; i < n; ++i) {
+        const double nm = wavelengths[i];
+        if (!std::isfinite(nm) || nm <= 0)
+            fail(i, "longitud de onda no válida (" + numberText(nm) + ")");
+        if (i > 0) {
+            const double previous = wavelengths[i - 1];
+            if (nm == previous)
+                fail(i, "longitud de onda repetida (" + numberText(nm) + " nm)");
+            if ((nm < previous) != descending)
+                fail(i,
+                     "longitud de onda fuera de orden (" + numberText(nm) + " nm tras " + numberText(previous)
+                         + " nm)");
+            const double low = std::min(nm, previous), high = std::max(nm, previous);
+            if (high - low > kMaxStep && high > kFirstWavelength && low < kLastWavelength)
+                fail(i,
+                     "salto de " + numberText(high - low) + " nm entre " + numberText(previous) + " y "
+                         + numberText(nm) + " nm (el máximo es 10 nm)");
+        }
+        double &value = raw.values[i];
+        switch (raw.scale) {
+        case Scale::Absorbance:
+            if (std::isnan(value) || std::isinf(value))
+                fail(i, "absorbancia no finita (" + numberText(value) + ")");
+            if (value < 0)
+                fail(i, "absorbancia negativa (" + numberText(value) + ")");
+            break;
+        case Scale::PercentTransmittance:
+        case Scale::FractionTransmittance: {
+            const double full = raw.scale == Scale::PercentTransmittance ? 100.0 : 1.0;
+            if (!(value >= 0 && value <= full))
+                fail(i,
+                     "transmitancia fuera de 0–" + std::string(full == 100.0 ? "100 %" : "1") + " ("
+                         + numberText(value) + ")");
+            value = -std::log10(value / full);
+            if (value == 0)
+                value = 0; // T = 100 % gives -0
+            break;
+        }
+        }
+    }
+
+    if (descending) {
+        raw.wavelengths
+            = std::make_shared<const std::vector<double>>(wavelengths.rbegin(), wavelengths.rend());
+        std::reverse(raw.values.begin(), raw.values.end());
+    }
+    const std::vector<double> &ascending = *raw.wavelengths;
+    if (n == 0 || ascending.front() > kFirstWavelength || ascending.back() < kLastWavelength) {
+        std::string range = n == 0
+            ? std::string("no tiene puntos")
+            : "va de " + numberText(ascending.front()) + " a " + numberText(ascending.back()) + " nm";
+        throw platform::Error(fileTag(file) + ": la muestra «" + raw.name + "» no cubre de 380 a 780 nm ("
+                              + range + ")");
+    }
+    return Spectrum {std::move(raw.name), file, std::move(raw.wavelengths), std::move(raw.values)};
+}
+
+} // namespace spectra

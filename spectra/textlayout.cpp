@@ -1,0 +1,384 @@
+#include "spectra/textlayout.h"
+
+#include "platform/error.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+namespace spectra {
+
+namespace {
+
+enum class Separator { Tab, Semicolon, Comma, Blanks };
+constexpr std::array kSeparators
+    = {Separator::Tab, Separator::Semicolon, Separator::Comma, Separator::Blanks};
+// The separator is told from the first lines (titles, header and the first
+// rows of data) and, only when none of them is numeric, from all; a few
+// numeric lines are enough to back one.
+constexpr std::size_t kDetectionLines = 32;
+constexpr std::size_t kEnoughNumericLines = 8;
+
+struct Line
+{
+    std::string_view text;
+    int number;
+};
+
+std::vector<Line> splitLines(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    std::vector<Line> lines;
+    int number = 0;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        ++number;
+        std::size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        const std::string_view text = bytes.substr(start, end - start);
+        if (text.find_first_not_of(" \t") != std::string_view::npos)
+            lines.push_back({text, number});
+        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view field)
+{
+    while (!field.empty() && isBlank(field.front()))
+        field.remove_prefix(1);
+    while (!field.empty() && isBlank(field.back()))
+        field.remove_suffix(1);
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        field = field.substr(1, field.size() - 2);
+    return field;
+}
+
+// The fields of a line, trimmed, without the empty ones a trailing
+// separator leaves.
+void splitFields(std::string_view line, Separator separator, std::vector<std::string_view> &fields)
+{
+    fields.clear();
+    if (separator == Separator::Blanks) {
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && isBlank(line[i]))
+                ++i;
+            const std::size_t start = i;
+            while (i < line.size() && !isBlank(line[i]))
+                ++i;
+            if (i > start)
+                fields.push_back(line.substr(start, i - start));
+        }
+        return;
+    }
+    const char c = separator == Separator::Tab ? '\t' : separator == Separator::Semicolon ? ';' : ',';
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find(c, start);
+        fields.push_back(trimmed(line.substr(start, end == std::string_view::npos ? end : end - start)));
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    while (!fields.empty() && fields.back().empty())
+        fields.pop_back();
+}
+
+bool parseNumber(std::string_view text, bool decimalComma, double &value)
+{
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    const char *first = text.data();
+    const char *last = first + text.size();
+    auto result = std::from_chars(first, last, value);
+    if (result.ec == std::errc() && result.ptr == last)
+        return true;
+    // A decimal comma stops the conversion: read it again with a point.
+    if (!decimalComma || result.ptr == last || *result.ptr != ',' || text.size() > 64)
+        return false;
+    char buffer[64];
+    std::memcpy(buffer, first, text.size());
+    buffer[result.ptr - first] = '.';
+    result = std::from_chars(buffer, buffer + text.size(), value);
+    return result.ec == std::errc() && result.ptr == buffer + text.size();
+}
+
+std::string lower(std::string_view text)
+{
+    std::string result(text);
+    for (char &c : result)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return result;
+}
+
+enum class Unit { None, Absorbance, Percent, Fraction };
+
+Unit unitOf(std::string_view header)
+{
+    const std::string h = lower(header);
+    for (const char *word : {"%t", "t%", "t (%)", "%transmittance", "%transmitancia", "transmittance (%)",
+                             "transmitancia (%)", "% t", "t %"})
+        if (h == word)
+            return Unit::Percent;
+    for (const char *word : {"t", "transmittance", "transmitancia"})
+        if (h == word)
+            return Unit::Fraction;
+    for (const char *word : {"a", "abs", "abs.", "absorbance", "absorbancia", "absorbances", "absorbancias",
+                             "au", "abs (au)", "a (au)"})
+        if (h == word)
+            return Unit::Absorbance;
+    return Unit::None;
+}
+
+bool isWavelengthHeading(std::string_view header)
+{
+    const std::string h = lower(header);
+    for (const char *word : {"nm", "wavelength", "longitud", "lambda", "\xCE\xBB", "wl"})
+        if (h.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+Scale scaleFor(std::string_view header, ValueKind kind)
+{
+    const Unit unit = unitOf(header);
+    switch (kind) {
+    case ValueKind::Absorbance:
+        return Scale::Absorbance;
+    case ValueKind::Transmittance:
+        return unit == Unit::Fraction ? Scale::FractionTransmittance : Scale::PercentTransmittance;
+    case ValueKind::Detect:
+        break;
+    }
+    return unit == Unit::Percent ? Scale::PercentTransmittance
+        : unit == Unit::Fraction ? Scale::FractionTransmittance
+                                 : Scale::Absorbance;
+}
+
+class TextParser
+{
+public:
+    TextParser(std::string_view bytes, const std::string &file, std::string_view baseName, ValueKind kind)
+        : m_lines(splitLines(bytes)), m_file(file), m_baseName(baseName), m_kind(kind)
+    { }
+
+    std::vector<RawSpectrum> parse();
+
+private:
+    bool numericLine(std::string_view text, Separator separator, std::size_t &count);
+    [[noreturn]] void refuse(int line, const std::string &problem) const
+    {
+        throw platform::Error(lineTag(m_file, line) + ": " + problem);
+    }
+    [[noreturn]] void notANumber(int line, std::string_view field) const
+    {
+        refuse(line, "«" + std::string(field) + "» no es un número");
+    }
+    std::string nameFor(std::string_view header, std::size_t column) const;
+    std::vector<RawSpectrum> parseColumns(std::size_t dataStart, std::size_t columns);
+    std::vector<RawSpectrum> parsePairs(std::size_t dataStart, std::size_t columns);
+
+    std::vector<Line> m_lines;
+    const std::string &m_file;
+    std::string_view m_baseName;
+    ValueKind m_kind;
+    Separator m_separator = Separator::Blanks;
+    bool m_decimalComma = false;
+    std::vector<std::string_view> m_fields;
+    std::vector<std::string_view> m_header;
+};
+
+bool TextParser::numericLine(std::string_view text, Separator separator, std::size_t &count)
+{
+    splitFields(text, separator, m_fields);
+    count = m_fields.size();
+    if (count < 2)
+        return false;
+    double value;
+    for (const std::string_view field : m_fields)
+        if (!parseNumber(field, separator != Separator::Comma, value))
+            return false;
+    return true;
+}
+
+std::string TextParser::nameFor(std::string_view header, std::size_t column) const
+{
+    if (!header.empty() && unitOf(header) == Unit::None)
+        return std::string(header);
+    std::string name(m_baseName);
+    if (column > 1) {
+        name.push_back(' ');
+        name.append(std::to_string(column));
+    }
+    return name;
+}
+
+std::vector<RawSpectrum> TextParser::parse()
+{
+    if (m_lines.empty())
+        throw platform::Error(fileTag(m_file) + ": el archivo está vacío");
+
+    // The separator that makes the most of the first lines wholly numeric.
+    std::size_t bestCount = 0;
+    for (std::size_t probe = std::min(m_lines.size(), kDetectionLines); bestCount == 0;
+         probe = m_lines.size()) {
+        for (const Separator separator : kSeparators) {
+            // Blanks split a tab-separated line the same way, less its empty fields.
+            if (separator == Separator::Blanks && m_separator == Separator::Tab && bestCount > 0)
+                break;
+            std::size_t numeric = 0, fields = 0;
+            for (std::size_t i = 0; i < probe && numeric < kEnoughNumericLines; ++i)
+                numeric += numericLine(m_lines[i].text, separator, fields) ? 1 : 0;
+            if (numeric > bestCount) {
+                bestCount = numeric;
+                m_separator = separator;
+            }
+        }
+        if (probe == m_lines.size())
+            break;
+    }
+    if (bestCount == 0)
+        throw platform::Error(fileTag(m_file) + ": no se reconoce la disposición de los datos");
+    m_decimalComma = m_separator != Separator::Comma;
+
+    std::size_t dataStart = 0, columns = 0;
+    while (!numericLine(m_lines[dataStart].text, m_separator, columns))
+        ++dataStart;
+    if (dataStart > 0)
+        splitFields(m_lines[dataStart - 1].text, m_separator, m_header);
+
+    // Paired columns: the header repeats a wavelength heading over every
+    // other column, or the first row repeats its wavelength there.
+    bool paired = columns >= 4 && columns % 2 == 0;
+    if (paired) {
+        splitFields(m_lines[dataStart].text, m_separator, m_fields);
+        bool headed = m_header.size() >= columns - 1, repeated = true;
+        double first = 0, other = 0;
+        parseNumber(m_fields[0], m_decimalComma, first);
+        for (std::size_t c = 0; c < columns; c += 2) {
+            headed = headed && c < m_header.size() && isWavelengthHeading(m_header[c]);
+            repeated = repeated && parseNumber(m_fields[c], m_decimalComma, other) && other == first;
+        }
+        paired = headed || repeated;
+    }
+    return paired ? parsePairs(dataStart, columns) : parseColumns(dataStart, columns);
+}
+
+std::vector<RawSpectrum> TextParser::parseColumns(std::size_t dataStart, std::size_t columns)
+{
+    const std::size_t samples = columns - 1;
+    auto lines = std::make_shared<std::vector<int>>();
+    auto wavelengths = std::make_shared<std::vector<double>>();
+    std::vector<std::vector<double>> values(samples);
+    const std::size_t rows = m_lines.size() - dataStart;
+    lines->reserve(rows);
+    wavelengths->reserve(rows);
+    for (auto &column : values)
+        column.reserve(rows);
+
+    for (std::size_t i = dataStart; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        splitFields(line.text, m_separator, m_fields);
+        if (m_fields.size() > columns)
+            refuse(line.number, "sobran valores a partir de la columna " + std::to_string(columns + 1));
+        double value;
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (c >= m_fields.size() || m_fields[c].empty())
+                refuse(line.number, "falta el valor de la columna " + std::to_string(c + 1));
+            if (!parseNumber(m_fields[c], m_decimalComma, value))
+                notANumber(line.number, m_fields[c]);
+            if (c == 0)
+                wavelengths->push_back(value);
+            else
+                values[c - 1].push_back(value);
+        }
+        lines->push_back(line.number);
+    }
+
+    std::vector<RawSpectrum> spectra(samples);
+    for (std::size_t s = 0; s < samples; ++s) {
+        const std::string_view header = s + 1 < m_header.size() ? m_header[s + 1] : std::string_view();
+        spectra[s].name = nameFor(header, s + 1);
+        spectra[s].scale = scaleFor(header, m_kind);
+        spectra[s].wavelengths = wavelengths; // shared, not copied
+        spectra[s].values = std::move(values[s]);
+        spectra[s].lines = lines;
+    }
+    return spectra;
+}
+
+std::vector<RawSpectrum> TextParser::parsePairs(std::size_t dataStart, std::size_t columns)
+{
+    const std::size_t samples = columns / 2;
+    std::vector<std::string_view> names;
+    if (dataStart >= 2)
+        splitFields(m_lines[dataStart - 2].text, m_separator, names);
+    std::vector<RawSpectrum> spectra(samples);
+    std::vector<std::vector<int>> lines(samples);
+    std::vector<std::vector<double>> wavelengths(samples);
+    for (std::size_t s = 0; s < samples; ++s) {
+        const std::string_view unit = 2 * s + 1 < m_header.size() ? m_header[2 * s + 1] : std::string_view();
+        std::string_view name = 2 * s < names.size() ? names[2 * s] : std::string_view();
+        if (name.empty() && 2 * s + 1 < names.size())
+            name = names[2 * s + 1];
+        if (name.empty() || isWavelengthHeading(name))
+            name = isWavelengthHeading(unit) ? std::string_view() : unit;
+        spectra[s].name = nameFor(name, s + 1);
+        spectra[s].scale = scaleFor(unit, m_kind);
+    }
+
+    for (std::size_t i = dataStart; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        splitFields(line.text, m_separator, m_fields);
+        if (m_fields.size() > columns)
+            refuse(line.number, "sobran valores a partir de la columna " + std::to_string(columns + 1));
+        for (std::size_t s = 0; s < samples; ++s) {
+            const std::size_t c = 2 * s;
+            const std::string_view nm = c < m_fields.size() ? m_fields[c] : std::string_view();
+            const std::string_view value = c + 1 < m_fields.size() ? m_fields[c + 1] : std::string_view();
+            if (nm.empty() && value.empty())
+                continue; // this sample has ended
+            if (nm.empty() || value.empty())
+                refuse(line.number,
+                       "falta el valor de la columna " + std::to_string(nm.empty() ? c + 1 : c + 2));
+            double x, y;
+            if (!parseNumber(nm, m_decimalComma, x))
+                notANumber(line.number, nm);
+            if (!parseNumber(value, m_decimalComma, y))
+                notANumber(line.number, value);
+            wavelengths[s].push_back(x);
+            spectra[s].values.push_back(y);
+            lines[s].push_back(line.number);
+        }
+    }
+    for (std::size_t s = 0; s < samples; ++s) {
+        spectra[s].lines = std::make_shared<const std::vector<int>>(std::move(lines[s]));
+        spectra[s].wavelengths = std::make_shared<const std::vector<double>>(std::move(wavelengths[s]));
+    }
+    return spectra;
+}
+
+} // namespace
+
+std::vector<RawSpectrum> parseSpectrumText(std::string_view bytes, const std::string &file,
+                                           std::string_view baseName, ValueKind kind)
+{
+    return TextParser(bytes, file, baseName, kind).parse();
+}
+
+} // namespace spectra

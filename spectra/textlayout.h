@@ -1,0 +1,44 @@
+#pragma once
+// Spectrum files written as text, in whichever of the instruments' layouts
+// they come, recognised without being told:
+//   - a wavelength column and one column per sample, a header row naming the
+//     samples ("nm;Rioja 1;Rioja 2");
+//   - paired columns: a row of sample names, a row repeating
+//     "Wavelength (nm)" and "Abs" (or "%T") per sample, then per sample its
+//     own wavelength and value columns (a sample may end before the others);
+//   - two columns, wavelength and value.
+// Lines before the header or the first numeric row (titles, dates) are
+// skipped. Fields are separated by commas, semicolons, tabs or blanks (the
+// one that makes the most of the first lines wholly numeric wins, in that
+// order of preference on a tie); numbers use the
+// decimal point, or the decimal comma when the comma is not the separator.
+// Line ends CR LF, LF or CR; a UTF-8 byte-order mark is skipped; empty lines
+// are skipped anywhere; a trailing separator on a line is ignored; fields may
+// be quoted with double quotes.
+//
+// A sample's name is its value column's header; where that header is only a
+// unit or a kind ("Abs", "A", "%T", "T%", "T"...) or missing, the sample is
+// named after the file: baseName for the first value column, then
+// "baseName 2", "baseName 3"... by column. The header's unit also says what
+// the values are: "%T", "T%" a transmittance in percent, "T" a fraction,
+// anything else an absorbance, unless the caller forces a kind (a forced
+// transmittance is in percent unless the header says "T").
+//
+// Raises platform::Error for a file without a readable layout
+// ("«F»: no se reconoce la disposición de los datos") and for a data line
+// that does not fit ("«F», línea N: «x» no es un número",
+// "«F», línea N: falta el valor de la columna C",
+// "«F», línea N: sobran valores a partir de la columna C").
+
+#include "spectra/spectrum.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spectra {
+
+std::vector<RawSpectrum> parseSpectrumText(std::string_view bytes, const std::string &file,
+                                           std::string_view baseName, ValueKind kind);
+
+} // namespace spectra

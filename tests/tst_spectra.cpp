@@ -1,0 +1,315 @@
+// Spectrum files: every layout the reader recognises, the separators,
+// decimal commas, line ends and orders, the kinds of value, and every
+// refusal with the file and line it names.
+
+#include "platform/error.h"
+#include "spectra/fullspectrum.h"
+#include "spectra/reader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+using Rows = std::function<QByteArray(int nm)>;
+
+namespace {
+
+// One line per wavelength from `from` to `to` (either way) by `step`.
+QByteArray rows(int from, int to, int step, const Rows &row)
+{
+    QByteArray bytes;
+    const int direction = from <= to ? 1 : -1;
+    for (int nm = from; direction * (to - nm) >= 0; nm += direction * step)
+        bytes += row(nm);
+    return bytes;
+}
+
+QByteArray num(double value)
+{
+    return QByteArray::number(value, 'g', 10);
+}
+
+// The two samples most rows carry: A = λ/1000 (so A450 = 0.45, and linear
+// interpolation is exact) and a constant 0.1.
+QByteArray sloped(int nm)
+{
+    return num(nm / 1000.0);
+}
+
+QStringList names(const std::vector<spectra::Spectrum> &spectra)
+{
+    QStringList result;
+    for (const auto &s : spectra)
+        result << QString::fromStdString(s.name);
+    return result;
+}
+
+QString refusal(const std::function<void()> &read)
+{
+    try {
+        read();
+    } catch (const platform::Error &error) {
+        return QString::fromStdString(error.text());
+    }
+    return QStringLiteral("(read without complaint)");
+}
+
+} // namespace
+
+class tst_Spectra : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layouts_data();
+    void layouts();
+    void refusals_data();
+    void refusals();
+    void files();
+    void cgats();
+};
+
+void tst_Spectra::layouts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<double>>("a450"); // per sample
+
+    const int detect = int(spectra::ValueKind::Detect);
+    const QList<double> slopedAndFlat {0.45, 0.1};
+    const double half = std::log10(2.0); // T = 50 %
+
+    QTest::newRow("wavelength column and samples, semicolons, decimal commas") << "nm;Rioja 1;Rueda\n"
+            + rows(380, 780, 5,
+                   [](int nm) {
+                       return QByteArray::number(nm) + ";" + sloped(nm).replace('.', ',') + ";0,1\n";
+                   }) << detect << QStringList {"Rioja 1", "Rueda"} << slopedAndFlat;
+    QTest::newRow("paired columns with a names row and a unit row")
+        << "Tinto A,,Tinto B,\nWavelength (nm),Abs,Wavelength (nm),Abs\n"
+            + rows(380, 780, 5,
+                   [](int nm) {
+                       return QByteArray::number(nm) + "," + sloped(nm) + "," + QByteArray::number(nm)
+                           + ",0.1\n";
+                   })
+        << detect << QStringList {"Tinto A", "Tinto B"} << slopedAndFlat;
+    QTest::newRow("paired columns, the second sample ending first at a coarser step")
+        << "Wavelength (nm);%T;Wavelength (nm);%T\n"
+            + rows(380, 790, 5,
+                   [](int nm) {
+                       QByteArray line = QByteArray::number(nm) + ";50;";
+                       if (nm % 10 == 0 && nm <= 780)
+                           line += QByteArray::number(nm) + ";50";
+                       return line + "\n";
+                   })
+        << detect << QStringList {"vino", "vino 2"} << QList<double> {half, half};
+    QTest::newRow("two columns after title lines, tabs, unit header named after the file")
+        << "Informe de espectro\nFecha\t12/03/2025\nnm\tAbs\n"
+            + rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + "\t" + sloped(nm) + "\n"; })
+        << detect << QStringList {"vino"} << QList<double> {0.45};
+    QTest::newRow("no header, blanks, CR line ends, numbered after the file")
+        << rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + "   " + sloped(nm) + " 0,1\r"; })
+        << detect << QStringList {"vino", "vino 2"} << slopedAndFlat;
+    QTest::newRow("byte-order mark, CR LF, %T in percent")
+        << "\xEF\xBB\xBFnm,%T\r\n"
+            + rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + ",50\r\n"; })
+        << detect << QStringList {"vino"} << QList<double> {half};
+    QTest::newRow("T as a fraction") << "nm;T\n"
+            + rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + ";0,5\n"; })
+                                     << detect << QStringList {"vino"} << QList<double> {half};
+    QTest::newRow("transmittance forced, percent")
+        << rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + ";50\n"; })
+        << int(spectra::ValueKind::Transmittance) << QStringList {"vino"} << QList<double> {half};
+    QTest::newRow("absorbance forced over a %T header")
+        << "nm,%T\n" + rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + ",0.1\n"; })
+        << int(spectra::ValueKind::Absorbance) << QStringList {"vino"} << QList<double> {0.1};
+    QTest::newRow("descending wavelengths") << "nm,Blanco\n"
+            + rows(780, 380, 5, [](int nm) { return QByteArray::number(nm) + "," + sloped(nm) + "\n"; })
+                                            << detect << QStringList {"Blanco"} << QList<double> {0.45};
+    QTest::newRow("irregular steps up to 10 nm, gaps outside 380-780 accepted")
+        << QByteArray("nm,Muestra\n300,0.3\n360,0.36\n372,0.372\n")
+            + rows(382, 782, 2, [](int nm) { return QByteArray::number(nm) + "," + sloped(nm) + "\n"; })
+            + "850,0.85\n"
+        << detect << QStringList {"Muestra"} << QList<double> {0.45};
+    QTest::newRow("quoted headers, a trailing separator, a name and a unit-only column")
+        << "\"nm\",\"Muestra 1\",\"Abs\",\n"
+            + rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + "," + sloped(nm) + ",0.1,\n"; })
+        << detect << QStringList {"Muestra 1", "vino 2"} << slopedAndFlat;
+}
+
+void tst_Spectra::layouts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kind);
+    QFETCH(QStringList, names);
+    QFETCH(QList<double>, a450);
+
+    std::vector<spectra::Spectrum> read;
+    try {
+        read = spectra::readSpectrumText(bytes.toStdString(), "datos/vino.csv", spectra::ValueKind(kind));
+    } catch (const platform::Error &error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(::names(read), names);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const auto &s = read[i];
+        QCOMPARE(s.file, std::string("datos/vino.csv"));
+        QVERIFY2(std::is_sorted(s.wavelengths->begin(), s.wavelengths->end()), s.name.c_str());
+        const double a = spectra::absorbanceAt(s, 450);
+        QVERIFY2(std::abs(a - a450[qsizetype(i)]) < 1e-12,
+                 qPrintable(QStringLiteral("%1: A450 %2, expected %3")
+                                .arg(s.name.c_str())
+                                .arg(a)
+                                .arg(a450[qsizetype(i)])));
+    }
+}
+
+void tst_Spectra::refusals_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    // A header on line 1, then 380 nm on line 2, 385 nm on line 3...
+    const auto with = [](int badNm, const QByteArray &badRow) {
+        return "nm;A\n" + rows(380, 780, 5, [=](int nm) {
+                   return nm == badNm ? badRow : QByteArray::number(nm) + ";0,2\n";
+               });
+    };
+    QTest::newRow("empty") << QByteArray() << "«vino.txt»: el archivo está vacío";
+    QTest::newRow("only blank lines") << QByteArray("\n  \r\n\t\n") << "«vino.txt»: el archivo está vacío";
+    QTest::newRow("no numeric rows") << QByteArray("Espectro\nsin datos\n")
+                                     << "«vino.txt»: no se reconoce la disposición de los datos";
+    QTest::newRow("one column of numbers")
+        << rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + "\n"; })
+        << "«vino.txt»: no se reconoce la disposición de los datos";
+    QTest::newRow("starts at 400 nm")
+        << "nm;A\n" + rows(400, 780, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
+        << "«vino.txt»: la muestra «vino» no cubre de 380 a 780 nm (va de 400 a 780 nm)";
+    QTest::newRow("ends at 775 nm, descending")
+        << rows(775, 380, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
+        << "«vino.txt»: la muestra «vino» no cubre de 380 a 780 nm (va de 380 a 775 nm)";
+    QTest::newRow("a point left out leaves a step of 10 nm, allowed")
+        << with(500, QByteArray()) << "(read without complaint)";
+    QTest::newRow("step over 10 nm") << "nm;A\n"
+            + rows(380, 500, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
+            + rows(511, 780, 1,
+                   [](int nm) {
+                       return QByteArray::number(nm) + ";0,2\n";
+                   }) << "«vino.txt», línea 27: salto de 11 nm entre 500 y 511 nm (el máximo es 10 nm)";
+    QTest::newRow("repeated wavelength")
+        << with(390, "385;0,2\n") << "«vino.txt», línea 4: longitud de onda repetida (385 nm)";
+    QTest::newRow("out of order in an ascending run")
+        << with(390, "383;0,2\n")
+        << "«vino.txt», línea 4: longitud de onda fuera de orden (383 nm tras 385 nm)";
+    QTest::newRow("value not a number")
+        << with(450, "450;0,2x\n") << "«vino.txt», línea 16: «0,2x» no es un número";
+    QTest::newRow("decimal comma with comma separators") << "nm,A\n"
+            + rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + ",0.2\n"; })
+                  .replace("450,0.2",
+                           "450,0,2") << "«vino.txt», línea 16: sobran valores a partir de la columna 3";
+    QTest::newRow("missing value") << with(600, "600;\n")
+                                   << "«vino.txt», línea 46: falta el valor de la columna 2";
+    QTest::newRow("negative absorbance")
+        << with(700, "700;-0,01\n") << "«vino.txt», línea 66: absorbancia negativa (-0.01)";
+    QTest::newRow("infinite absorbance")
+        << with(700, "700;inf\n") << "«vino.txt», línea 66: absorbancia no finita (inf)";
+    QTest::newRow("transmittance above 100 %")
+        << "nm;%T\n"
+            + rows(380, 780, 5,
+                   [](int nm) { return QByteArray::number(nm) + (nm == 380 ? ";100,5\n" : ";50\n"); })
+        << "«vino.txt», línea 2: transmitancia fuera de 0–100 % (100.5)";
+    QTest::newRow("negative fractional transmittance")
+        << "nm;T\n"
+            + rows(380, 780, 5,
+                   [](int nm) { return QByteArray::number(nm) + (nm == 385 ? ";-0,1\n" : ";0,5\n"); })
+        << "«vino.txt», línea 3: transmitancia fuera de 0–1 (-0.1)";
+}
+
+void tst_Spectra::refusals()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QCOMPARE(refusal([&] { spectra::readSpectrumText(bytes.toStdString(), "vino.txt"); }), message);
+}
+
+void tst_Spectra::files()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto path = [&](const char *name) { return dir.filePath(QString::fromUtf8(name)).toStdString(); };
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QString::fromUtf8(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    };
+    write("vacío.csv", QByteArray());
+    write("dos.txt", rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + "\t0,2\t0,3\n"; }));
+    {
+        QFile big(dir.filePath("grande.csv"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(spectra::kMaxFileBytes + 1));
+    }
+    QVERIFY(QDir(dir.path()).mkdir("carpeta.csv"));
+
+    QCOMPARE(refusal([&] { spectra::readSpectrumFile(path("vacío.csv")); }),
+             QString("«%1»: el archivo está vacío").arg(dir.filePath("vacío.csv")));
+    QCOMPARE(refusal([&] { spectra::readSpectrumFile(path("grande.csv")); }),
+             QString("«%1»: el archivo pasa de 64 MiB").arg(dir.filePath("grande.csv")));
+    QCOMPARE(refusal([&] { spectra::readSpectrumFile(path("carpeta.csv")); }),
+             QString("«%1» es una carpeta").arg(dir.filePath("carpeta.csv")));
+    QCOMPARE(refusal([&] { spectra::readSpectrumFile(path("no-existe.csv")); }),
+             QString("No se puede abrir «%1»: No such file or directory").arg(dir.filePath("no-existe.csv")));
+
+    const auto read = spectra::readSpectrumFile(path("dos.txt"));
+    QCOMPARE(names(read), QStringList({"dos", "dos 2"}));
+}
+
+void tst_Spectra::cgats()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Two samples in proportion to SPECTRAL_NORM 1.
+    QByteArray bytes = "CGATS.17\nORIGINATOR \"prueba\"\nKEYWORD \"SPECTRAL_NORM\"\nSPECTRAL_NORM \"1.0\"\n"
+                       "NUMBER_OF_FIELDS 83\nBEGIN_DATA_FORMAT\nSAMPLE_ID SAMPLE_NAME";
+    for (int nm = 780; nm >= 380; nm -= 5) // fields in any order
+        bytes += " SPEC_" + QByteArray::number(nm);
+    bytes += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS 2\nBEGIN_DATA\n1 Claro";
+    for (int nm = 780; nm >= 380; nm -= 5)
+        bytes += " 0.5";
+    bytes += "\n2 Limpio";
+    for (int nm = 780; nm >= 380; nm -= 5)
+        bytes += " 1.0";
+    bytes += "\nEND_DATA\n";
+    const QString path = dir.filePath("medidas.ti3");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    std::vector<spectra::Spectrum> read;
+    try {
+        read = spectra::readSpectrumFile(path.toStdString());
+    } catch (const platform::Error &error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(names(read), QStringList({"Claro", "Limpio"}));
+    QCOMPARE(read[0].wavelengths->front(), 380.0);
+    QCOMPARE(read[0].wavelengths->size(), std::size_t(81));
+    QVERIFY(std::abs(spectra::absorbanceAt(read[0], 450) - std::log10(2.0)) < 1e-12);
+    QCOMPARE(spectra::absorbanceAt(read[1], 450), 0.0);
+
+    const QString broken = dir.filePath("roto.sp");
+    QFile bad(broken);
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("CGATS.17\nBEGIN_DATA_FORMAT\nSPEC_380\n");
+    bad.close();
+    const QString message = refusal([&] { spectra::readSpectrumFile(broken.toStdString()); });
+    QVERIFY2(message.startsWith(QString("«%1»: ").arg(broken)) && message != QString("«%1»: ").arg(broken),
+             qPrintable(message));
+}
+
+QTEST_APPLESS_MAIN(tst_Spectra)
+#include "tst_spectra.moc"

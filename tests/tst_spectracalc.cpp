@@ -1,0 +1,124 @@
+// zintra-calc --spectra run as a user runs it: its lines, its messages and
+// its exit codes.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_SpectraCalc : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void run_data();
+    void run();
+    void help();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_SpectraCalc::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QByteArray clear = "nm;Claro\n", half = "nm,%T\n", gap = "nm;Hueco\n";
+    for (int nm = 380; nm <= 780; nm += 5) {
+        clear += QByteArray::number(nm) + ";0\n";
+        half += QByteArray::number(1160 - nm) + ",50\n"; // descending
+        if (nm != 600)
+            gap += QByteArray::number(nm) + (nm == 605 ? "x" : "") + ";0,1\n";
+    }
+    const QList<QPair<QString, QByteArray>> files
+        = {{"claro.csv", clear}, {"medio.csv", half}, {"hueco.txt", gap}};
+    for (const auto &[name, bytes] : files) {
+        QFile file(m_dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    QVERIFY(QFile::copy(QStringLiteral(ZINTRA_SOURCE_DIR "/docs/espectros-ejemplo.csv"),
+                        m_dir.filePath("espectros-ejemplo.csv")));
+}
+
+void tst_SpectraCalc::run_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    QTest::addColumn<int>("exitCode");
+
+    const QByteArray clear = "Claro\t94.812\t100.000\t107.320\t100.0\t0.00\t0.00\t0.00\t0.00\n";
+    QTest::newRow("the README's example, table formats")
+        << QStringList {"--spectra", "--path", "1", "--reference-path", "2", "espectros-ejemplo.csv"}
+        << QByteArray("Tinto joven\t31.690\t20.110\t9.953\t52.0\t60.27\t26.24\t54.06\t26.65\n"
+                      "Rosado\t71.977\t67.249\t66.449\t85.6\t18.68\t14.77\t18.06\t4.76\n")
+        << QByteArray() << 0;
+    QTest::newRow("fixed decimals, %T read from the header, files in order")
+        << QStringList {"claro.csv", "--precision", "3", "medio.csv", "--spectra"}
+        << QByteArray("Claro\t94.812\t100.000\t107.324\t100.000\t0.000\t0.000\t0.000\t0.000\n"
+                      "medio\t47.406\t50.000\t53.662\t76.069\t0.000\t0.000\t0.000\t0.000\n")
+        << QByteArray() << 0;
+    QTest::newRow("absorbance forced over a %T header")
+        << QStringList {"--spectra", "--absorbance", "--precision", "1", "medio.csv"}
+        << QByteArray("medio\t0.0\t0.0\t0.0\t0.0\t0.0\t0.0\t0.0\t0.0\n") << QByteArray() << 0;
+    QTest::newRow("a refused file names its line; the others are still written")
+        << QStringList {"--spectra", "hueco.txt", "claro.csv"} << clear
+        << QByteArray("zintra-calc: «hueco.txt», línea 46: «605x» no es un número\n") << 1;
+    QTest::newRow("a missing file")
+        << QStringList {"--spectra", "no.csv"} << QByteArray()
+        << QByteArray("zintra-calc: No se puede abrir «no.csv»: No such file or directory\n") << 1;
+    QTest::newRow("no file") << QStringList {"--spectra", "--path", "2"} << QByteArray()
+                             << QByteArray(
+                                    "zintra-calc: --spectra necesita al menos un archivo de espectros\n"
+                                    "Pruebe «zintra-calc --help».\n")
+                             << 2;
+    QTest::newRow("a path of 0") << QStringList {"--spectra", "--path", "0", "claro.csv"} << QByteArray()
+                                 << QByteArray("zintra-calc: --path: «0» no es un espesor válido\n"
+                                               "Pruebe «zintra-calc --help».\n")
+                                 << 2;
+    QTest::newRow("both kinds forced")
+        << QStringList {"--spectra", "--absorbance", "--transmittance", "claro.csv"} << QByteArray()
+        << QByteArray("zintra-calc: --absorbance y --transmittance se excluyen\n"
+                      "Pruebe «zintra-calc --help».\n")
+        << 2;
+    QTest::newRow("precision out of range")
+        << QStringList {"--spectra", "--precision", "18", "claro.csv"} << QByteArray()
+        << QByteArray("zintra-calc: --precision espera un número entero de 0 a 17\n"
+                      "Pruebe «zintra-calc --help».\n")
+        << 2;
+    QTest::newRow("unknown option") << QStringList {"--spectra", "--paht", "1", "claro.csv"} << QByteArray()
+                                    << QByteArray("zintra-calc: opción desconocida «--paht»\n"
+                                                  "Pruebe «zintra-calc --help».\n")
+                                    << 2;
+}
+
+void tst_SpectraCalc::run()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QFETCH(int, exitCode);
+    QProcess process;
+    process.setWorkingDirectory(m_dir.path());
+    process.start(QStringLiteral(ZINTRA_CALC), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardError(), err);
+    QCOMPARE(process.readAllStandardOutput(), out);
+    QCOMPARE(process.exitCode(), exitCode);
+}
+
+void tst_SpectraCalc::help()
+{
+    QProcess process;
+    process.start(QStringLiteral(ZINTRA_CALC), {"--help"});
+    QVERIFY(process.waitForFinished(60000));
+    const QByteArray help = process.readAllStandardOutput();
+    QVERIFY(help.contains("Uso: zintra-calc [ARCHIVO]..."));
+    QVERIFY(help.contains("Uso: zintra-calc --spectra [OPCIONES] ARCHIVO..."));
+    QVERIFY(help.contains("--reference-path MM"));
+    QCOMPARE(process.exitCode(), 0);
+}
+
+QTEST_APPLESS_MAIN(tst_SpectraCalc)
+#include "tst_spectracalc.moc"

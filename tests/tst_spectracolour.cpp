@@ -1,0 +1,291 @@
+// The full-spectrum colour: the clear sample's white, the path scaling,
+// the interpolation onto 5 nm, the four-wavelength result beside it, and an
+// independent oracle (Argyll's spec2cie, run as a separate program).
+
+#include "colour/coordinates.h"
+#include "platform/error.h"
+#include "spectra/fullspectrum.h"
+#include "spectra/reader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using Curve = std::function<double(double nm)>;
+
+spectra::Spectrum sampled(double from, double to, double step, const Curve &a)
+{
+    spectra::Spectrum s;
+    s.name = "muestra";
+    std::vector<double> wavelengths;
+    for (double nm = from; nm <= to + 1e-9; nm += step) {
+        wavelengths.push_back(nm);
+        s.absorbances.push_back(a(nm));
+    }
+    s.wavelengths = std::make_shared<const std::vector<double>>(std::move(wavelengths));
+    return s;
+}
+
+QString text(const colour::Coordenadas &c)
+{
+    return QStringLiteral("X %1 Y %2 Z %3 L* %4 C* %5 h* %6 a* %7 b* %8")
+        .arg(c.X, 0, 'g', 17)
+        .arg(c.Y, 0, 'g', 17)
+        .arg(c.Z, 0, 'g', 17)
+        .arg(c.L, 0, 'g', 17)
+        .arg(c.C, 0, 'g', 17)
+        .arg(c.h, 0, 'g', 17)
+        .arg(c.a, 0, 'g', 17)
+        .arg(c.b, 0, 'g', 17);
+}
+
+bool near(const colour::Coordenadas &x, const colour::Coordenadas &y, double tolerance)
+{
+    const auto u = colour::enOrdenDeColumnas(x), v = colour::enOrdenDeColumnas(y);
+    for (std::size_t i = 0; i < u.size(); ++i)
+        if (!(std::abs(u[i] - v[i]) <= tolerance))
+            return false;
+    return true;
+}
+
+// A wine-like absorbance: a broad band near 520 nm over a slope from the blue.
+double wine(double nm)
+{
+    return 0.9 * std::exp(-std::pow((nm - 525) / 60, 2)) + 1.6 * std::exp(-(nm - 380) / 70) + 0.02;
+}
+
+} // namespace
+
+class tst_SpectraColour : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clearSampleIsTheWhite();
+    void flatSpectrum_data();
+    void flatSpectrum();
+    void pathScaling();
+    void interpolation_data();
+    void interpolation();
+    void fourWavelengths();
+    void paths_data();
+    void paths();
+    void againstSpec2cie();
+};
+
+void tst_SpectraColour::clearSampleIsTheWhite()
+{
+    const auto c = spectra::referenceColour(sampled(380, 780, 5, [](double) { return 0.0; }), 10, 2);
+    QCOMPARE(c.L, 100.0);
+    QCOMPARE(c.a, 0.0);
+    QCOMPARE(c.b, 0.0);
+    QCOMPARE(c.C, 0.0);
+    QCOMPARE(c.h, 0.0);
+    QCOMPARE(c.Y, 100.0);
+}
+
+void tst_SpectraColour::flatSpectrum_data()
+{
+    QTest::addColumn<double>("absorbance");
+    QTest::addColumn<double>("L");
+    // A flat spectrum is a grey: Y = 100 T, L* from Y alone.
+    QTest::newRow("A 0.30: T 50.1 %, L* 76.1") << 0.30 << 116 * std::cbrt(std::pow(10, -0.3)) - 16;
+    QTest::newRow("A 3: below the cube root's break, 7.787 t + 16/116")
+        << 3.0 << 116 * (7.787 * 1e-3 + 16.0 / 116) - 16;
+    QTest::newRow("infinite (T = 0 %): black") << HUGE_VAL << 0.0;
+}
+
+void tst_SpectraColour::flatSpectrum()
+{
+    QFETCH(double, absorbance);
+    QFETCH(double, L);
+    const auto c = spectra::referenceColour(sampled(380, 780, 5, [=](double) { return absorbance; }), 10, 10);
+    QVERIFY2(std::abs(c.L - L) < 1e-9 && std::abs(c.a) < 1e-9 && std::abs(c.b) < 1e-9, qPrintable(text(c)));
+}
+
+void tst_SpectraColour::pathScaling()
+{
+    // 1 mm referred to 2 mm is the same spectrum doubled, measured at 2 mm.
+    const auto once = spectra::referenceColour(sampled(380, 780, 5, wine), 1, 2);
+    const auto twice
+        = spectra::referenceColour(sampled(380, 780, 5, [](double nm) { return 2 * wine(nm); }), 2, 2);
+    QVERIFY2(near(once, twice, 1e-12), qPrintable(text(once) + "\n" + text(twice)));
+    QVERIFY2(once.L < 60 && once.a > 20, qPrintable(text(once)));
+}
+
+void tst_SpectraColour::interpolation_data()
+{
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("from");
+    QTest::newRow("2 nm from 380") << 2.0 << 380.0;
+    QTest::newRow("10 nm from 380") << 10.0 << 380.0;
+    QTest::newRow("10 nm from 375, no point on the 5 nm grid's odd ones") << 10.0 << 375.0;
+    QTest::newRow("1 nm from 370") << 1.0 << 370.0;
+}
+
+void tst_SpectraColour::interpolation()
+{
+    QFETCH(double, step);
+    QFETCH(double, from);
+    // The grid takes measured points as they are and interpolates linearly
+    // between neighbours: on a curve, each grid value lies on the chord of
+    // the points around it.
+    const auto s = sampled(from, 790, step, wine);
+    const spectra::Grid grid = spectra::onStandardWavelengths(s);
+    for (std::size_t i = 0; i < spectra::kPoints; ++i) {
+        const double nm = 380 + 5.0 * double(i);
+        const double below = from + step * std::floor((nm - from) / step + 1e-9);
+        const double t = (nm - below) / step;
+        const double expected = t == 0 ? wine(nm) : wine(below) + (wine(below + step) - wine(below)) * t;
+        QVERIFY2(std::abs(grid[i] - expected) < 1e-12,
+                 qPrintable(QStringLiteral("%1 nm: %2, expected %3").arg(nm).arg(grid[i]).arg(expected)));
+    }
+    // A straight line is interpolated exactly, whatever the step.
+    const auto line = [](double nm) { return 0.2 + (nm - 380) / 1000; };
+    const auto coarse = spectra::referenceColour(sampled(from, 790, step, line), 10, 10);
+    const auto fine = spectra::referenceColour(sampled(380, 780, 5, line), 10, 10);
+    QVERIFY2(near(coarse, fine, 1e-12), qPrintable(text(coarse) + "\n" + text(fine)));
+}
+
+void tst_SpectraColour::fourWavelengths()
+{
+    // The quick method on a spectrum through the table's own computation:
+    // the worked example of the four-wavelength method at 450/520/570/630.
+    spectra::Spectrum s = sampled(380, 780, 10, [](double nm) {
+        return nm < 500 ? 0.35 : nm < 550 ? 0.50 : nm < 600 ? 0.40 : 0.12;
+    });
+    s.wavelengths
+        = std::make_shared<const std::vector<double>>(std::vector<double> {380, 450, 520, 570, 630, 780});
+    s.absorbances = {0.35, 0.35, 0.50, 0.40, 0.12, 0.12};
+    const auto expected = colour::CalcularCoordenadas(0.35L, 0.50L, 0.40L, 0.12L, 1, 2);
+    QCOMPARE(text(spectra::fourWavelengthColour(s, 1, 2)), text(expected));
+    // A path that is not whole folds into the absorbances.
+    const auto half = spectra::fourWavelengthColour(s, 0.5, 2);
+    const auto scaled = colour::CalcularCoordenadas(0.35L * 4, 0.50L * 4, 0.40L * 4, 0.12L * 4, 1, 1);
+    QCOMPARE(text(half), text(scaled));
+}
+
+void tst_SpectraColour::paths_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("mm"); // 0: refused
+    QTest::newRow("whole") << "10" << 10.0;
+    QTest::newRow("decimal comma, blanks around") << " 2,5 " << 2.5;
+    QTest::newRow("decimal point") << "0.5" << 0.5;
+    QTest::newRow("zero") << "0" << 0.0;
+    QTest::newRow("negative") << "-1" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("letters after") << "10mm" << 0.0;
+    QTest::newRow("infinite") << "inf" << 0.0;
+}
+
+void tst_SpectraColour::paths()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, mm);
+    try {
+        QCOMPARE(spectra::parsePath(typed.toStdString()), mm);
+    } catch (const platform::Error &error) {
+        QCOMPARE(mm, 0.0);
+        QCOMPARE(QString::fromStdString(error.text()), QString("«%1» no es un espesor válido").arg(typed));
+    }
+}
+
+void tst_SpectraColour::againstSpec2cie()
+{
+    const QString spec2cie = QStandardPaths::findExecutable("spec2cie");
+    if (spec2cie.isEmpty())
+        QSKIP("spec2cie (Debian's argyll) is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    // Samples from clear to dark; spec2cie reads transmittances in percent,
+    // and so does our CGATS reader: the same file goes to both. Its D65LAB
+    // fields are CIELAB on the D65 white of the observer chosen, from its own
+    // tables (1 nm, interpolated its own way).
+    // Wine colours agree within 0.1 in L*, a* and b* (0.07 at worst when
+    // this was written); a saturated green, far from any wine, is where the
+    // two sets of tables part most (0.104 in a*).
+    struct Sample
+    {
+        const char *name;
+        Curve curve;
+        double tolerance;
+    };
+    const QList<Sample> curves = {
+        {"claro", [](double) { return 0.0; }, 0.1},
+        {"tinto", wine, 0.1},
+        {"tinto_oscuro", [](double nm) { return 2.5 * wine(nm); }, 0.1},
+        {"blanco", [](double nm) { return 0.35 * std::exp(-(nm - 380) / 45); }, 0.1},
+        {"rosado", [](double nm) { return 0.25 * wine(nm); }, 0.1},
+        {"verde", [](double nm) { return 0.8 - 0.7 * std::exp(-std::pow((nm - 530) / 40, 2)); }, 0.15},
+    };
+    QByteArray ti3
+        = "CTI3\nDESCRIPTOR \"oraculo\"\nORIGINATOR \"zintra\"\nDEVICE_CLASS \"OUTPUT\"\n"
+          "COLOR_REP \"RGB_XYZ\"\nKEYWORD \"SPECTRAL_BANDS\"\nSPECTRAL_BANDS \"81\"\n"
+          "KEYWORD \"SPECTRAL_START_NM\"\nSPECTRAL_START_NM \"380.0\"\nKEYWORD \"SPECTRAL_END_NM\"\n"
+          "SPECTRAL_END_NM \"780.0\"\nKEYWORD \"SPECTRAL_NORM\"\nSPECTRAL_NORM \"100.0\"\n"
+          "NUMBER_OF_FIELDS 85\nBEGIN_DATA_FORMAT\nSAMPLE_ID RGB_R RGB_G RGB_B";
+    for (int nm = 380; nm <= 780; nm += 5)
+        ti3 += " SPEC_" + QByteArray::number(nm);
+    ti3 += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " + QByteArray::number(curves.size()) + "\nBEGIN_DATA\n";
+    for (const auto &[name, curve, tolerance] : curves) {
+        ti3 += name + QByteArray(" 0 0 0");
+        for (int nm = 380; nm <= 780; nm += 5)
+            ti3 += " "
+                + QByteArray::number(100 * std::pow(10.0, -curve(nm)), 'f', 10); // spec2cie wants a point
+        ti3 += "\n";
+    }
+    ti3 += "END_DATA\n";
+    const QString input = dir.filePath("muestras.ti3"), output = dir.filePath("cie.ti3");
+    QFile in(input);
+    QVERIFY(in.open(QIODevice::WriteOnly));
+    QCOMPARE(in.write(ti3), ti3.size());
+    in.close();
+
+    QProcess run;
+    run.start(spec2cie, {"-i", "D65", "-o", "1964_10", "-n", input, output});
+    QVERIFY(run.waitForFinished(60000));
+    QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+    QFile out(output);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = out.readAll().split('\n');
+    const qsizetype formatAt = lines.indexOf("BEGIN_DATA_FORMAT");
+    QVERIFY(formatAt >= 0);
+    const QList<QByteArray> fields = lines[formatAt + 1].simplified().split(' ');
+    const qsizetype L = fields.indexOf("D65LAB_L"), a = fields.indexOf("D65LAB_A"),
+                    b = fields.indexOf("D65LAB_B");
+    QVERIFY(L >= 0 && a >= 0 && b >= 0);
+
+    const std::vector<spectra::Spectrum> ours = spectra::readSpectrumFile(input.toStdString());
+    QCOMPARE(ours.size(), std::size_t(curves.size()));
+    const qsizetype dataAt = lines.indexOf("BEGIN_DATA");
+    double worst = 0;
+    for (qsizetype i = 0; i < curves.size(); ++i) {
+        const QList<QByteArray> values = lines[dataAt + 1 + i].simplified().split(' ');
+        const auto c = spectra::referenceColour(ours[std::size_t(i)], 10, 10);
+        const double dL = std::abs(c.L - values[L].toDouble()), da = std::abs(c.a - values[a].toDouble()),
+                     db = std::abs(c.b - values[b].toDouble());
+        const double tolerance = curves[i].tolerance;
+        if (tolerance <= 0.1)
+            worst = std::max({worst, dL, da, db});
+        QVERIFY2(dL <= tolerance && da <= tolerance && db <= tolerance,
+                 qPrintable(QStringLiteral("%1: ours L* %2 a* %3 b* %4, spec2cie %5 %6 %7")
+                                .arg(curves[i].name)
+                                .arg(c.L)
+                                .arg(c.a)
+                                .arg(c.b)
+                                .arg(values[L].constData(), values[a].constData(), values[b].constData())));
+    }
+    qInfo("spec2cie agrees with the wine colours within %.4f in L*, a*, b*", worst);
+}
+
+QTEST_APPLESS_MAIN(tst_SpectraColour)
+#include "tst_spectracolour.moc"

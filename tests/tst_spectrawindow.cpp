@@ -1,0 +1,233 @@
+// The Espectros window driven through its controls and the dialog seam:
+// import (a refused file changes nothing), edit a path and a reference, add
+// to the results table with Calculate's rules, the 50-row limit.
+
+#include "app/spectrawindow.h"
+#include "colour/formatocelda.h"
+#include "platform/stringgrid.h"
+#include "spectra/fullspectrum.h"
+#include "spectra/reader.h"
+#include "windowfixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A file with `samples` columns named "<prefix>1", "<prefix>2"...: sample k
+// has absorbance 0.1·k at every wavelength, plus a slope.
+QByteArray spectrumFile(int samples, const QByteArray &prefix)
+{
+    QByteArray bytes = "nm";
+    for (int k = 1; k <= samples; ++k)
+        bytes += ";" + prefix + QByteArray::number(k);
+    bytes += "\n";
+    for (int nm = 380; nm <= 780; nm += 5) {
+        bytes += QByteArray::number(nm);
+        for (int k = 1; k <= samples; ++k)
+            bytes += ";" + QByteArray::number(0.1 * k + (780 - nm) / 1000.0).replace('.', ',');
+        bytes += "\n";
+    }
+    return bytes;
+}
+
+} // namespace
+
+class tst_SpectraWindow : public QObject, public MainWindowFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { createWindow(); }
+    void cleanup() { destroyWindow(); }
+    void madeOnceAndKept();
+    void importRefusesAFileWhole();
+    void editPathAndReference();
+    void addToTable();
+    void fiftyRowLimit();
+
+private:
+    SpectraWindow *open();
+    void importFiles(const QStringList &names);
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void tst_SpectraWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QByteArray broken = spectrumFile(1, "X");
+    broken.replace("\n500;", "\n500;x");
+    const QList<QPair<QString, QByteArray>> files = {
+        {"dos.csv", spectrumFile(2, "Tinto ")}, {"roto.csv", broken}, {"muchos.csv", spectrumFile(52, "M")}};
+    for (const auto &[name, bytes] : files) {
+        QFile f(m_dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+    QVERIFY(QDir(m_dir.path()).mkdir("carpeta"));
+}
+
+SpectraWindow *tst_SpectraWindow::open()
+{
+    m_form->Espectros1->trigger();
+    return m_form->spectraWindow();
+}
+
+void tst_SpectraWindow::importFiles(const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths << file(name);
+    m_messages->fileAnswers.enqueue(paths);
+    QTest::mouseClick(m_form->spectraWindow()->Importar, Qt::LeftButton);
+}
+
+void tst_SpectraWindow::madeOnceAndKept()
+{
+    QVERIFY(!m_form->spectraWindow());
+    SpectraWindow *window = open();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->parentWidget(), m_form.get());
+    QVERIFY(!window->isModal());
+    window->close();
+    QCOMPARE(open(), window);
+    QVERIFY(window->isVisible());
+}
+
+void tst_SpectraWindow::importRefusesAFileWhole()
+{
+    SpectraWindow *window = open();
+    importFiles({"dos.csv", "roto.csv"});
+    QCOMPARE(m_messages->fileDialogs.size(), 1);
+    QCOMPARE(m_messages->fileDialogs[0].title, QString("Importar espectros"));
+    QVERIFY(m_messages->fileDialogs[0].multipleFiles);
+    QCOMPARE(m_messages->errors(),
+             QStringList {QString("«%1», línea 26: «x0,38» no es un número").arg(file("roto.csv"))});
+    QCOMPARE(window->Tabla->rowCount(), 2);
+    QCOMPARE(window->Tabla->item(0, SpectraWindow::Nombre)->text(), QString("Tinto 1"));
+    QCOMPARE(window->Tabla->item(1, SpectraWindow::Archivo)->text(), QString("dos.csv"));
+
+    // The main window's wine type (red, 2 mm) and the measured path (10 mm).
+    const auto read = spectra::readSpectrumFile(file("dos.csv").toStdString());
+    const auto expected = spectra::referenceColour(read[1], 10, 2);
+    QCOMPARE(window->Tabla->item(1, SpectraWindow::L)->text(),
+             QString::fromStdString(colour::FormatoCelda(expected.L, 3, 1)));
+    QCOMPARE(window->Tabla->item(1, SpectraWindow::A)->text(),
+             QString::fromStdString(colour::FormatoCelda(expected.a, 4, 2)));
+    QVERIFY(window->rows()[1].quick.has_value());
+    QCOMPARE(window->Tabla->item(1, SpectraWindow::DeltaE00)->text(),
+             QString::number(window->rows()[1].deltaE00, 'f', 2));
+
+    // A folder, then a bad measured path: nothing changes.
+    m_messages->clear();
+    importFiles({"carpeta"});
+    QCOMPARE(m_messages->errors(), QStringList {QString("«%1» es una carpeta").arg(file("carpeta"))});
+    window->EspesorMedido->setText("0");
+    m_messages->clear();
+    importFiles({"dos.csv"});
+    QCOMPARE(m_messages->errors(), QStringList {"«0» no es un espesor válido"});
+    QCOMPARE(m_messages->fileDialogs.size(), 0);
+    QCOMPARE(window->Tabla->rowCount(), 2);
+}
+
+void tst_SpectraWindow::editPathAndReference()
+{
+    SpectraWindow *window = open();
+    importFiles({"dos.csv"});
+    const auto read = spectra::readSpectrumFile(file("dos.csv").toStdString());
+
+    window->Tabla->item(0, SpectraWindow::Espesor)->setText("1");
+    QCOMPARE(window->rows()[0].path, 1.0);
+    QCOMPARE(window->Tabla->item(0, SpectraWindow::L)->text(),
+             QString::fromStdString(colour::FormatoCelda(spectra::referenceColour(read[0], 1, 2).L, 3, 1)));
+
+    m_messages->clear();
+    window->Tabla->item(0, SpectraWindow::Espesor)->setText("2,5 mm");
+    QCOMPARE(m_messages->errors(), QStringList {"«2,5 mm» no es un espesor válido"});
+    QCOMPARE(window->Tabla->item(0, SpectraWindow::Espesor)->text(), QString("1"));
+    QCOMPARE(window->rows()[0].path, 1.0);
+
+    // The list of reference paths, from the keyboard: F2 opens it.
+    QTableWidgetItem *reference = window->Tabla->item(0, SpectraWindow::Referencia);
+    QCOMPARE(reference->text(), QString("Tinto / rosado (2 mm)"));
+    window->Tabla->setCurrentItem(reference);
+    window->Tabla->editItem(reference);
+    auto *list = window->Tabla->findChild<QComboBox *>();
+    QVERIFY(list);
+    QCOMPARE(list->currentText(), QString("Tinto / rosado (2 mm)"));
+    list->setCurrentIndex(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(reference->text(), QString("Blanco / brandy (10 mm)")); // the delegate commits queued
+    QCOMPARE(window->rows()[0].referencePath, 10);
+    QCOMPARE(window->Tabla->item(0, SpectraWindow::L)->text(),
+             QString::fromStdString(colour::FormatoCelda(spectra::referenceColour(read[0], 1, 10).L, 3, 1)));
+}
+
+void tst_SpectraWindow::addToTable()
+{
+    SpectraWindow *window = open();
+    importFiles({"dos.csv"});
+    window->Tabla->item(1, SpectraWindow::Nombre)->setText("Crianza");
+    QSignalSpy changed(m_form.get(), &TForm1::tableChanged);
+
+    window->Tabla->clearSelection();
+    m_messages->clear();
+    QTest::mouseClick(window->Anadir, Qt::LeftButton);
+    QCOMPARE(m_messages->messages(), QStringList {"Seleccione las muestras que quiere añadir a la tabla"});
+    QCOMPARE(changed.count(), 0);
+
+    // Numbering on, from 7: the labels are numbered as Calculate numbers them.
+    m_numbering->RadioButton1->setChecked(true);
+    m_form->setNumOrden(7);
+    window->Tabla->selectAll();
+    QTest::mouseClick(window->Anadir, Qt::LeftButton);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_form->filaActual(), 3);
+    QCOMPARE(m_form->numOrden(), 9);
+    QCOMPARE(m_form->Resultados1->cell(1, 1), QString("Tinto 17"));
+    QCOMPARE(m_form->Resultados1->cell(1, 2), QString("Crianza8"));
+    const auto cells = colour::celdasResultado(window->rows()[1].reference);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(m_form->Resultados1->cell(2 + i, 2), QString::fromStdString(cells[std::size_t(i)]));
+}
+
+void tst_SpectraWindow::fiftyRowLimit()
+{
+    SpectraWindow *window = open();
+    importFiles({"muchos.csv"});
+    QCOMPARE(window->Tabla->rowCount(), 52);
+    QSignalSpy changed(m_form.get(), &TForm1::tableChanged);
+    m_messages->clear();
+    window->Tabla->selectAll();
+    QTest::mouseClick(window->Anadir, Qt::LeftButton);
+    QCOMPARE(
+        m_messages->messages(),
+        QStringList({"Numero máximo de muestras = 50", "La tabla está llena: no se añadieron 2 muestras"}));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_form->filaActual(), 50);
+    QCOMPARE(m_form->Resultados1->cell(1, 50), QString("M50"));
+    QCOMPARE(m_form->Resultados1->rowCount(), 51);
+
+    // Once full, one more sample overwrites row 50, as Calculate does.
+    m_messages->clear();
+    window->Tabla->clearSelection();
+    window->Tabla->selectRow(51);
+    QTest::mouseClick(window->Anadir, Qt::LeftButton);
+    QCOMPARE(m_messages->messages(), QStringList {"Numero máximo de muestras = 50"});
+    QCOMPARE(m_form->Resultados1->cell(1, 50), QString("M52"));
+}
+
+QTEST_MAIN(tst_SpectraWindow)
+#include "tst_spectrawindow.moc"

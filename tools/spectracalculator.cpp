@@ -1,0 +1,182 @@
+#include "tools/spectracalculator.h"
+
+#include "colour/formatocelda.h"
+#include "platform/error.h"
+#include "spectra/fullspectrum.h"
+#include "spectra/reader.h"
+#include "tools/batchcalculator.h"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace tools {
+
+const char kSpectraHelp[] = R"(
+Uso: zintra-calc --spectra [OPCIONES] ARCHIVO...
+Calcula por el método de referencia (espectro completo de 380 a 780 nm cada
+5 nm, iluminante D65, observador de 10°) el color de cada muestra de los
+archivos de espectros: CSV o texto en cualquiera de las disposiciones que
+exportan los espectrofotómetros, o CGATS (.sp, .ti3, .it8, .cgats).
+
+  --path MM            espesor de cubeta en que se midió (10 por omisión)
+  --reference-path MM  espesor al que se refieren las coordenadas (10 por
+                       omisión; 2 para tintos y rosados)
+  --absorbance         los valores son absorbancias
+  --transmittance      los valores son transmitancias en % (por omisión lo
+                       dice la cabecera: "%T", "T%" o "T"; si no, absorbancias)
+  --precision N        escribe cada valor con N decimales en lugar de los
+                       formatos de la tabla de resultados
+
+Por cada muestra escribe una línea: el nombre, un tabulador y X, Y, Z, L*,
+C*, h*, a*, b* separados por tabuladores. Un archivo rechazado se indica en
+la salida de errores con su nombre y su línea, y el código de salida es 1.
+
+Ejemplo:
+  $ zintra-calc --spectra --path 1 --reference-path 2 espectros-ejemplo.csv
+  Tinto joven	31.690	20.110	9.953	52.0	60.27	26.24	54.06	26.65
+  Rosado	71.977	67.249	66.449	85.6	18.68	14.77	18.06	4.76
+)";
+
+namespace {
+
+constexpr char kProgram[] = "zintra-calc";
+
+struct Options
+{
+    double path = 10;
+    double referencePath = 10;
+    spectra::ValueKind kind = spectra::ValueKind::Detect;
+    int precision = -1;
+    std::vector<std::string> files;
+};
+
+int usage(std::FILE *err, const std::string &problem)
+{
+    std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
+    return kUsageError;
+}
+
+std::optional<int> parsePrecision(std::string_view text)
+{
+    int value = -1;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0 || value > 17)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+bool wantsSpectra(std::span<const std::string_view> arguments)
+{
+    for (const std::string_view argument : arguments) {
+        if (argument == "--")
+            return false;
+        if (argument == "--spectra")
+            return true;
+    }
+    return false;
+}
+
+std::string spectrumRow(std::string_view name, const colour::Coordenadas &coordenadas, int precision)
+{
+    std::string row(name);
+    for (char &c : row)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    const auto values = colour::enOrdenDeColumnas(coordenadas);
+    char cell[colour::kCellTextCapacity + 320];
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        row.push_back('\t');
+        if (precision < 0) {
+            const auto &column = colour::kResultColumns[i];
+            row.append(cell, colour::formatoCeldaEn(cell, values[i], column.precision, column.decimales));
+        } else {
+            const auto result
+                = std::to_chars(cell, cell + sizeof cell, values[i], std::chars_format::fixed, precision);
+            row.append(cell, result.ptr);
+        }
+    }
+    row.push_back('\n');
+    return row;
+}
+
+int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err)
+{
+    Options options;
+    bool optionsEnd = false, absorbance = false, transmittance = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (optionsEnd || argument == "-" || !argument.starts_with('-')) {
+            options.files.emplace_back(argument);
+            continue;
+        }
+        const auto value = [&]() -> std::optional<std::string_view> {
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[++i];
+        };
+        if (argument == "--")
+            optionsEnd = true;
+        else if (argument == "--spectra")
+            continue;
+        else if (argument == "--help" || argument == "-h") {
+            std::fputs(kSpectraHelp + 1, out);
+            return std::fflush(out) == 0 ? kAllComputed : kUsageError;
+        } else if (argument == "--absorbance")
+            absorbance = true;
+        else if (argument == "--transmittance")
+            transmittance = true;
+        else if (argument == "--path" || argument == "--reference-path") {
+            const auto text = value();
+            if (!text)
+                return usage(err, "falta el valor de " + std::string(argument));
+            try {
+                (argument == "--path" ? options.path : options.referencePath) = spectra::parsePath(*text);
+            } catch (const platform::Error &error) {
+                return usage(err, std::string(argument) + ": " + error.text());
+            }
+        } else if (argument == "--precision") {
+            const auto text = value();
+            const auto precision = text ? parsePrecision(*text) : std::nullopt;
+            if (!precision)
+                return usage(err, "--precision espera un número entero de 0 a 17");
+            options.precision = *precision;
+        } else {
+            return usage(err, "opción desconocida «" + std::string(argument) + "»");
+        }
+    }
+    if (absorbance && transmittance)
+        return usage(err, "--absorbance y --transmittance se excluyen");
+    if (options.files.empty())
+        return usage(err, "--spectra necesita al menos un archivo de espectros");
+    options.kind = absorbance ? spectra::ValueKind::Absorbance
+        : transmittance       ? spectra::ValueKind::Transmittance
+                              : spectra::ValueKind::Detect;
+
+    bool refused = false;
+    for (const std::string &file : options.files) {
+        std::string rows;
+        try {
+            for (const spectra::Spectrum &spectrum : spectra::readSpectrumFile(file, options.kind))
+                rows += spectrumRow(spectrum.name,
+                                    spectra::referenceColour(spectrum, options.path, options.referencePath),
+                                    options.precision);
+        } catch (const platform::Error &error) {
+            std::fflush(out);
+            std::fprintf(err, "%s: %s\n", kProgram, error.what());
+            refused = true;
+            continue;
+        }
+        if (std::fwrite(rows.data(), 1, rows.size(), out) != rows.size())
+            break;
+    }
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);
+        return kUsageError;
+    }
+    return refused ? kSomeRefused : kAllComputed;
+}
+
+} // namespace tools

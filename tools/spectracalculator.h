@@ -1,0 +1,40 @@
+#pragma once
+// zintra-calc --spectra: the full-spectrum colour of every sample in the
+// spectrum files named, with the reader and the computation the Espectros
+// window uses (spectra/reader.h, spectra/fullspectrum.h).
+//
+//   zintra-calc --spectra [--path MM] [--reference-path MM]
+//               [--absorbance | --transmittance] [--precision N] FILE...
+//
+// Output, one line per sample on standard output: the name, a tab, then X,
+// Y, Z, L*, C*, h*, a*, b* separated by tabs, in the results table's cell
+// formats, or with N fixed decimals each under --precision N (0 to 17).
+// A refused file: its message on standard error ("zintra-calc: «F», línea
+// N: ..."), nothing on standard output for it, the other files still read,
+// exit code 1. Usage errors (no file, an unknown option, a bad number)
+// exit 2; otherwise 0.
+
+#include "colour/coordinates.h"
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// The part of zintra-calc --help about spectra.
+extern const char kSpectraHelp[];
+
+// True when the arguments ask for the spectra mode (a --spectra before any
+// "--").
+bool wantsSpectra(std::span<const std::string_view> arguments);
+
+int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err);
+
+// One output line: the name (tabs and line ends in it become blanks), a tab
+// and the eight values in the table's column order, ending in "\n".
+// precision < 0: the table's cell formats; else that many fixed decimals.
+std::string spectrumRow(std::string_view name, const colour::Coordenadas &coordenadas, int precision);
+
+} // namespace tools
