@@ -87,6 +87,21 @@ void tst_SpectraCalc::run_data()
         << QByteArray("zintra-calc: --precision espera un número entero de 0 a 17\n"
                       "Pruebe «zintra-calc --help».\n")
         << 2;
+    // A grey of L* 76.069 against the clear sample: ΔE*ab is ΔL* alone, and
+    // ΔE00 is ΔL* / SL with SL = 1 + 0.015 (L̄ − 50)² / √(20 + (L̄ − 50)²).
+    QTest::newRow("--reference in a later file: earlier rows wait for it")
+        << QStringList {"--spectra", "medio.csv", "claro.csv", "--reference", "Claro"}
+        << QByteArray("medio\t47.406\t50.000\t53.662\t76.1\t0.00\t0.00\t0.00\t0.00\t23.93\t15.28\n"
+                      "Claro\t94.812\t100.000\t107.320\t100.0\t0.00\t0.00\t0.00\t0.00\t0.00\t0.00\n")
+        << QByteArray() << 0;
+    QTest::newRow("--precision sets the decimals of the differences too")
+        << QStringList {"--spectra", "--precision", "1", "--reference=Claro", "claro.csv", "medio.csv"}
+        << QByteArray("Claro\t94.8\t100.0\t107.3\t100.0\t0.0\t0.0\t0.0\t0.0\t0.0\t0.0\n"
+                      "medio\t47.4\t50.0\t53.7\t76.1\t0.0\t0.0\t0.0\t0.0\t23.9\t15.3\n")
+        << QByteArray() << 0;
+    QTest::newRow("--reference naming no sample writes nothing")
+        << QStringList {"--spectra", "--reference", "Nada", "claro.csv"} << QByteArray()
+        << QByteArray("zintra-calc: no hay ninguna muestra llamada «Nada»\n") << 2;
     QTest::newRow("unknown option") << QStringList {"--spectra", "--paht", "1", "claro.csv"} << QByteArray()
                                     << QByteArray("zintra-calc: opción desconocida «--paht»\n"
                                                   "Pruebe «zintra-calc --help».\n")

@@ -5,6 +5,7 @@
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
 #include "tools/batchcalculator.h"
+#include "tools/referencecolumns.h"
 
 #include <charconv>
 #include <optional>
@@ -27,6 +28,8 @@ exportan los espectrofotómetros, o CGATS (.sp, .ti3, .it8, .cgats).
                        dice la cabecera: "%T", "T%" o "T"; si no, absorbancias)
   --precision N        escribe cada valor con N decimales en lugar de los
                        formatos de la tabla de resultados
+  --reference NOMBRE   añade ΔE*ab y ΔE00 respecto a la primera muestra
+                       llamada NOMBRE (con dos decimales, o N con --precision)
 
 Por cada muestra escribe una línea: el nombre, un tabulador y X, Y, Z, L*,
 C*, h*, a*, b* separados por tabuladores. Un archivo rechazado se indica en
@@ -48,6 +51,7 @@ struct Options
     double referencePath = 10;
     spectra::ValueKind kind = spectra::ValueKind::Detect;
     int precision = -1;
+    std::optional<std::string> reference; // --reference NAME
     std::vector<std::string> files;
 };
 
@@ -117,7 +121,16 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
                 return std::nullopt;
             return arguments[++i];
         };
-        if (argument == "--")
+        if (argument == "--reference" || argument.starts_with("--reference=")) {
+            // The absorbance lines' option, read by its own rule; here
+            // --precision stays the decimals of every value, ΔE included.
+            ReferenceOptions reference;
+            std::string problem;
+            takeReferenceOption(arguments, i, reference, problem);
+            if (!problem.empty())
+                return usage(err, problem);
+            options.reference = reference.name;
+        } else if (argument == "--")
             optionsEnd = true;
         else if (argument == "--spectra")
             continue;
@@ -155,14 +168,22 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
         : transmittance       ? spectra::ValueKind::Transmittance
                               : spectra::ValueKind::Detect;
 
+    std::optional<ReferenceColumns> reference;
+    if (options.reference)
+        reference.emplace(*options.reference,
+                          options.precision >= 0 ? options.precision : kDefaultDeltaPrecision);
     bool refused = false;
     for (const std::string &file : options.files) {
         std::string rows;
         try {
-            for (const spectra::Spectrum &spectrum : spectra::readSpectrumFile(file, options.kind))
-                rows += spectrumRow(spectrum.name,
-                                    spectra::referenceColour(spectrum, options.path, options.referencePath),
-                                    options.precision);
+            for (const spectra::Spectrum &spectrum : spectra::readSpectrumFile(file, options.kind)) {
+                const colour::Coordenadas colour
+                    = spectra::referenceColour(spectrum, options.path, options.referencePath);
+                const std::size_t start = rows.size();
+                rows += spectrumRow(spectrum.name, colour, options.precision);
+                if (reference)
+                    reference->take(spectrum.name, compare::Lab {colour.L, colour.a, colour.b}, rows, start);
+            }
         } catch (const platform::Error &error) {
             std::fflush(out);
             std::fprintf(err, "%s: %s\n", kProgram, error.what());
@@ -171,6 +192,13 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
         }
         if (std::fwrite(rows.data(), 1, rows.size(), out) != rows.size())
             break;
+    }
+    if (reference) {
+        if (const std::string problem = reference->finish(); !problem.empty()) {
+            std::fflush(out);
+            std::fprintf(err, "%s: %s\n", kProgram, problem.c_str());
+            return kUsageError;
+        }
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);

@@ -4,11 +4,15 @@
 // window uses (spectra/reader.h, spectra/fullspectrum.h).
 //
 //   zintra-calc --spectra [--path MM] [--reference-path MM]
-//               [--absorbance | --transmittance] [--precision N] FILE...
+//               [--absorbance | --transmittance] [--precision N]
+//               [--reference NAME] FILE...
 //
 // Output, one line per sample on standard output: the name, a tab, then X,
 // Y, Z, L*, C*, h*, a*, b* separated by tabs, in the results table's cell
 // formats, or with N fixed decimals each under --precision N (0 to 17).
+// With --reference NAME two more cells, ΔE*ab and ΔE00 to the first sample
+// called NAME (tools/referencecolumns.h: its rules and messages, exit 2 when
+// there is none), with two decimals or N under --precision N.
 // A refused file: its message on standard error ("zintra-calc: «F», línea
 // N: ..."), nothing on standard output for it, the other files still read,
 // exit code 1. Usage errors (no file, an unknown option, a bad number)
