@@ -530,6 +530,12 @@ void TestMainWindow::noLabelOfAnyWindowClipsItsText()
     FakeMessages messages;
     app::createForms(messages);
     const auto forms = qScopeGuard([] { app::destroyForms(); });
+    // About is made when first shown (Help holds no label); the tools
+    // windows open as their commands open them.
+    TForm2 about;
+    Form1->Espectros1Click();
+    Form1->Comparacion1Click();
+    QApplication::processEvents(); // the layouts' pending requests, as the event loop runs them
     QSet<const QWidget *> measured;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         for (const QLabel *label : window->findChildren<QLabel *>()) {
@@ -540,9 +546,15 @@ void TestMainWindow::noLabelOfAnyWindowClipsItsText()
             QVERIFY2(why.isEmpty(), qPrintable(why));
         }
     }
-    const QList<const QWidget *> windows {Form1, Form2, Form4, Form5};
+    const QList<const QWidget *> windows {Form1, &about, Form4, Form5};
     for (const QWidget *window : windows)
         QVERIFY2(measured.contains(window), qPrintable(window->objectName()));
+    QStringList toolWindows;
+    for (const QWidget *window : std::as_const(measured))
+        if (window->parentWidget() == Form1)
+            toolWindows << window->windowTitle();
+    toolWindows.sort();
+    QCOMPARE(toolWindows.join(QLatin1Char('|')), QStringLiteral("Comparación de color|Espectros"));
 }
 
 void TestMainWindow::errorBoxShowsTheErrorText()
