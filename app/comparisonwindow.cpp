@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
@@ -179,6 +180,8 @@ ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m
     });
     connect(m_tolerance, &QLineEdit::textChanged, this, &ComparisonWindow::recomputeComparison);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window as it closes a dialog.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(&m_main, &TForm1::tableChanged, this, &ComparisonWindow::refresh);
     connect(m_main.Resultados1, &platform::StringGrid::selectionChanged, this, [this] {
         if (isVisible())

@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -176,6 +177,8 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     connect(Quitar, &QPushButton::clicked, this, &SpectraWindow::QuitarClick);
     connect(Anadir, &QPushButton::clicked, this, &SpectraWindow::AnadirClick);
     connect(Cerrar, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window as it closes a dialog.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(Tabla, &QTableWidget::cellChanged, this, &SpectraWindow::cellEdited);
     connect(Tabla, &QTableWidget::itemSelectionChanged, this, &SpectraWindow::plotSelection);
     plotSelection();

@@ -60,6 +60,8 @@ private slots:
     void tabVisitsTheEntriesThenGuardarThenTheWineType();
     void programStartsWithTheFocusInNomMuestra();
     void noLabelOfAnyWindowClipsItsText();
+    void toolWindowsCloseWithEscape_data();
+    void toolWindowsCloseWithEscape();
     void errorBoxShowsTheErrorText();
     void salirClosesTheWindow();
     void programStartsAndEndsWithExitCodeZero();
@@ -555,6 +557,27 @@ void TestMainWindow::noLabelOfAnyWindowClipsItsText()
             toolWindows << window->windowTitle();
     toolWindows.sort();
     QCOMPARE(toolWindows.join(QLatin1Char('|')), QStringLiteral("Comparación de color|Espectros"));
+}
+
+void TestMainWindow::toolWindowsCloseWithEscape_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Ctrl+E Espectros") << int(Qt::Key_E) << QStringLiteral("Espectros");
+    QTest::newRow("Ctrl+D Comparación de color") << int(Qt::Key_D) << QStringLiteral("Comparación de color");
+}
+
+void TestMainWindow::toolWindowsCloseWithEscape()
+{
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    QVERIFY(showActive());
+    QTest::keyClick(m_form->NomMuestra, static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != m_form.get());
+    QWidget *window = QApplication::activeWindow();
+    QCOMPARE(window->windowTitle(), title);
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
 }
 
 void TestMainWindow::errorBoxShowsTheErrorText()
