@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -174,11 +175,17 @@ void TestDiagramWindow::selectingARowDrawsItsMarkerAgain()
     const QImage planeBefore = m_form->Imagen->image(), scaleBefore = m_form->Image2->image();
     const QStringList stops {m_form->Resultados1->cell(2, 1), m_form->Resultados1->cell(5, 1),
                              m_form->Resultados1->cell(9, 1)};
+    // The commas change what Save would write: the table tells its followers
+    // (the recovery copies) once, and not again when nothing more changes.
+    QSignalSpy changed(m_form.get(), &TForm1::tableChanged);
 
     clickCell(3, 1);
+    QCOMPARE(changed.count(), 1);
+    clickCell(4, 1);
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(m_messages->errors(), QStringList());
     QCOMPARE(m_form->Resultados1->currentRow(), 1);
-    QCOMPARE(m_form->Resultados1->currentColumn(), 3);
+    QCOMPARE(m_form->Resultados1->currentColumn(), 4);
     // X keeps its full stop; L* and b* now hold a comma.
     QCOMPARE(m_form->Resultados1->cell(2, 1), stops[0]);
     QCOMPARE(m_form->Resultados1->cell(5, 1), QString(stops[1]).replace(QLatin1Char('.'), QLatin1Char(',')));
