@@ -1,6 +1,7 @@
 #include "app/comparisonwindow.h"
 
 #include "app/u1zintra.h"
+#include "colour/resultstable.h"
 #include "compare/comparisonmodel.h"
 #include "compare/tablesamples.h"
 #include "platform/fonts.h"
@@ -72,7 +73,7 @@ QList<int> selectedSampleRows(const platform::StringGrid &grid, std::int32_t fil
 {
     // The grid always has a current cell: a range of one row is no choice
     // of rows, and the statistics then take every sample.
-    const int last = compare::lastSampleRow(grid.cells(), filaActual);
+    const int last = colour::lastSampleRow(grid.cells(), filaActual);
     const QList<int> selected = grid.selectedRows();
     QList<int> rows;
     if (selected.size() > 1) {
@@ -213,7 +214,7 @@ void ComparisonWindow::refresh()
 void ComparisonWindow::fillReferences()
 {
     const platform::CellTable &cells = m_main.Resultados1->cells();
-    const int last = compare::lastSampleRow(cells, m_main.filaActual());
+    const int last = colour::lastSampleRow(cells, m_main.filaActual());
     if (m_referenceRow > last)
         m_referenceRow = 1;
     m_reference->clear();

@@ -179,6 +179,11 @@ public:
     // rowWritten says so).
     std::optional<colour::Field> AgregarMuestra(const QString &nombre, const colour::MeasurementTexts &texts,
                                                 std::int32_t espesorRef, bool &rowWritten);
+    // A computed sample into the table as Calculate writes it: the label
+    // (numbered when numbering is on), the row, its marker and the advance
+    // with the 50-sample message. rowWritten turns true once the row is
+    // written, even when the marker or the advance then raises.
+    void AnotarMuestra(const QString &nombre, const colour::Coordenadas &coordenadas, bool &rowWritten);
     // Sample numbering.
     QString EtiquetaMuestra() const;
     QString EtiquetaMuestra(const QString &nombre) const;

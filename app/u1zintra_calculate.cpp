@@ -55,12 +55,16 @@ std::optional<colour::Field> TForm1::AgregarMuestra(const QString &nombre,
     const colour::Calculation calculation = colour::calcular(texts, EspesorRef);
     if (calculation.missing)
         return calculation.missing;
-    const colour::Coordenadas &coordenadas = calculation.coordenadas;
+    AnotarMuestra(nombre, calculation.coordenadas, rowWritten);
+    return std::nullopt;
+}
+
+void TForm1::AnotarMuestra(const QString &nombre, const colour::Coordenadas &coordenadas, bool &rowWritten)
+{
     EscribirFila(EtiquetaMuestra(nombre), coordenadas);
     rowWritten = true;
     DibujarMarca(FilaActual, coordenadas.a, coordenadas.b, coordenadas.L);
     AvanzarFila();
-    return std::nullopt;
 }
 
 void TForm1::PrepararTabla()

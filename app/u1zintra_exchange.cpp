@@ -6,6 +6,7 @@
 #include "colour/measurement.h"
 #include "colour/resultstable.h"
 #include "compare/swatch.h"
+#include "compare/tablesamples.h"
 #include "exchange/measurementline.h"
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
@@ -34,9 +35,6 @@ namespace {
 
 constexpr int kFirstDataColumn = 1; // "Muestra"; the row numbers stay out
 constexpr int kLastDataColumn = 9; // b*
-constexpr int kColumnL = 5;
-constexpr int kColumnA = 8;
-constexpr int kColumnB = 9;
 
 const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
 const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
@@ -274,10 +272,8 @@ void TForm1::EscribirInformePdf(const QString &path)
         const int columnWidth = (right - left) / 3;
         int slot = 0;
         for (int row : filledRows(*Resultados1)) {
-            const QString l = exchange::numberIn(Resultados1->cell(kColumnL, row));
-            const QString a = exchange::numberIn(Resultados1->cell(kColumnA, row));
-            const QString b = exchange::numberIn(Resultados1->cell(kColumnB, row));
-            if (l.isEmpty() || a.isEmpty() || b.isEmpty())
+            const compare::RowLab colour = compare::readRowLab(Resultados1->cells(), row);
+            if (!colour.lab)
                 continue; // not a computed colour
             if (slot % 3 == 0 && slot > 0)
                 top += rowPitch;
@@ -286,7 +282,7 @@ void TForm1::EscribirInformePdf(const QString &path)
                 top = 0;
             }
             const int x = left + (slot % 3) * columnWidth;
-            const compare::Swatch swatch = compare::swatchFor({l.toDouble(), a.toDouble(), b.toDouble()});
+            const compare::Swatch swatch = compare::swatchFor(*colour.lab);
             painter.fillRect(QRect(x, top, box, box), swatch.colour);
             painter.drawRect(QRect(x, top, box, box));
             QString label = QString::number(row) + QStringLiteral("  ") + Resultados1->cell(1, row);

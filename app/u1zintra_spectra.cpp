@@ -3,11 +3,10 @@
 
 #include "app/spectrawindow.h"
 #include "app/u1zintra.h"
-#include "app/u4zintra.h"
 #include "colour/resultstable.h"
 #include "platform/messages.h"
 
-#include <QRadioButton>
+#include <QScopeGuard>
 
 void TForm1::Espectros1Click()
 {
@@ -24,14 +23,11 @@ int TForm1::AnadirMuestrasEspectro(const QList<QPair<QString, colour::Coordenada
     bool full = false;
     platform::guarded(m_messages, this, [&] {
         for (const auto &[nombre, coordenadas] : muestras) {
-            QString etiqueta = nombre;
-            if (m_numbering->RadioButton1->isChecked())
-                etiqueta += QString::number(NumOrden);
-            EscribirFila(etiqueta, coordenadas);
-            ++written;
             full = FilaActual == colour::kMaxSamples;
-            DibujarMarca(FilaActual, coordenadas.a, coordenadas.b, coordenadas.L);
-            AvanzarFila();
+            bool rowWritten = false;
+            // Counted even when the marker or the advance raises.
+            const auto count = qScopeGuard([&] { written += rowWritten ? 1 : 0; });
+            AnotarMuestra(nombre, coordenadas, rowWritten);
             if (full)
                 break;
         }

@@ -1,5 +1,7 @@
 #include "colour/resultstable.h"
 
+#include <algorithm>
+
 #include "platform/checked.h"
 
 namespace colour {
@@ -16,6 +18,16 @@ void writeHeadings(platform::CellTable &cells)
         cells.setCell(column, 0, headings[column]);
     for (int row = 1; row <= kMaxSamples; ++row)
         cells.setCell(0, row, QString::number(row));
+}
+
+int lastSampleRow(const platform::CellTable &cells, std::int32_t filaActual)
+{
+    if (filaActual == kMaxSamples) {
+        for (int column = 1; column < platform::CellTable::kColumns; ++column)
+            if (!cells.cell(column, kMaxSamples).isEmpty())
+                return kMaxSamples;
+    }
+    return std::clamp<std::int32_t>(filaActual - 1, 0, kMaxSamples);
 }
 
 std::int32_t nextNumOrden(std::int32_t numOrden)

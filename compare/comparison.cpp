@@ -1,5 +1,6 @@
 #include "compare/comparison.h"
 
+#include "colour/resultstable.h"
 #include "compare/tablesamples.h"
 #include "platform/celltable.h"
 #include "platform/error.h"
@@ -56,7 +57,7 @@ Comparison compareTable(const platform::CellTable &cells, std::int32_t filaActua
                         std::optional<double> tolerance)
 {
     Comparison result;
-    const int last = lastSampleRow(cells, filaActual);
+    const int last = colour::lastSampleRow(cells, filaActual);
     if (referenceRow >= 1 && referenceRow <= last) {
         result.referenceRow = referenceRow;
         RowLab reference = readRowLab(cells, referenceRow);

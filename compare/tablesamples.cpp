@@ -21,17 +21,6 @@ QString columnName(int column)
 
 } // namespace
 
-int lastSampleRow(const platform::CellTable &cells, std::int32_t filaActual)
-{
-    constexpr int kLastRow = platform::CellTable::kRows - 1;
-    if (filaActual >= kLastRow) {
-        for (int column = 1; column <= 9; ++column)
-            if (!cells.cell(column, kLastRow).trimmed().isEmpty())
-                return kLastRow;
-    }
-    return std::clamp<std::int32_t>(filaActual - 1, 0, kLastRow);
-}
-
 std::optional<double> readCellNumber(const platform::CellTable &cells, int column, int row, QString *reason)
 {
     const QString &text = cells.cell(column, row);

@@ -26,12 +26,6 @@ class CellTable;
 
 namespace compare {
 
-// The sample rows are 1 to lastSampleRow(); none when it is 0. Rows 1 to
-// filaActual − 1, and row 50 too when filaActual is 50 and that row holds
-// any text: a full table keeps filaActual at 50 and writes each further
-// sample over row 50 (after 49 samples row 50 is still empty).
-int lastSampleRow(const platform::CellTable &cells, std::int32_t filaActual);
-
 // One cell's number, or nothing with the reason in *reason.
 std::optional<double> readCellNumber(const platform::CellTable &cells, int column, int row, QString *reason);
 

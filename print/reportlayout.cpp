@@ -1,5 +1,6 @@
 #include "print/reportlayout.h"
 
+#include "colour/resultstable.h"
 #include "platform/error.h"
 #include "platform/real.h"
 
@@ -55,12 +56,8 @@ constexpr std::array<Header, 10> kHeaders {{
 // one more row.
 std::int64_t layoutN(int n, const platform::CellTable &cells)
 {
-    constexpr int kLastRow = platform::CellTable::kRows - 1;
-    if (n != kLastRow)
-        return n;
-    for (int c = 1; c < platform::CellTable::kColumns; ++c)
-        if (!cells.cell(c, kLastRow).isEmpty())
-            return std::int64_t(n) + 1;
+    if (n == colour::kMaxSamples && colour::lastSampleRow(cells, n) == colour::kMaxSamples)
+        return std::int64_t(n) + 1;
     return n;
 }
 

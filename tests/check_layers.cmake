@@ -6,10 +6,11 @@
 # for an include cycle between folders.
 set(layers
   platform=0
-  colour=1 diagram=1 files=1 print=1 compare=1
-  exchange=2 spectra=2
-  app=3
-  tools=4)
+  colour=1
+  diagram=2 files=2 print=2 compare=2
+  exchange=3 spectra=3
+  app=4
+  tools=5)
 foreach(entry IN LISTS layers)
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 folder)

@@ -3,6 +3,7 @@
 // (hue averaged as an angle) and the comparison with a reference row with
 // its verdicts.
 
+#include "colour/resultstable.h"
 #include "compare/comparison.h"
 #include "compare/replicates.h"
 #include "compare/tablesamples.h"
@@ -126,7 +127,7 @@ void tst_Comparison::sampleRows()
     QFETCH(int, last);
     platform::CellTable cells;
     cells.setCell(1, 50, row50);
-    QCOMPARE(compare::lastSampleRow(cells, filaActual), last);
+    QCOMPARE(colour::lastSampleRow(cells, filaActual), last);
 }
 
 void tst_Comparison::statistics_data()
