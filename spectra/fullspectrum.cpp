@@ -126,6 +126,12 @@ colour::Coordenadas colourFromGrid(const Grid &absorbances, double pathRatio)
     c.L = 116.0 * fy - 16.0;
     c.a = 500.0 * (fx - fy);
     c.b = 200.0 * (fy - fz);
+    // A grey (the same transmittance everywhere) leaves only the sums'
+    // rounding in a* and b*, about 1e-14; taken as 0, so that its hue is 0
+    // and not the angle of that noise. Nothing measurable is this small.
+    constexpr double kRoundingNoise = 1e-9;
+    if (std::abs(c.a) < kRoundingNoise && std::abs(c.b) < kRoundingNoise)
+        c.a = c.b = 0;
     c.C = std::hypot(c.a, c.b);
     double h = std::atan2(c.b, c.a) * (180.0 / std::numbers::pi);
     if (h < 0)

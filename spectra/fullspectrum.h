@@ -11,7 +11,8 @@
 //   f(t)  = t^(1/3) when t > 0.008856, else 7.787 t + 16/116;
 //   L*    = 116 f(Y/Yn) − 16, a* = 500 (f(X/Xn) − f(Y/Yn)),
 //   b*    = 200 (f(Y/Yn) − f(Z/Zn)), C* = √(a*² + b*²),
-//   h*    = atan2(b*, a*) in degrees, 0 <= h* < 360 (0 for a neutral).
+//   h*    = atan2(b*, a*) in degrees, 0 <= h* < 360 (0 for a neutral: a*
+//           and b* both under 1e-9 are the sums' rounding and taken as 0).
 // The rounded constants 0.008856 and 7.787 are the ones the lab's method
 // and the four-wavelength computation use (not 216/24389 and 24389/3132).
 // All in double precision; no rounding to the table's formats here.

@@ -14,15 +14,6 @@ namespace spectra {
 
 namespace {
 
-std::vector<Spectrum> finishAll(std::vector<RawSpectrum> raw, const std::string &file)
-{
-    std::vector<Spectrum> spectra;
-    spectra.reserve(raw.size());
-    for (RawSpectrum &one : raw)
-        spectra.push_back(finishSpectrum(std::move(one), file));
-    return spectra;
-}
-
 [[noreturn]] void cannotOpen(const std::string &file, int error)
 {
     throw platform::Error("No se puede abrir " + fileTag(file) + ": " + std::strerror(error));
@@ -41,7 +32,7 @@ std::string baseNameOf(const std::string &file)
 
 std::vector<Spectrum> readSpectrumText(std::string_view bytes, const std::string &file, ValueKind kind)
 {
-    return finishAll(parseSpectrumText(bytes, file, baseNameOf(file), kind), file);
+    return finishSpectra(parseSpectrumText(bytes, file, baseNameOf(file), kind), file);
 }
 
 std::vector<Spectrum> readSpectrumFile(const std::string &file, ValueKind kind)
@@ -77,7 +68,7 @@ std::vector<Spectrum> readSpectrumFile(const std::string &file, ValueKind kind)
         throw platform::Error(fileTag(file) + ": el archivo está vacío");
 
     if (isCgatsName(file))
-        return finishAll(readCgats(file, file, baseNameOf(file), kind), file);
+        return finishSpectra(readCgats(file, file, baseNameOf(file), kind), file);
     return readSpectrumText(bytes, file, kind);
 }
 

@@ -32,7 +32,13 @@ std::string numberText(double value)
     return std::string(buffer, result.ptr);
 }
 
-Spectrum finishSpectrum(RawSpectrum raw, const std::string &file)
+namespace {
+
+// One sample; `ascendingKnown`, when given, is the same wavelengths as the
+// sample's, already checked for an earlier sample of the file and in
+// ascending order, so that only the values are left to check.
+Spectrum finishSpectrum(RawSpectrum raw, const std::string &file,
+                        std::shared_ptr<const std::vector<double>> ascendingKnown)
 {
     if (!raw.wavelengths)
         raw.wavelengths = std::make_shared<const std::vector<double>>();
@@ -48,24 +54,29 @@ Spectrum finishSpectrum(RawSpectrum raw, const std::string &file)
     };
 
     const bool descending = n >= 2 && wavelengths[1] < wavelengths[0];
-    for (std::size_t i = 0; i < n; ++i) {
+    const auto checkWavelength = [&](std::size_t i) {
         const double nm = wavelengths[i];
         if (!std::isfinite(nm) || nm <= 0)
             fail(i, "longitud de onda no válida (" + numberText(nm) + ")");
-        if (i > 0) {
-            const double previous = wavelengths[i - 1];
-            if (nm == previous)
-                fail(i, "longitud de onda repetida (" + numberText(nm) + " nm)");
-            if ((nm < previous) != descending)
-                fail(i,
-                     "longitud de onda fuera de orden (" + numberText(nm) + " nm tras " + numberText(previous)
-                         + " nm)");
-            const double low = std::min(nm, previous), high = std::max(nm, previous);
-            if (high - low > kMaxStep && high > kFirstWavelength && low < kLastWavelength)
-                fail(i,
-                     "salto de " + numberText(high - low) + " nm entre " + numberText(previous) + " y "
-                         + numberText(nm) + " nm (el máximo es 10 nm)");
-        }
+        if (i == 0)
+            return;
+        const double previous = wavelengths[i - 1];
+        if (nm == previous)
+            fail(i, "longitud de onda repetida (" + numberText(nm) + " nm)");
+        if ((nm < previous) != descending)
+            fail(i,
+                 "longitud de onda fuera de orden (" + numberText(nm) + " nm tras " + numberText(previous)
+                     + " nm)");
+        const double low = std::min(nm, previous), high = std::max(nm, previous);
+        if (high - low > kMaxStep && high > kFirstWavelength && low < kLastWavelength)
+            fail(i,
+                 "salto de " + numberText(high - low) + " nm entre " + numberText(previous) + " y "
+                     + numberText(nm) + " nm (el máximo es 10 nm)");
+    };
+    // Point by point, so that the first faulty line is the one named.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!ascendingKnown)
+            checkWavelength(i);
         double &value = raw.values[i];
         switch (raw.scale) {
         case Scale::Absorbance:
@@ -90,9 +101,12 @@ Spectrum finishSpectrum(RawSpectrum raw, const std::string &file)
     }
 
     if (descending) {
-        raw.wavelengths
-            = std::make_shared<const std::vector<double>>(wavelengths.rbegin(), wavelengths.rend());
+        raw.wavelengths = ascendingKnown
+            ? ascendingKnown
+            : std::make_shared<const std::vector<double>>(wavelengths.rbegin(), wavelengths.rend());
         std::reverse(raw.values.begin(), raw.values.end());
+    } else if (ascendingKnown) {
+        raw.wavelengths = ascendingKnown;
     }
     const std::vector<double> &ascending = *raw.wavelengths;
     if (n == 0 || ascending.front() > kFirstWavelength || ascending.back() < kLastWavelength) {
@@ -103,6 +117,27 @@ Spectrum finishSpectrum(RawSpectrum raw, const std::string &file)
                               + range + ")");
     }
     return Spectrum {std::move(raw.name), file, std::move(raw.wavelengths), std::move(raw.values)};
+}
+
+} // namespace
+
+std::vector<Spectrum> finishSpectra(std::vector<RawSpectrum> raw, const std::string &file)
+{
+    std::vector<Spectrum> spectra;
+    spectra.reserve(raw.size());
+    // A file's wavelength column is shared by its samples: checked, and
+    // turned when descending, for the first of them only.
+    std::shared_ptr<const std::vector<double>> checked, ascending;
+    for (RawSpectrum &one : raw) {
+        const bool known = one.wavelengths && one.wavelengths == checked;
+        std::shared_ptr<const std::vector<double>> wavelengths = one.wavelengths;
+        spectra.push_back(finishSpectrum(std::move(one), file, known ? ascending : nullptr));
+        if (!known) {
+            checked = std::move(wavelengths);
+            ascending = spectra.back().wavelengths;
+        }
+    }
+    return spectra;
 }
 
 } // namespace spectra

@@ -3,7 +3,7 @@
 // spectrum passes whatever its file's layout.
 //
 // A reader collects each sample's points in file order with the line each
-// came from (RawSpectrum); finishSpectrum() then checks them and gives the
+// came from (RawSpectrum); finishSpectra() then checks them and gives each
 // sample's absorbances at the measured path on ascending wavelengths. Its
 // refusals raise platform::Error with a Spanish text that names the file and
 // the line (CGATS files, which have no lines for us, name the sample):
@@ -54,7 +54,8 @@ struct Spectrum
     std::vector<double> absorbances; // at the measured path, >= 0 (+inf for T = 0)
 };
 
-Spectrum finishSpectrum(RawSpectrum raw, const std::string &file);
+// A file's samples, in order; the first refusal ends the file.
+std::vector<Spectrum> finishSpectra(std::vector<RawSpectrum> raw, const std::string &file);
 
 // "«F»" and "«F», línea N", the head of every message about a file.
 std::string fileTag(const std::string &file);

@@ -33,21 +33,50 @@ std::vector<Line> splitLines(std::string_view bytes)
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
     std::vector<Line> lines;
+    if (bytes.empty())
+        return lines;
     int number = 0;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
+    const char *const end = bytes.data() + bytes.size();
+    // The next LF and the next CR, each looked for with memchr only once the
+    // line start has passed it, so that a file of lone CRs (or of LFs) is
+    // still read in one pass.
+    const auto next = [end](const char *from, char c) {
+        const void *found = std::memchr(from, c, std::size_t(end - from));
+        return found ? static_cast<const char *>(found) : end;
+    };
+    const char *start = bytes.data();
+    const char *lf = next(start, '\n'), *cr = next(start, '\r');
+    while (start < end) {
         ++number;
-        std::size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        const std::string_view text = bytes.substr(start, end - start);
+        if (lf < start)
+            lf = next(start, '\n');
+        if (cr < start)
+            cr = next(start, '\r');
+        const char *const stop = std::min(lf, cr);
+        const std::string_view text(start, std::size_t(stop - start));
         if (text.find_first_not_of(" \t") != std::string_view::npos)
             lines.push_back({text, number});
-        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
-            ++end;
-        start = end + 1;
+        if (stop == end)
+            break;
+        const bool crLf = stop == cr && lf == cr + 1;
+        start = stop + (crLf ? 2 : 1);
     }
     return lines;
+}
+
+char separatorChar(Separator separator)
+{
+    switch (separator) {
+    case Separator::Tab:
+        return '\t';
+    case Separator::Semicolon:
+        return ';';
+    case Separator::Comma:
+        return ',';
+    case Separator::Blanks:
+        break;
+    }
+    return ' ';
 }
 
 bool isBlank(char c)
@@ -84,7 +113,7 @@ void splitFields(std::string_view line, Separator separator, std::vector<std::st
         }
         return;
     }
-    const char c = separator == Separator::Tab ? '\t' : separator == Separator::Semicolon ? ';' : ',';
+    const char c = separatorChar(separator);
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = line.find(c, start);
@@ -181,6 +210,8 @@ public:
 
 private:
     bool numericLine(std::string_view text, Separator separator, std::size_t &count);
+    bool readPlainNumbers(std::string_view text, std::size_t columns, double *numbers) const;
+    void readNumbers(const Line &line, std::size_t columns, double *numbers);
     [[noreturn]] void refuse(int line, const std::string &problem) const
     {
         throw platform::Error(lineTag(m_file, line) + ": " + problem);
@@ -279,35 +310,86 @@ std::vector<RawSpectrum> TextParser::parse()
     return paired ? parsePairs(dataStart, columns) : parseColumns(dataStart, columns);
 }
 
+// The numbers of a data line read straight from its text, for the usual
+// line of plain numbers between separators. It gives up (false) on anything
+// else: quotes, a '+', a decimal comma, a missing, extra or unreadable value;
+// readNumbers() then reads that line field by field or refuses it. On every
+// line this one takes, both give the same numbers.
+bool TextParser::readPlainNumbers(std::string_view text, std::size_t columns, double *numbers) const
+{
+    const char *p = text.data();
+    const char *const end = p + text.size();
+    const bool blanks = m_separator == Separator::Blanks;
+    const char separator = separatorChar(m_separator);
+    // The blanks around a value inside its field; when blanks separate the
+    // fields, every blank belongs to a separator instead.
+    const auto skipPadding = [&] {
+        while (!blanks && p < end && isBlank(*p) && *p != separator)
+            ++p;
+    };
+    const auto skipSeparator = [&] {
+        const char *const from = p;
+        if (blanks)
+            while (p < end && isBlank(*p))
+                ++p;
+        else if (p < end && *p == separator)
+            ++p;
+        return p > from;
+    };
+    if (blanks)
+        skipSeparator(); // the blanks before the first value
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (c > 0 && !skipSeparator())
+            return false;
+        skipPadding();
+        const auto result = std::from_chars(p, end, numbers[c]);
+        if (result.ec != std::errc())
+            return false;
+        p = result.ptr;
+        skipPadding();
+    }
+    // After the last value only blanks and empty fields may follow.
+    for (; p < end; ++p)
+        if (!isBlank(*p) && *p != separator)
+            return false;
+    return true;
+}
+
+void TextParser::readNumbers(const Line &line, std::size_t columns, double *numbers)
+{
+    splitFields(line.text, m_separator, m_fields);
+    if (m_fields.size() > columns)
+        refuse(line.number, "sobran valores a partir de la columna " + std::to_string(columns + 1));
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (c >= m_fields.size() || m_fields[c].empty())
+            refuse(line.number, "falta el valor de la columna " + std::to_string(c + 1));
+        if (!parseNumber(m_fields[c], m_decimalComma, numbers[c]))
+            notANumber(line.number, m_fields[c]);
+    }
+}
+
 std::vector<RawSpectrum> TextParser::parseColumns(std::size_t dataStart, std::size_t columns)
 {
     const std::size_t samples = columns - 1;
-    auto lines = std::make_shared<std::vector<int>>();
-    auto wavelengths = std::make_shared<std::vector<double>>();
-    std::vector<std::vector<double>> values(samples);
     const std::size_t rows = m_lines.size() - dataStart;
-    lines->reserve(rows);
-    wavelengths->reserve(rows);
-    for (auto &column : values)
-        column.reserve(rows);
+    auto lines = std::make_shared<std::vector<int>>(rows);
+    auto wavelengths = std::make_shared<std::vector<double>>(rows);
+    // Each line's numbers go to a small row first, then out to the samples'
+    // own arrays, sized once.
+    std::vector<std::vector<double>> values(samples, std::vector<double>(rows));
+    std::vector<double *> sampleValues(samples);
+    for (std::size_t s = 0; s < samples; ++s)
+        sampleValues[s] = values[s].data();
+    std::vector<double> row(columns);
 
-    for (std::size_t i = dataStart; i < m_lines.size(); ++i) {
-        const Line &line = m_lines[i];
-        splitFields(line.text, m_separator, m_fields);
-        if (m_fields.size() > columns)
-            refuse(line.number, "sobran valores a partir de la columna " + std::to_string(columns + 1));
-        double value;
-        for (std::size_t c = 0; c < columns; ++c) {
-            if (c >= m_fields.size() || m_fields[c].empty())
-                refuse(line.number, "falta el valor de la columna " + std::to_string(c + 1));
-            if (!parseNumber(m_fields[c], m_decimalComma, value))
-                notANumber(line.number, m_fields[c]);
-            if (c == 0)
-                wavelengths->push_back(value);
-            else
-                values[c - 1].push_back(value);
-        }
-        lines->push_back(line.number);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const Line &line = m_lines[dataStart + r];
+        if (!readPlainNumbers(line.text, columns, row.data()))
+            readNumbers(line, columns, row.data());
+        (*lines)[r] = line.number;
+        (*wavelengths)[r] = row[0];
+        for (std::size_t s = 0; s < samples; ++s)
+            sampleValues[s][r] = row[s + 1];
     }
 
     std::vector<RawSpectrum> spectra(samples);

@@ -138,6 +138,20 @@ void tst_Spectra::layouts_data()
         << "\"nm\",\"Muestra 1\",\"Abs\",\n"
             + rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + "," + sloped(nm) + ",0.1,\n"; })
         << detect << QStringList {"Muestra 1", "vino 2"} << slopedAndFlat;
+    // Most lines of a day's export are plain numbers and take a short way;
+    // these lines must read exactly as the field-by-field reading does.
+    QTest::newRow("descending, tabs, padded, signed and quoted values in two samples")
+        << "nm\tTinto\tRosado\n"
+            + rows(780, 380, 5,
+                   [](int nm) {
+                       const QByteArray flat = nm % 10 ? "+0.1" : nm % 20 ? "\"0.1\"" : " 0.1 \t";
+                       return QByteArray::number(nm) + " \t" + sloped(nm) + "\t" + flat + "\n";
+                   })
+        << detect << QStringList {"Tinto", "Rosado"} << slopedAndFlat;
+    QTest::newRow("blanks of every length between values") << rows(380, 780, 5, [](int nm) {
+        return (nm % 10 ? "  " : "") + QByteArray::number(nm) + (nm % 20 ? " \t  " : " ") + sloped(nm)
+            + "   0.1  \n";
+    }) << detect << QStringList {"vino", "vino 2"} << slopedAndFlat;
 }
 
 void tst_Spectra::layouts()
@@ -210,6 +224,27 @@ void tst_Spectra::refusals_data()
             + rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + ",0.2\n"; })
                   .replace("450,0.2",
                            "450,0,2") << "«vino.txt», línea 16: sobran valores a partir de la columna 3";
+    // Tab-separated lines with the decimal point, read the short way when
+    // they are plain numbers.
+    const auto tabbed = [](int badNm, const QByteArray &badRow) {
+        return "nm\tA\tB\n" + rows(380, 780, 5, [=](int nm) {
+                   return nm == badNm ? badRow : QByteArray::number(nm) + "\t0.2\t0.3\n";
+               });
+    };
+    QTest::newRow("tabs: a leading tab leaves the wavelength empty")
+        << tabbed(500, "\t500\t0.2\t0.3\n")
+        << "«vino.txt», línea 26: sobran valores a partir de la columna 4";
+    QTest::newRow("tabs: an empty value between two")
+        << tabbed(500, "500\t\t0.3\n") << "«vino.txt», línea 26: falta el valor de la columna 2";
+    QTest::newRow("tabs: two numbers in one field")
+        << tabbed(500, "500\t0.2 0.25\t0.3\n") << "«vino.txt», línea 26: «0.2 0.25» no es un número";
+    QTest::newRow("tabs: a value after a trailing tab")
+        << tabbed(500, "500\t0.2\t0.3\t\t0.4\n")
+        << "«vino.txt», línea 26: sobran valores a partir de la columna 4";
+    QTest::newRow("tabs: the last value missing")
+        << tabbed(500, "500\t0.2\n") << "«vino.txt», línea 26: falta el valor de la columna 3";
+    QTest::newRow("tabs: a number with a tail")
+        << tabbed(500, "500\t0.2e\t0.3\n") << "«vino.txt», línea 26: «0.2e» no es un número";
     QTest::newRow("missing value") << with(600, "600;\n")
                                    << "«vino.txt», línea 46: falta el valor de la columna 2";
     QTest::newRow("negative absorbance")

@@ -95,7 +95,9 @@ void tst_SpectraColour::flatSpectrum_data()
 {
     QTest::addColumn<double>("absorbance");
     QTest::addColumn<double>("L");
-    // A flat spectrum is a grey: Y = 100 T, L* from Y alone.
+    // A flat spectrum is a grey: Y = 100 T, L* from Y alone, and no hue
+    // (the sums' rounding leaves a* and b* near 1e-14, never an angle).
+    QTest::newRow("A 0.10: T 79.4 %") << 0.10 << 116 * std::cbrt(std::pow(10, -0.1)) - 16;
     QTest::newRow("A 0.30: T 50.1 %, L* 76.1") << 0.30 << 116 * std::cbrt(std::pow(10, -0.3)) - 16;
     QTest::newRow("A 3: below the cube root's break, 7.787 t + 16/116")
         << 3.0 << 116 * (7.787 * 1e-3 + 16.0 / 116) - 16;
@@ -107,7 +109,7 @@ void tst_SpectraColour::flatSpectrum()
     QFETCH(double, absorbance);
     QFETCH(double, L);
     const auto c = spectra::referenceColour(sampled(380, 780, 5, [=](double) { return absorbance; }), 10, 10);
-    QVERIFY2(std::abs(c.L - L) < 1e-9 && std::abs(c.a) < 1e-9 && std::abs(c.b) < 1e-9, qPrintable(text(c)));
+    QVERIFY2(std::abs(c.L - L) < 1e-9 && c.a == 0 && c.b == 0 && c.C == 0 && c.h == 0, qPrintable(text(c)));
 }
 
 void tst_SpectraColour::pathScaling()
