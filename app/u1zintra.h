@@ -54,6 +54,7 @@ class TForm2;
 class TForm3;
 class TForm4;
 class SpectraWindow;
+class ComparisonWindow;
 
 class TForm1 : public QMainWindow
 {
@@ -200,8 +201,9 @@ public:
     // rest are left out (rather than each overwriting row 50) and a message
     // says how many. Emits tableChanged() once. Returns the rows written.
     int AnadirMuestrasEspectro(const QList<QPair<QString, colour::Coordenadas>> &muestras);
-    // The Espectros window, made on first use.
+    // The Espectros and comparison windows, each made on first use.
     SpectraWindow *spectraWindow() const { return m_spectra; }
+    ComparisonWindow *comparisonWindow() const { return m_comparison; }
     // Result files.
     void EscribirArchivo(const QString &path);
     void LeerArchivo(const QString &path);
@@ -241,6 +243,13 @@ private:
     void buildControls(QWidget *content);
     void buildMenus();
     void buildPopupMenu();
+    // A tool window shown beside this one, in front, with the focus.
+    static void bringForward(QWidget *window)
+    {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
 
     std::int32_t FilaActual = 1;
     std::int32_t NumOrden = 0;
@@ -254,6 +263,7 @@ private:
     std::function<TForm3 *()> m_makeHelp;
     QScrollArea *m_scroll = nullptr;
     SpectraWindow *m_spectra = nullptr;
+    ComparisonWindow *m_comparison = nullptr;
 
     // What the two file dialogs remember for the whole run.
     QString m_saveFileName = QStringLiteral("Coordenadas");

@@ -12,12 +12,9 @@
 void TForm1::Comparacion1Click()
 {
     platform::guarded(messages(), this, [&] {
-        auto *window = findChild<ComparisonWindow *>(QString(), Qt::FindDirectChildrenOnly);
-        if (!window)
-            window = new ComparisonWindow(*this);
-        window->show();
-        window->raise();
-        window->activateWindow();
+        if (!m_comparison)
+            m_comparison = new ComparisonWindow(*this);
+        bringForward(m_comparison);
     });
 }
 

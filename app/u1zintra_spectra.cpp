@@ -12,9 +12,7 @@ void TForm1::Espectros1Click()
 {
     if (!m_spectra)
         m_spectra = new SpectraWindow(*this, m_messages, this);
-    m_spectra->show();
-    m_spectra->raise();
-    m_spectra->activateWindow();
+    bringForward(m_spectra);
 }
 
 int TForm1::AnadirMuestrasEspectro(const QList<QPair<QString, colour::Coordenadas>> &muestras)

@@ -87,7 +87,7 @@ void tst_ComparisonWindow::load(const QList<QStringList> &rows)
     m_form->LeerArchivo(path);
     emit m_form->tableChanged();
     m_form->Comparacion1Click();
-    m_window = m_form->findChild<ComparisonWindow *>();
+    m_window = m_form->comparisonWindow();
     QVERIFY(m_window);
     QVERIFY(m_window->isVisible());
 }
