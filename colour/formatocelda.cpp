@@ -245,7 +245,7 @@ bool cutDouble(const Binary &b, int precision, int decimales, Cut &cut)
 {
     // At most 2^-t from the next whole number, t per keep, the scaled
     // value may carry when rounded to 18 digits: 2^-t >= 5 * 10^-(18 - keep).
-    constexpr int kCarryBits[13] = {0, 54, 50, 47, 44, 40, 37, 34, 30, 27, 24, 20, 17};
+    static constexpr int kCarryBits[13] = {0, 54, 50, 47, 44, 40, 37, 34, 30, 27, 24, 20, 17};
     for (int exponent = b.exponentGuess; exponent <= b.exponentGuess + 1; ++exponent) {
         const int keep = keepFor(exponent, precision, decimales);
         if (keep <= 0 || keep > 12)
@@ -286,6 +286,32 @@ char *writeText(char *out, const char *text)
     return out;
 }
 
+// Fixed form, written from its last character back: each digit of kept goes
+// straight to its place as n % 10 gives it, with no digit buffer to reverse
+// and copy (the text of every usual cell takes this path).
+char *writeFixed(char *out, const Cut &cut, int integerDigits, int decimales)
+{
+    // The last `fraction` digits of kept follow the point (0 <= fraction <= decimales).
+    const int fraction = cut.keep - (cut.exponent + 1);
+    const int integerLength = std::max(integerDigits, 1); // "0" below 1
+    char *const end = out + integerLength + (decimales > 0 ? 1 + decimales : 0);
+    char *p = end;
+    for (int zeros = decimales - fraction; zeros > 0; --zeros)
+        *--p = '0';
+    std::uint64_t n = cut.kept;
+    for (int i = 0; i < fraction; ++i) { // zeros after the point once kept runs out
+        *--p = char('0' + n % 10);
+        n /= 10;
+    }
+    if (decimales > 0)
+        *--p = '.';
+    while (p != out) { // kept has exactly integerLength digits left, or is 0 for "0"
+        *--p = char('0' + n % 10);
+        n /= 10;
+    }
+    return end;
+}
+
 char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
 {
     // From a tenth of the last place on, a negative value keeps its sign even
@@ -297,43 +323,23 @@ char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
     }
     const bool carried = cut.kept == kPow10[cut.keep];
     const int integerDigits = cut.exponent + 1 + (carried ? 1 : 0);
+    if (integerDigits <= precision)
+        return writeFixed(out, cut, integerDigits, decimales);
+
+    // Exponent form: the first digit, the others without trailing zeros.
     char digits[20];
     const int length = writeDigits(digits, cut.kept);
-
-    if (integerDigits > precision) {
-        // Exponent form: the first digit, the others without trailing zeros.
-        int last = length;
-        while (last > 1 && digits[last - 1] == '0')
-            --last;
-        *out++ = digits[0];
-        if (last > 1) {
-            *out++ = '.';
-            for (int i = 1; i < last; ++i)
-                *out++ = digits[i];
-        }
-        *out++ = 'E';
-        return std::to_chars(out, out + 8, integerDigits - 1).ptr;
-    }
-
-    // The last `fraction` digits of kept follow the point (0 <= fraction <= decimales).
-    const int fraction = cut.keep - (cut.exponent + 1);
-    int i = 0;
-    if (length > fraction) {
-        for (; i < length - fraction; ++i)
-            *out++ = digits[i];
-    } else {
-        *out++ = '0';
-    }
-    if (decimales > 0) {
+    int last = length;
+    while (last > 1 && digits[last - 1] == '0')
+        --last;
+    *out++ = digits[0];
+    if (last > 1) {
         *out++ = '.';
-        for (int zeros = fraction - length; zeros > 0; --zeros)
-            *out++ = '0';
-        for (; i < length; ++i)
+        for (int i = 1; i < last; ++i)
             *out++ = digits[i];
-        for (int zeros = decimales - fraction; zeros > 0; --zeros)
-            *out++ = '0';
     }
-    return out;
+    *out++ = 'E';
+    return std::to_chars(out, out + 8, integerDigits - 1).ptr;
 }
 
 } // namespace
