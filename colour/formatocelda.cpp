@@ -116,15 +116,23 @@ struct Binary
     return {m, e, (binaryExponent * 1233) >> 12};
 }
 
-// m * 2^e * 10^scale split at the point: its whole part, and the part cut
-// off as `fraction` / 2^shift (shift 0: nothing cut off); `fits` is false
-// when it does not fit in 128 bits. Returned by value: no copies.
+// m * 2^e * 10^scale as product / 2^shift: the whole part is product >> shift
+// and the `shift` bits below it are the part cut off (shift 0: nothing cut
+// off); `fits` is false when it does not fit in 128 bits. The callers look at
+// a few bits of the part cut off, so it is not masked out as a 128-bit number
+// here. Returned by value: no copies.
 struct Scaled
 {
-    u128 whole = 0;
-    u128 fraction = 0;
+    u128 product = 0;
     int shift = 0;
     bool fits = false;
+
+    u128 whole() const { return product >> shift; }
+    // The first `count` bits cut off, 1 <= count <= min(shift, 63).
+    std::uint64_t firstBitsCutOff(int count) const
+    {
+        return static_cast<std::uint64_t>(product >> (shift - count)) & ((std::uint64_t(1) << count) - 1);
+    }
 };
 
 // Inlined: both callers are on the hot path, and each checks little of what
@@ -141,16 +149,14 @@ struct Scaled
     if (b.e >= 0) {
         if (bitWidth(n) + b.e > kBits - 1)
             return out;
-        out.whole = n << b.e;
+        out.product = n << b.e;
         out.fits = true;
         return out;
     }
-    const int shift = -b.e;
-    if (shift > kBits - 1)
+    if (-b.e > kBits - 1)
         return out;
-    out.whole = n >> shift;
-    out.fraction = n & ((u128(1) << shift) - 1);
-    out.shift = shift;
+    out.product = n;
+    out.shift = -b.e;
     out.fits = true;
     return out;
 }
@@ -170,10 +176,10 @@ bool digitsOfDouble(const Binary &b, Digits18 &out)
         const Scaled s = scaleTo(b, 17 - exponent);
         if (!s.fits)
             continue; // the larger exponent scales less and may still fit
-        u128 n = s.whole;
-        if (s.shift > 0) {
-            const u128 half = u128(1) << (s.shift - 1);
-            if (s.fraction > half || (s.fraction == half && (n & 1)))
+        u128 n = s.whole();
+        if (s.shift > 0 && s.firstBitsCutOff(1) == 1) { // at least half: up, or to even
+            const bool aboveHalf = (s.product & ((u128(1) << (s.shift - 1)) - 1)) != 0;
+            if (aboveHalf || (n & 1))
                 ++n;
         }
         if (n < kPow10[18] && n >= kPow10[17]) {
@@ -254,11 +260,12 @@ bool cutDouble(const Binary &b, int precision, int decimales, Cut &cut)
         if (!s.fits)
             return false;
         const int t = kCarryBits[keep];
-        if (s.shift >= t && (s.fraction >> (s.shift - t)) == (u128(1) << t) - 1)
+        if (s.shift >= t && s.firstBitsCutOff(t) == (std::uint64_t(1) << t) - 1)
             return false;
-        if (s.whole >= kPow10Wide[std::size_t(keep) + 1])
+        const u128 whole = s.whole();
+        if (whole >= kPow10Wide[std::size_t(keep) + 1])
             continue; // the exponent was one too small
-        const auto withNext = static_cast<std::uint64_t>(s.whole);
+        const auto withNext = static_cast<std::uint64_t>(whole);
         cut = {withNext / 10 + (withNext % 10 >= 5 ? 1 : 0), keep, exponent};
         return true;
     }
