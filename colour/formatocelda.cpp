@@ -19,6 +19,9 @@
 //
 // Routes 1 and 2 share one decomposition of the double (decompose) and one
 // scaling (scaleTo); 2 and 3 end in the same cut of 18 digits (cutDigits).
+// Route 1 and the fixed form are inlined into formatoCeldaEn; routes 2 and 3
+// and the exponent form stay out of line ([[gnu::noinline]]): they are rare,
+// and inlined they make every call save more registers.
 
 #include <algorithm>
 #include <bit>
@@ -170,7 +173,7 @@ struct Digits18
 };
 
 // Route 2: exact when the value scaled to 18 digits fits in 128 bits.
-bool digitsOfDouble(const Binary &b, Digits18 &out)
+[[gnu::noinline]] bool digitsOfDouble(const Binary &b, Digits18 &out)
 {
     for (int exponent = b.exponentGuess; exponent <= b.exponentGuess + 1; ++exponent) {
         const Scaled s = scaleTo(b, 17 - exponent);
@@ -192,7 +195,7 @@ bool digitsOfDouble(const Binary &b, Digits18 &out)
 
 // Any finite non-zero magnitude, through the standard library's exact
 // conversion (locale-free). Slower; used outside the fast range.
-Digits18 digitsOfLongDouble(long double magnitude)
+[[gnu::noinline]] Digits18 digitsOfLongDouble(long double magnitude)
 {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
@@ -230,7 +233,7 @@ int keepFor(int exponent, int precision, int decimales)
 }
 
 // Half up at the cut of the 18-digit string: the first digit dropped decides.
-Cut cutDigits(const Digits18 &d, int precision, int decimales)
+[[gnu::noinline]] Cut cutDigits(const Digits18 &d, int precision, int decimales)
 {
     const int keep = keepFor(d.exponent, precision, decimales);
     if (keep < 0)
@@ -319,6 +322,25 @@ char *writeFixed(char *out, const Cut &cut, int integerDigits, int decimales)
     return end;
 }
 
+// Exponent form: the first digit, the others without trailing zeros. Only
+// values too large for their column come here.
+[[gnu::noinline]] char *writeExponentForm(char *out, std::uint64_t kept, int exponent)
+{
+    char digits[20];
+    const int length = writeDigits(digits, kept);
+    int last = length;
+    while (last > 1 && digits[last - 1] == '0')
+        --last;
+    *out++ = digits[0];
+    if (last > 1) {
+        *out++ = '.';
+        for (int i = 1; i < last; ++i)
+            *out++ = digits[i];
+    }
+    *out++ = 'E';
+    return std::to_chars(out, out + 8, exponent).ptr;
+}
+
 char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
 {
     // From a tenth of the last place on, a negative value keeps its sign even
@@ -332,21 +354,7 @@ char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
     const int integerDigits = cut.exponent + 1 + (carried ? 1 : 0);
     if (integerDigits <= precision)
         return writeFixed(out, cut, integerDigits, decimales);
-
-    // Exponent form: the first digit, the others without trailing zeros.
-    char digits[20];
-    const int length = writeDigits(digits, cut.kept);
-    int last = length;
-    while (last > 1 && digits[last - 1] == '0')
-        --last;
-    *out++ = digits[0];
-    if (last > 1) {
-        *out++ = '.';
-        for (int i = 1; i < last; ++i)
-            *out++ = digits[i];
-    }
-    *out++ = 'E';
-    return std::to_chars(out, out + 8, integerDigits - 1).ptr;
+    return writeExponentForm(out, cut.kept, integerDigits - 1);
 }
 
 } // namespace
@@ -356,10 +364,8 @@ std::size_t formatoCeldaEn(char *buffer, long double valor, int precision, int d
     precision = std::clamp(precision, 1, 18);
     decimales = std::clamp(decimales, 0, 18);
     char *out = buffer;
-    if (std::isnan(valor))
-        return std::size_t(writeText(out, "NAN") - buffer);
-    if (std::isinf(valor))
-        return std::size_t(writeText(out, valor < 0 ? "-INF" : "INF") - buffer);
+    if (!std::isfinite(valor)) // one test on the way of every finite value
+        return std::size_t(writeText(out, std::isnan(valor) ? "NAN" : valor < 0 ? "-INF" : "INF") - buffer);
 
     const long double magnitude = std::fabs(valor);
     Cut cut {0, -1, 0};
