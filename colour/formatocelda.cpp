@@ -138,8 +138,8 @@ struct Scaled
     }
 };
 
-// Inlined: both callers are on the hot path, and each checks little of what
-// it returns.
+// Inlined into each caller, which then computes only what it reads: route 1
+// takes this on every call.
 [[gnu::always_inline]] inline Scaled scaleTo(const Binary &b, int scale)
 {
     Scaled out;
@@ -309,7 +309,7 @@ char *writeFixed(char *out, const Cut &cut, int integerDigits, int decimales)
     for (int zeros = decimales - fraction; zeros > 0; --zeros)
         *--p = '0';
     std::uint64_t n = cut.kept;
-    for (int i = 0; i < fraction; ++i) { // zeros after the point once kept runs out
+    for (int i = 0; i < fraction; ++i) { // then zeros, once kept runs out (0.005)
         *--p = char('0' + n % 10);
         n /= 10;
     }
