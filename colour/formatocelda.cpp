@@ -19,6 +19,9 @@
 //
 // Routes 1 and 2 share one decomposition of the double (decompose) and one
 // scaling (scaleTo); 2 and 3 end in the same cut of 18 digits (cutDigits).
+// Route 1 and the fixed form are inlined into formatoCeldaEn; routes 2 and 3
+// and the exponent form stay out of line ([[gnu::noinline]]): they are rare,
+// and inlined they make every call save more registers.
 
 #include <algorithm>
 #include <bit>
@@ -116,19 +119,27 @@ struct Binary
     return {m, e, (binaryExponent * 1233) >> 12};
 }
 
-// m * 2^e * 10^scale split at the point: its whole part, and the part cut
-// off as `fraction` / 2^shift (shift 0: nothing cut off); `fits` is false
-// when it does not fit in 128 bits. Returned by value: no copies.
+// m * 2^e * 10^scale as product / 2^shift: the whole part is product >> shift
+// and the `shift` bits below it are the part cut off (shift 0: nothing cut
+// off); `fits` is false when it does not fit in 128 bits. The callers look at
+// a few bits of the part cut off, so it is not masked out as a 128-bit number
+// here. Returned by value: no copies.
 struct Scaled
 {
-    u128 whole = 0;
-    u128 fraction = 0;
+    u128 product = 0;
     int shift = 0;
     bool fits = false;
+
+    u128 whole() const { return product >> shift; }
+    // The first `count` bits cut off, 1 <= count <= min(shift, 63).
+    std::uint64_t firstBitsCutOff(int count) const
+    {
+        return static_cast<std::uint64_t>(product >> (shift - count)) & ((std::uint64_t(1) << count) - 1);
+    }
 };
 
-// Inlined: both callers are on the hot path, and each checks little of what
-// it returns.
+// Inlined into each caller, which then computes only what it reads: route 1
+// takes this on every call.
 [[gnu::always_inline]] inline Scaled scaleTo(const Binary &b, int scale)
 {
     Scaled out;
@@ -141,16 +152,14 @@ struct Scaled
     if (b.e >= 0) {
         if (bitWidth(n) + b.e > kBits - 1)
             return out;
-        out.whole = n << b.e;
+        out.product = n << b.e;
         out.fits = true;
         return out;
     }
-    const int shift = -b.e;
-    if (shift > kBits - 1)
+    if (-b.e > kBits - 1)
         return out;
-    out.whole = n >> shift;
-    out.fraction = n & ((u128(1) << shift) - 1);
-    out.shift = shift;
+    out.product = n;
+    out.shift = -b.e;
     out.fits = true;
     return out;
 }
@@ -164,16 +173,16 @@ struct Digits18
 };
 
 // Route 2: exact when the value scaled to 18 digits fits in 128 bits.
-bool digitsOfDouble(const Binary &b, Digits18 &out)
+[[gnu::noinline]] bool digitsOfDouble(const Binary &b, Digits18 &out)
 {
     for (int exponent = b.exponentGuess; exponent <= b.exponentGuess + 1; ++exponent) {
         const Scaled s = scaleTo(b, 17 - exponent);
         if (!s.fits)
             continue; // the larger exponent scales less and may still fit
-        u128 n = s.whole;
-        if (s.shift > 0) {
-            const u128 half = u128(1) << (s.shift - 1);
-            if (s.fraction > half || (s.fraction == half && (n & 1)))
+        u128 n = s.whole();
+        if (s.shift > 0 && s.firstBitsCutOff(1) == 1) { // at least half: up, or to even
+            const bool aboveHalf = (s.product & ((u128(1) << (s.shift - 1)) - 1)) != 0;
+            if (aboveHalf || (n & 1))
                 ++n;
         }
         if (n < kPow10[18] && n >= kPow10[17]) {
@@ -186,7 +195,7 @@ bool digitsOfDouble(const Binary &b, Digits18 &out)
 
 // Any finite non-zero magnitude, through the standard library's exact
 // conversion (locale-free). Slower; used outside the fast range.
-Digits18 digitsOfLongDouble(long double magnitude)
+[[gnu::noinline]] Digits18 digitsOfLongDouble(long double magnitude)
 {
     char text[64];
     const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
@@ -224,7 +233,7 @@ int keepFor(int exponent, int precision, int decimales)
 }
 
 // Half up at the cut of the 18-digit string: the first digit dropped decides.
-Cut cutDigits(const Digits18 &d, int precision, int decimales)
+[[gnu::noinline]] Cut cutDigits(const Digits18 &d, int precision, int decimales)
 {
     const int keep = keepFor(d.exponent, precision, decimales);
     if (keep < 0)
@@ -245,7 +254,7 @@ bool cutDouble(const Binary &b, int precision, int decimales, Cut &cut)
 {
     // At most 2^-t from the next whole number, t per keep, the scaled
     // value may carry when rounded to 18 digits: 2^-t >= 5 * 10^-(18 - keep).
-    constexpr int kCarryBits[13] = {0, 54, 50, 47, 44, 40, 37, 34, 30, 27, 24, 20, 17};
+    static constexpr int kCarryBits[13] = {0, 54, 50, 47, 44, 40, 37, 34, 30, 27, 24, 20, 17};
     for (int exponent = b.exponentGuess; exponent <= b.exponentGuess + 1; ++exponent) {
         const int keep = keepFor(exponent, precision, decimales);
         if (keep <= 0 || keep > 12)
@@ -254,11 +263,12 @@ bool cutDouble(const Binary &b, int precision, int decimales, Cut &cut)
         if (!s.fits)
             return false;
         const int t = kCarryBits[keep];
-        if (s.shift >= t && (s.fraction >> (s.shift - t)) == (u128(1) << t) - 1)
+        if (s.shift >= t && s.firstBitsCutOff(t) == (std::uint64_t(1) << t) - 1)
             return false;
-        if (s.whole >= kPow10Wide[std::size_t(keep) + 1])
+        const u128 whole = s.whole();
+        if (whole >= kPow10Wide[std::size_t(keep) + 1])
             continue; // the exponent was one too small
-        const auto withNext = static_cast<std::uint64_t>(s.whole);
+        const auto withNext = static_cast<std::uint64_t>(whole);
         cut = {withNext / 10 + (withNext % 10 >= 5 ? 1 : 0), keep, exponent};
         return true;
     }
@@ -286,6 +296,51 @@ char *writeText(char *out, const char *text)
     return out;
 }
 
+// Fixed form, written from its last character back: each digit of kept goes
+// straight to its place as n % 10 gives it, with no digit buffer to reverse
+// and copy (the text of every usual cell takes this path).
+char *writeFixed(char *out, const Cut &cut, int integerDigits, int decimales)
+{
+    // The last `fraction` digits of kept follow the point (0 <= fraction <= decimales).
+    const int fraction = cut.keep - (cut.exponent + 1);
+    const int integerLength = std::max(integerDigits, 1); // "0" below 1
+    char *const end = out + integerLength + (decimales > 0 ? 1 + decimales : 0);
+    char *p = end;
+    for (int zeros = decimales - fraction; zeros > 0; --zeros)
+        *--p = '0';
+    std::uint64_t n = cut.kept;
+    for (int i = 0; i < fraction; ++i) { // then zeros, once kept runs out (0.005)
+        *--p = char('0' + n % 10);
+        n /= 10;
+    }
+    if (decimales > 0)
+        *--p = '.';
+    while (p != out) { // kept has exactly integerLength digits left, or is 0 for "0"
+        *--p = char('0' + n % 10);
+        n /= 10;
+    }
+    return end;
+}
+
+// Exponent form: the first digit, the others without trailing zeros. Only
+// values too large for their column come here.
+[[gnu::noinline]] char *writeExponentForm(char *out, std::uint64_t kept, int exponent)
+{
+    char digits[20];
+    const int length = writeDigits(digits, kept);
+    int last = length;
+    while (last > 1 && digits[last - 1] == '0')
+        --last;
+    *out++ = digits[0];
+    if (last > 1) {
+        *out++ = '.';
+        for (int i = 1; i < last; ++i)
+            *out++ = digits[i];
+    }
+    *out++ = 'E';
+    return std::to_chars(out, out + 8, exponent).ptr;
+}
+
 char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
 {
     // From a tenth of the last place on, a negative value keeps its sign even
@@ -297,43 +352,9 @@ char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
     }
     const bool carried = cut.kept == kPow10[cut.keep];
     const int integerDigits = cut.exponent + 1 + (carried ? 1 : 0);
-    char digits[20];
-    const int length = writeDigits(digits, cut.kept);
-
-    if (integerDigits > precision) {
-        // Exponent form: the first digit, the others without trailing zeros.
-        int last = length;
-        while (last > 1 && digits[last - 1] == '0')
-            --last;
-        *out++ = digits[0];
-        if (last > 1) {
-            *out++ = '.';
-            for (int i = 1; i < last; ++i)
-                *out++ = digits[i];
-        }
-        *out++ = 'E';
-        return std::to_chars(out, out + 8, integerDigits - 1).ptr;
-    }
-
-    // The last `fraction` digits of kept follow the point (0 <= fraction <= decimales).
-    const int fraction = cut.keep - (cut.exponent + 1);
-    int i = 0;
-    if (length > fraction) {
-        for (; i < length - fraction; ++i)
-            *out++ = digits[i];
-    } else {
-        *out++ = '0';
-    }
-    if (decimales > 0) {
-        *out++ = '.';
-        for (int zeros = fraction - length; zeros > 0; --zeros)
-            *out++ = '0';
-        for (; i < length; ++i)
-            *out++ = digits[i];
-        for (int zeros = decimales - fraction; zeros > 0; --zeros)
-            *out++ = '0';
-    }
-    return out;
+    if (integerDigits <= precision)
+        return writeFixed(out, cut, integerDigits, decimales);
+    return writeExponentForm(out, cut.kept, integerDigits - 1);
 }
 
 } // namespace
@@ -343,10 +364,8 @@ std::size_t formatoCeldaEn(char *buffer, long double valor, int precision, int d
     precision = std::clamp(precision, 1, 18);
     decimales = std::clamp(decimales, 0, 18);
     char *out = buffer;
-    if (std::isnan(valor))
-        return std::size_t(writeText(out, "NAN") - buffer);
-    if (std::isinf(valor))
-        return std::size_t(writeText(out, valor < 0 ? "-INF" : "INF") - buffer);
+    if (!std::isfinite(valor)) // one test on the way of every finite value
+        return std::size_t(writeText(out, std::isnan(valor) ? "NAN" : valor < 0 ? "-INF" : "INF") - buffer);
 
     const long double magnitude = std::fabs(valor);
     Cut cut {0, -1, 0};
