@@ -27,4 +27,17 @@ private:
     std::array<QString, kColumns * kRows> m_cells;
 };
 
+// A cell's text as the grid and the report show it, on one line: a line
+// feed (typed, pasted or read from a file) or any other control character
+// but the tab stands as a blank instead of breaking the text onto the row
+// below or vanishing. The cell itself keeps its text.
+inline QString cellTextOnOneLine(QString text)
+{
+    for (QChar &c : text)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    return text;
+}
+
 } // namespace platform

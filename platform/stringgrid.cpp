@@ -23,18 +23,6 @@ constexpr int kScrollBarWidth = 16;
 const QColor kNormalLine(192, 192, 192);
 const QColor kFixedLine(0, 0, 0);
 
-// A cell's text on one line, as the in-place editor shows it: a line feed
-// (typed, pasted or read from a file) or any other control character but the
-// tab stands as a blank instead of breaking the text onto the row below.
-QString oneLine(QString text)
-{
-    for (QChar &c : text)
-        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator)
-            c = QLatin1Char(' ');
-    return text;
-}
-
 } // namespace
 
 StringGrid::StringGrid(QWidget *parent) : QAbstractScrollArea(parent)
@@ -200,7 +188,7 @@ void StringGrid::paintEvent(QPaintEvent *)
         }
         painter.setPen(textColour);
         painter.drawText(rect.adjusted(kTextInset, kTextInset, 0, 0), Qt::AlignLeft | Qt::AlignTop,
-                         oneLine(m_cells.cell(column, row)));
+                         cellTextOnOneLine(m_cells.cell(column, row)));
         if (current && focused && !fixed) {
             QStyleOptionFocusRect option;
             option.rect = rect;

@@ -163,9 +163,10 @@ void paintReport(QPainter &painter, const ReportLayout &layout)
     for (const ReportText &text : layout.texts) {
         if (text.text.isEmpty())
             continue;
-        painter.fillRect(QRect(text.topLeft, QSize(metrics.horizontalAdvance(text.text), metrics.height())),
+        const QString shown = platform::cellTextOnOneLine(text.text);
+        painter.fillRect(QRect(text.topLeft, QSize(metrics.horizontalAdvance(shown), metrics.height())),
                          Qt::white);
-        painter.drawText(text.topLeft + QPoint(0, metrics.ascent()), text.text);
+        painter.drawText(text.topLeft + QPoint(0, metrics.ascent()), shown);
     }
     painter.restore();
 }

@@ -330,18 +330,9 @@ void TestReportLayout::lineFeedInACellPrintsOnOneLine()
         print::paintReport(painter, print::layOutReport(1000, 1400, 3, QString(), cells));
         return image;
     };
-    // A label read from a file may hold a line feed. On the small page of
-    // longLabelCoversTheRulesItCrosses row 1's texts stand from y = 106, one
-    // line of the font high: outside that band the page is the one of a
-    // label without the line feed, so nothing of the text falls below.
-    QImage withLineFeed = paint(QStringLiteral("Tinto\nreserva"));
-    QImage without = paint(QStringLiteral("Tinto"));
-    const int lineHeight = QFontMetrics(print::reportFont(), &without).height();
-    for (QImage *image : {&withLineFeed, &without}) {
-        QPainter painter(image);
-        painter.fillRect(QRect(0, 106, 1000, lineHeight), Qt::white);
-    }
-    QCOMPARE(withLineFeed, without);
+    // A label read from a file may hold a line feed. It prints as the grid
+    // shows it, the line feed as a blank: not run together, nothing below.
+    QCOMPARE(paint(QStringLiteral("Tinto\nreserva")), paint(QStringLiteral("Tinto reserva")));
 }
 
 // Painting text needs the font database of a Gui application.
