@@ -10,7 +10,6 @@
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -64,13 +63,3 @@ void calcularClickKeepingRecoveryCopies(benchmark::State &state)
 BENCHMARK(calcularClickKeepingRecoveryCopies)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

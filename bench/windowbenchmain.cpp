@@ -1,0 +1,17 @@
+// The main() of the benchmarks that measure windows: a Qt application on the
+// offscreen platform (nothing shows, nothing waits for a screen) around
+// Google Benchmark's own run.
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
