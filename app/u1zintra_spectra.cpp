@@ -10,8 +10,11 @@
 
 void TForm1::Espectros1Click()
 {
-    if (!m_spectra)
-        m_spectra = new SpectraWindow(*this, m_messages, this);
+    // The window cannot be made without its plot's module: the error says so.
+    if (!m_spectra && !platform::guarded(m_messages, this, [this] {
+            m_spectra = new SpectraWindow(*this, m_messages, this);
+        }))
+        return;
     m_spectra->show();
     m_spectra->raise();
     m_spectra->activateWindow();
