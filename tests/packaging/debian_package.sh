@@ -49,11 +49,11 @@ done
 
 # Every library the two programs and the Espectros plot's module link comes
 # from a package in Depends. The program looks for the module in the
-# library folder beside its own (bin/../lib/zintra, lib being the library
-# folder the build chose).
+# library folder beside its own (bin/../lib/zintra/modules, lib being the
+# library folder the build chose).
 dpkg-deb -x "$deb" "$work/contents"
-module=$(cd "$work/contents" && find usr/lib* -path '*/zintra/zintra-spectraplot.so' 2>/dev/null | head -n 1 || true)
-[[ -n $module ]] || fail "no zintra-spectraplot.so in a zintra folder under /usr/lib"
+module=$(cd "$work/contents" && find usr/lib* -path '*/zintra/modules/zintra-spectraplot.so' 2>/dev/null | head -n 1 || true)
+[[ -n $module ]] || fail "no zintra-spectraplot.so in a zintra/modules folder under /usr/lib"
 for file in usr/bin/zintra usr/bin/zintra-calc $module; do
   binary=$work/contents/$file
   program=$(basename "$file")
