@@ -62,7 +62,8 @@ public:
     explicit TForm1(platform::Messages &messages, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The windows the handlers use; start-up attaches them once they exist.
+    // The windows the handlers use, attached once they exist (as the tests
+    // do).
     void attachWindows(TForm2 *about, TForm3 *help, TForm4 *numbering);
     // Or, for About, Help and the numbering dialog, how to make them: the
     // first command that needs one makes it (none is seen at start-up, so
