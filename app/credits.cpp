@@ -39,7 +39,9 @@ QFont institutionFont()
 
 QFont yearFont()
 {
-    return platform::pixelFont(kLineFamily, 11);
+    // Liberation Sans of 11 pixels is the window font: the year shares its
+    // font engine with the window's other texts rather than loading another.
+    return platform::windowFont();
 }
 
 QLabel *creditLabel(QWidget *parent, const QString &text, const QFont *font, LabelColour colour)

@@ -23,11 +23,12 @@ void createForms(platform::Messages &messages)
     };
     Form1 = new TForm1(messages);
     Form5 = onlyHides(new TForm5);
-    Form4 = onlyHides(new TForm4(*Form1));
-    Form1->attachWindows(nullptr, nullptr, Form4);
-    // About and Help are made when first shown: nobody sees them at start-up.
-    Form1->attachWindowMakers([onlyHides] { return Form2 ? Form2 : (Form2 = onlyHides(new TForm2)); },
-                              [onlyHides] { return Form3 ? Form3 : (Form3 = onlyHides(new TForm3)); });
+    // About, Help and the numbering dialog are made when first shown: nobody
+    // sees them at start-up.
+    Form1->attachWindowMakers(
+        [onlyHides] { return Form2 ? Form2 : (Form2 = onlyHides(new TForm2)); },
+        [onlyHides] { return Form3 ? Form3 : (Form3 = onlyHides(new TForm3)); },
+        [onlyHides] { return Form4 ? Form4 : (Form4 = onlyHides(new TForm4(*Form1))); });
 }
 
 void destroyForms()

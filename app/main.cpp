@@ -1,5 +1,6 @@
-// Start-up: the application object, its title "ZINTRA", the five windows in
-// their order, then the event loop until the main window closes.
+// Start-up: the application object, its title "ZINTRA", the main window and
+// the splash in their order (the other windows when first shown), then the
+// event loop until the main window closes.
 
 #include "app/application.h"
 #include "app/forms.h"

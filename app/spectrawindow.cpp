@@ -1,5 +1,6 @@
 #include "app/spectrawindow.h"
 
+#include "app/spectraplot.h"
 #include "app/u1zintra.h"
 #include "colour/formatocelda.h"
 #include "compare/colourdifference.h"
@@ -10,8 +11,6 @@
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,9 +18,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,7 +27,6 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -148,11 +144,9 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     for (int c = L; c < ColumnCount; ++c)
         Tabla->setColumnWidth(c, c == Muestra ? 46 : 52);
 
-    m_chart = new QChart;
-    m_chart->setTitle(QStringLiteral("Espectros seleccionados"));
-    m_chart->legend()->setAlignment(Qt::AlignRight);
-    Grafico = new QChartView(m_chart, this);
-    Grafico->setRenderHint(QPainter::Antialiasing);
+    // Made where the chart always was, for the same order of the children.
+    m_plot = app::makeSpectraPlot(this);
+    Grafico = m_plot->widget();
     Grafico->setFocusPolicy(Qt::NoFocus);
     Grafico->setMinimumHeight(300);
 
@@ -335,53 +329,27 @@ QList<int> SpectraWindow::selectedRows() const
 
 void SpectraWindow::plotSelection()
 {
-    m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
-        m_chart->removeAxis(axis), delete axis;
-    auto *x = new QValueAxis;
-    x->setRange(spectra::kFirstWavelength, spectra::kLastWavelength);
-    x->setTickCount(9);
-    x->setLabelFormat(QStringLiteral("%d"));
-    x->setTitleText(QStringLiteral("Longitud de onda (nm)"));
-    auto *y = new QValueAxis;
-    y->setTitleText(QStringLiteral("Absorbancia"));
-    m_chart->addAxis(x, Qt::AlignBottom);
-    m_chart->addAxis(y, Qt::AlignLeft);
-
+    app::PlotContent content;
+    content.firstWavelength = spectra::kFirstWavelength;
+    content.lastWavelength = spectra::kLastWavelength;
+    content.markedWavelengths = QList<double>(std::begin(kMarkedWavelengths), std::end(kMarkedWavelengths));
     double top = 0.1;
     for (const int r : selectedRows()) {
         const Row &row = m_rows[std::size_t(r)];
-        auto *series = new QLineSeries;
-        series->setName(QString::fromStdString(row.spectrum.name));
+        app::PlotCurve curve {QString::fromStdString(row.spectrum.name), {}};
         const auto &w = *row.spectrum.wavelengths;
         for (std::size_t i = 0; i < w.size(); ++i) {
             if (w[i] < spectra::kFirstWavelength - 10 || w[i] > spectra::kLastWavelength + 10)
                 continue;
             const double a = std::min(row.spectrum.absorbances[i], kPlotCeiling);
-            series->append(w[i], a);
+            curve.points.append({w[i], a});
             if (w[i] >= spectra::kFirstWavelength && w[i] <= spectra::kLastWavelength)
                 top = std::max(top, a);
         }
-        m_chart->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        content.curves.append(std::move(curve));
     }
-    top *= 1.05;
-    y->setRange(0, top);
-    for (const double nm : kMarkedWavelengths) {
-        auto *marker = new QLineSeries;
-        marker->setName(QStringLiteral("%1 nm").arg(nm));
-        marker->append(nm, 0);
-        marker->append(nm, top);
-        QPen pen(Qt::gray);
-        pen.setStyle(Qt::DashLine);
-        marker->setPen(pen);
-        m_chart->addSeries(marker);
-        marker->attachAxis(x);
-        marker->attachAxis(y);
-        for (QLegendMarker *legend : m_chart->legend()->markers(marker))
-            legend->setVisible(false);
-    }
+    content.top = top * 1.05;
+    m_plot->show(content);
 }
 
 void SpectraWindow::QuitarClick()

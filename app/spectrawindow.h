@@ -9,7 +9,8 @@
 // into the main window's table as ordinary rows.
 //
 // Non-modal; the main window makes it on first use and keeps it. Every box
-// and dialog goes through platform::Messages.
+// and dialog goes through platform::Messages. Making it raises
+// platform::Error when the plot's module is missing (spectraplot.h).
 
 #include "colour/coordinates.h"
 #include "spectra/spectrum.h"
@@ -20,14 +21,16 @@
 #include <optional>
 #include <vector>
 
-class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class TForm1;
+
+namespace app {
+class SpectraPlot;
+}
 
 namespace platform {
 class Messages;
@@ -70,7 +73,7 @@ public:
     QPushButton *Anadir = nullptr;
     QPushButton *Cerrar = nullptr;
     QTableWidget *Tabla = nullptr;
-    QChartView *Grafico = nullptr;
+    QWidget *Grafico = nullptr; // the plot
 
     // What a row holds, for the tests.
     struct Row
@@ -94,7 +97,7 @@ private:
 
     TForm1 &m_main;
     platform::Messages &m_messages;
-    QChart *m_chart = nullptr;
+    app::SpectraPlot *m_plot = nullptr;
     std::vector<Row> m_rows;
     bool m_filling = false;
 };

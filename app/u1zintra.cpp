@@ -104,10 +104,12 @@ void TForm1::attachWindows(TForm2 *about, TForm3 *help, TForm4 *numbering)
     m_numbering = numbering;
 }
 
-void TForm1::attachWindowMakers(std::function<TForm2 *()> about, std::function<TForm3 *()> help)
+void TForm1::attachWindowMakers(std::function<TForm2 *()> about, std::function<TForm3 *()> help,
+                                std::function<TForm4 *()> numbering)
 {
     m_makeAbout = std::move(about);
     m_makeHelp = std::move(help);
+    m_makeNumbering = std::move(numbering);
 }
 
 void TForm1::buildControls(QWidget *content)

@@ -63,11 +63,15 @@ public:
     explicit TForm1(platform::Messages &messages, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The windows the handlers use; start-up attaches them once they exist.
+    // The windows the handlers use, attached once they exist (as the tests
+    // do).
     void attachWindows(TForm2 *about, TForm3 *help, TForm4 *numbering);
-    // Or, for About and Help, how to make them: the first command that shows
-    // one makes it (neither is seen at start-up, so start-up does not wait).
-    void attachWindowMakers(std::function<TForm2 *()> about, std::function<TForm3 *()> help);
+    // Or, for About, Help and the numbering dialog, how to make them: the
+    // first command that needs one makes it (none is seen at start-up, so
+    // start-up does not wait). Until the numbering dialog is made, numbering
+    // is off, as the dialog starts.
+    void attachWindowMakers(std::function<TForm2 *()> about, std::function<TForm3 *()> help,
+                            std::function<TForm4 *()> numbering = {});
 
     // Controls, named as in the window's layout.
     QFrame *Panel1 = nullptr;
@@ -261,6 +265,7 @@ private:
     TForm4 *m_numbering = nullptr;
     std::function<TForm2 *()> m_makeAbout;
     std::function<TForm3 *()> m_makeHelp;
+    std::function<TForm4 *()> m_makeNumbering;
     QScrollArea *m_scroll = nullptr;
     SpectraWindow *m_spectra = nullptr;
     ComparisonWindow *m_comparison = nullptr;

@@ -113,7 +113,8 @@ QString TForm1::EtiquetaMuestra() const
 QString TForm1::EtiquetaMuestra(const QString &nombre) const
 {
     QString label = nombre;
-    if (m_numbering->RadioButton1->isChecked())
+    // A numbering dialog not made yet says "No".
+    if (m_numbering && m_numbering->RadioButton1->isChecked())
         label += QString::number(NumOrden);
     return label;
 }
@@ -125,6 +126,8 @@ void TForm1::AvanzarNumOrden()
 
 void TForm1::ReiniciarNumeracion()
 {
+    if (!m_numbering)
+        return; // it starts so when made
     m_numbering->RadioButton2->setChecked(true);
     m_numbering->Edit1->setEnabled(false);
     m_numbering->Label1->setEnabled(false);
@@ -132,6 +135,10 @@ void TForm1::ReiniciarNumeracion()
 
 void TForm1::Nmerodemuestra1Click()
 {
+    if (!m_numbering && m_makeNumbering)
+        m_numbering = m_makeNumbering();
+    if (!m_numbering)
+        return;
     m_numbering->show();
     m_numbering->raise();
     m_numbering->activateWindow();

@@ -10,9 +10,12 @@
 
 void TForm1::Espectros1Click()
 {
-    if (!m_spectra)
-        m_spectra = new SpectraWindow(*this, m_messages, this);
-    bringForward(m_spectra);
+    // The window cannot be made without its plot's module: the error says so.
+    platform::guarded(m_messages, this, [this] {
+        if (!m_spectra)
+            m_spectra = new SpectraWindow(*this, m_messages, this);
+        bringForward(m_spectra);
+    });
 }
 
 int TForm1::AnadirMuestrasEspectro(const QList<QPair<QString, colour::Coordenadas>> &muestras)

@@ -111,7 +111,7 @@ QStringList recoveryFirstLabels(const QString &path, int count)
     return labels;
 }
 
-RecoveryWriter::RecoveryWriter(QString folder) : m_folder(std::move(folder)), m_thread([this] { run(); }) { }
+RecoveryWriter::RecoveryWriter(QString folder) : m_folder(std::move(folder)) { }
 
 RecoveryWriter::~RecoveryWriter()
 {
@@ -120,7 +120,8 @@ RecoveryWriter::~RecoveryWriter()
         m_stop = true;
     }
     m_wake.notify_one();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void RecoveryWriter::submit(RecoveryState state)
@@ -132,6 +133,8 @@ void RecoveryWriter::submit(RecoveryState state)
             m_pending.back() = std::move(state);
         else
             m_pending.push_back(std::move(state));
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
     }
     m_wake.notify_one();
 }

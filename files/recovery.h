@@ -86,8 +86,10 @@ struct RecoveryState
 // table's last written ones is not written again, and a table's first copy
 // waits until it holds a sample. A failure (no folder, a full disk, a cell
 // the file cannot carry) is reported on standard error once per writer and
-// never stops later writes. The destructor writes what is pending and then
-// ends the thread.
+// never stops later writes. The thread starts with the first submit(): a
+// program that never changes its table, and every start-up, goes without it
+// (a second thread makes each later change of the address space dearer).
+// The destructor writes what is pending and then ends the thread.
 class RecoveryWriter
 {
 public:
@@ -123,7 +125,7 @@ private:
     QString m_tablePath; // the current table's copy, empty before its first
     QByteArray m_tableBytes; // what the current table's copy holds
 
-    std::thread m_thread; // last: starts once everything above exists
+    std::thread m_thread; // started by the first submit()
 };
 
 } // namespace files

@@ -532,9 +532,10 @@ void TestMainWindow::noLabelOfAnyWindowClipsItsText()
     FakeMessages messages;
     app::createForms(messages);
     const auto forms = qScopeGuard([] { app::destroyForms(); });
-    // About is made when first shown (Help holds no label); the tools
-    // windows open as their commands open them.
+    // About is made when first shown (Help holds no label); the numbering
+    // dialog and the tools windows open as their commands open them.
     TForm2 about;
+    Form1->Nmerodemuestra1Click();
     Form1->Espectros1Click();
     Form1->Comparacion1Click();
     QApplication::processEvents(); // the layouts' pending requests, as the event loop runs them

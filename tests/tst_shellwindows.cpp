@@ -6,6 +6,7 @@
 #include "app/u1zintra.h"
 #include "app/u2zintra.h"
 #include "app/u3zintra.h"
+#include "app/u4zintra.h"
 #include "app/u5zintra.h"
 #include "fakemessages.h"
 
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -85,6 +87,7 @@ private slots:
     void mainWindowBlockedWhileShown_data();
     void mainWindowBlockedWhileShown();
     void aboutAndHelpMadeWhenFirstShown();
+    void numberingDialogMadeWhenFirstShown();
 
 private:
     // Built once: their layout never changes.
@@ -620,6 +623,32 @@ void TestShellWindows::aboutAndHelpMadeWhenFirstShown()
     QCOMPARE(made, 2);
     QCOMPARE(shown, 3);
     QVERIFY(about && help);
+}
+
+// The numbering dialog too; until it is made, the sample labels carry no
+// number, as the dialog starts with numbering off.
+void TestShellWindows::numberingDialogMadeWhenFirstShown()
+{
+    FakeMessages messages;
+    TForm1 form(messages);
+    std::unique_ptr<TForm4> numbering; // goes before the window it refers to
+    int made = 0;
+    form.attachWindowMakers({}, {}, [&] {
+        ++made;
+        numbering = std::make_unique<TForm4>(form);
+        return numbering.get();
+    });
+    form.setNumOrden(7);
+    form.ReiniciarNumeracion();
+    QCOMPARE(form.EtiquetaMuestra(QStringLiteral("Tinto")), QStringLiteral("Tinto"));
+    QCOMPARE(made, 0);
+    form.Nmerodemuestra1->trigger();
+    form.Nmerodemuestra1->trigger();
+    QCOMPARE(made, 1);
+    QVERIFY(numbering->isVisible());
+    QVERIFY(numbering->RadioButton2->isChecked());
+    numbering->RadioButton1->setChecked(true);
+    QCOMPARE(form.EtiquetaMuestra(QStringLiteral("Tinto")), QStringLiteral("Tinto7"));
 }
 
 QTEST_MAIN(TestShellWindows)

@@ -1,9 +1,12 @@
 // The Espectros window driven through its controls and the dialog seam:
 // import (a refused file changes nothing), edit a path and a reference, add
-// to the results table with Calculate's rules, the 50-row limit.
+// to the results table with Calculate's rules, the 50-row limit; the plot's
+// module missing or broken.
 
+#include "app/spectraplot.h"
 #include "app/spectrawindow.h"
 #include "colour/formatocelda.h"
+#include "platform/error.h"
 #include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
@@ -55,6 +58,8 @@ private slots:
     void editPathAndReference();
     void addToTable();
     void fiftyRowLimit();
+    void plotModuleMissingOrBroken_data();
+    void plotModuleMissingOrBroken();
 
 private:
     SpectraWindow *open();
@@ -227,6 +232,33 @@ void tst_SpectraWindow::fiftyRowLimit()
     QTest::mouseClick(window->Anadir, Qt::LeftButton);
     QCOMPARE(m_messages->messages(), QStringList {"Numero máximo de muestras = 50"});
     QCOMPARE(m_form->Resultados1->cell(1, 50), QString("M52"));
+}
+
+void tst_SpectraWindow::plotModuleMissingOrBroken_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("missing") << "ninguno.so"
+                             << "No se puede mostrar el gráfico de espectros: falta el módulo %1";
+    QTest::newRow("not a module") << "dos.csv"
+                                  << "No se puede mostrar el gráfico de espectros: el módulo %1 no se puede "
+                                     "cargar (";
+}
+
+void tst_SpectraWindow::plotModuleMissingOrBroken()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, error);
+    const QString path = file(module);
+    QWidget parent;
+    try {
+        app::makeSpectraPlot(&parent, path);
+        QFAIL("a plot without its module");
+    } catch (const platform::Error &raised) {
+        const QString text = QString::fromStdString(raised.text());
+        QVERIFY2(text.startsWith(error.arg(path)), qPrintable(text));
+    }
+    QVERIFY(parent.children().isEmpty());
 }
 
 QTEST_MAIN(tst_SpectraWindow)

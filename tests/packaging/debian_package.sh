@@ -47,11 +47,17 @@ for needed in fonts-liberation2 libqt6widgets6; do
   [[ -n ${listed[$needed]:-} ]] || fail "does not depend on $needed"
 done
 
-# Every library the two programs link comes from a package in Depends.
+# Every library the two programs and the Espectros plot's module link comes
+# from a package in Depends. The program looks for the module in the
+# library folder beside its own (bin/../lib/zintra/modules, lib being the
+# library folder the build chose).
 dpkg-deb -x "$deb" "$work/contents"
-for program in zintra zintra-calc; do
-  binary=$work/contents/usr/bin/$program
-  [[ -x $binary ]] || { fail "no /usr/bin/$program in the package"; continue; }
+module=$(cd "$work/contents" && find usr/lib* -path '*/zintra/modules/zintra-spectraplot.so' 2>/dev/null | head -n 1 || true)
+[[ -n $module ]] || fail "no zintra-spectraplot.so in a zintra/modules folder under /usr/lib"
+for file in usr/bin/zintra usr/bin/zintra-calc $module; do
+  binary=$work/contents/$file
+  program=$(basename "$file")
+  [[ -f $binary ]] || { fail "no /$file in the package"; continue; }
   if readelf -d "$binary" | grep -qE 'RPATH|RUNPATH'; then
     fail "$program carries a library search path"
   fi
@@ -81,7 +87,7 @@ touch "$admin/status" "$admin/available"
 scratch_dpkg() { dpkg --admindir="$admin" --instdir="$root" --force-not-root --force-depends "$@"; }
 scratch_dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "dpkg -i"; }
 
-for path in usr/bin/zintra usr/bin/zintra-calc usr/share/man/man1/zintra-calc.1.gz; do
+for path in usr/bin/zintra usr/bin/zintra-calc usr/share/man/man1/zintra-calc.1.gz $module; do
   [[ -e $root/$path ]] || fail "not installed: /$path"
 done
 desktop=$(echo "$root"/usr/share/applications/*.desktop)
