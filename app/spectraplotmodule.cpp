@@ -28,8 +28,10 @@ public:
     {
         QChart *plot = chart();
         plot->removeAllSeries();
-        for (QAbstractAxis *axis : plot->axes())
-            plot->removeAxis(axis), delete axis;
+        for (QAbstractAxis *axis : plot->axes()) {
+            plot->removeAxis(axis); // the chart gives it back to us
+            delete axis;
+        }
         auto *x = new QValueAxis;
         x->setRange(content.firstWavelength, content.lastWavelength);
         x->setTickCount(9);
