@@ -247,7 +247,7 @@ private:
     void buildControls(QWidget *content);
     void buildMenus();
     void buildPopupMenu();
-    // A tool window shown beside this one, in front, with the focus.
+    // A window of ours shown beside this one, in front, with the focus.
     static void bringForward(QWidget *window)
     {
         window->show();

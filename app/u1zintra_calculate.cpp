@@ -137,9 +137,6 @@ void TForm1::Nmerodemuestra1Click()
 {
     if (!m_numbering && m_makeNumbering)
         m_numbering = m_makeNumbering();
-    if (!m_numbering)
-        return;
-    m_numbering->show();
-    m_numbering->raise();
-    m_numbering->activateWindow();
+    if (m_numbering)
+        bringForward(m_numbering);
 }
