@@ -75,6 +75,21 @@ void TestExchangeWindow::cleanup()
     destroyWindow();
 }
 
+namespace {
+
+// The values of the cells a flat spreadsheet holds as numbers, in order.
+QStringList numberCells(const QString &sheet)
+{
+    const QRegularExpression floatCell(
+        QStringLiteral("office:value-type=\"float\" office:value=\"([^\"]+)\""));
+    QStringList values;
+    for (auto it = floatCell.globalMatch(sheet); it.hasNext();)
+        values.append(it.next().captured(1));
+    return values;
+}
+
+} // namespace
+
 // The file as LibreOffice Calc reads it in the given language, converted
 // headless to a flat spreadsheet (with a private profile); empty on failure.
 QString TestExchangeWindow::readBySpreadsheet(const QString &path, const QString &infilter,
@@ -194,11 +209,7 @@ void TestExchangeWindow::copiedTableIsReadAsNumbersByASpanishSpreadsheet()
     const QString sheet
         = readBySpreadsheet(path, QStringLiteral("HTML (StarCalc)"), QStringLiteral("es_ES.UTF-8"));
     QVERIFY(!sheet.isEmpty());
-    const QRegularExpression floatCell(
-        QStringLiteral("office:value-type=\"float\" office:value=\"([^\"]+)\""));
-    QStringList values;
-    for (auto it = floatCell.globalMatch(sheet); it.hasNext();)
-        values.append(it.next().captured(1));
+    const QStringList values = numberCells(sheet);
     QCOMPARE(values,
              (QStringList {"27.71", "19.724", "20.878", "51.5", "40.75", "0.78", "40.75", "0.56", "81.744",
                            "84.939", "67.896", "93.9", "17.9", "82.49", "2.34", "17.75"}));
@@ -363,11 +374,7 @@ void TestExchangeWindow::csvIsReadBackAsNumbersBySpreadsheet()
     QVERIFY(!sheet.isEmpty());
 
     // Every value arrives as a number, the labels as texts.
-    const QRegularExpression floatCell(
-        QStringLiteral("office:value-type=\"float\" office:value=\"([^\"]+)\""));
-    QStringList values;
-    for (auto it = floatCell.globalMatch(sheet); it.hasNext();)
-        values.append(it.next().captured(1));
+    const QStringList values = numberCells(sheet);
     QCOMPARE(values.size(), 16);
     QCOMPARE(values.mid(0, 8),
              (QStringList {"27.71", "19.724", "20.878", "51.5", "40.75", "0.78", "40.75", "0.56"}));
