@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-translations-l10n libgl-dev
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   liblcms2-dev libbenchmark-dev colord-data qt6-charts-dev

@@ -9,8 +9,9 @@ set(layers
   colour=1
   diagram=2 files=2 print=2 compare=2
   exchange=3 spectra=3
-  app=4
-  tools=5)
+  history=4
+  app=5
+  tools=6)
 foreach(entry IN LISTS layers)
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 folder)
