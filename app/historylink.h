@@ -1,0 +1,69 @@
+#pragma once
+// The main window's link to the measurement history: it fills in who, where
+// and with what each sample was measured, hands the record to a
+// history::Recorder (which writes it on its own thread), and says where
+// records go and how many wait. The history window reads through it too.
+//
+// A problem with the history is shown once, in one box, the first time it
+// happens; later samples are kept without a word (history/recorder.h).
+
+#include "history/recorder.h"
+#include "history/settings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+class Messages;
+}
+
+namespace app {
+
+class HistoryLink : public QObject
+{
+    Q_OBJECT
+public:
+    // local: the SQLite file; settingsFile: where the analyst, the
+    // instrument and the server are kept (empty: the program's settings).
+    HistoryLink(platform::Messages &messages, QWidget *window, history::Location local,
+                const QString &settingsFile = QString());
+    ~HistoryLink() override;
+
+    // A new record of a sample: stamps it (UUID, instant), fills analyst,
+    // workstation, instrument and version, and queues it. Costs the caller
+    // only the copy.
+    void record(history::Record record);
+
+    const history::Settings &settings() const { return m_settings; }
+    // Keeps the settings and, when the destination changed, sends the next
+    // records there (the old recorder writes what it holds first).
+    void setSettings(const history::Settings &settings);
+    // The password for the server, for this run only.
+    void setServerPassword(const QString &password);
+
+    const history::Location &localLocation() const { return m_local; }
+    // Where the history window reads: the server when one is set, else the
+    // local file.
+    history::Location viewLocation() const;
+    history::Recorder::Status status() const;
+    history::Recorder &recorder() { return *m_recorder; }
+
+signals:
+    // A new problem, on the window's thread.
+    void problemFound(const QString &text);
+
+private:
+    void startRecorder();
+
+    platform::Messages &m_messages;
+    QWidget *m_window;
+    const history::Location m_local;
+    const QString m_settingsFile;
+    history::Settings m_settings;
+    QString m_password;
+    std::unique_ptr<history::Recorder> m_recorder;
+};
+
+} // namespace app

@@ -1,0 +1,91 @@
+#pragma once
+// One measurement as the history keeps it: who measured what, when, how, the
+// observations exactly as they were entered, and the results. A record is
+// written once and never changed; corrections and voids are audit rows
+// (history/audit.h) that say what the record's current label, analyst, wine
+// note and state are.
+//
+// Three methods make records:
+//   kMethodFourWavelengths  the quick method: path and A450, A520, A570, A630
+//                           as typed (Calcular, the import, Ctrl+V)
+//   kMethodFullSpectrum     the whole visible spectrum (Espectros): the file,
+//                           its SHA-256, every wavelength and absorbance
+//   kMethodOivIndices       colour intensity and shade: A420, A520, A620,
+//                           path and dilution
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace history {
+
+inline const QString kMethodFourWavelengths = QStringLiteral("4 longitudes de onda");
+inline const QString kMethodFullSpectrum = QStringLiteral("Espectro completo (OIV-MA-AS2-11)");
+inline const QString kMethodOivIndices = QStringLiteral("OIV-MA-AS2-07B");
+
+inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+struct Record
+{
+    // Identity and provenance.
+    QString uuid; // made when measured, so a record sent twice is stored once
+    QDateTime instant; // UTC, to the millisecond
+    int utcOffsetSeconds = 0; // the workstation's offset at that instant
+    QString analyst;
+    QString workstation;
+    QString instrument; // "Equipo"
+    QString programVersion;
+    QString method;
+
+    // Observations as entered. Texts are kept exactly; the numbers are what
+    // the program read from them (NaN where there is none).
+    QString wineType; // "Tinto, Rosado", "Blanco, Brandy", or the import's word
+    QString pathText; // as typed (empty for a spectrum)
+    double pathMm = kNoValue;
+    double referencePathMm = kNoValue;
+    std::array<QString, 4> absorbanceTexts; // A450 … A630, or A420, A520, A620 and the dilution
+    std::array<double, 4> absorbances {kNoValue, kNoValue, kNoValue, kNoValue};
+    QString labelTyped; // the name as typed
+    QString label; // as it went into the table (numbered when numbering is on)
+
+    // A spectrum's source: the file's name and the SHA-256 of its bytes, and
+    // the spectrum as read (absorbances at the measured path).
+    QString spectrumFile;
+    QString spectrumSha256;
+    std::vector<double> wavelengths;
+    std::vector<double> spectrumValues;
+
+    // Results, unrounded, and the eight cells as the table showed them.
+    double X = kNoValue, Y = kNoValue, Z = kNoValue, L = kNoValue, C = kNoValue, h = kNoValue, a = kNoValue,
+           b = kNoValue;
+    std::array<QString, 8> cells;
+};
+
+// A record as it stands now: the record, with the corrections and the void
+// of its audit trail applied.
+struct CurrentRecord
+{
+    qint64 rowId = 0; // the record's row in the store it came from
+    Record record;
+    QString label; // the current label
+    QString analyst; // the current analyst
+    QString wineNote; // a note on the wine type, empty unless corrected
+    bool voided = false;
+    QString voidReason;
+    bool sent = true; // on the shared server (always true without one)
+};
+
+// The workstation's identity for new records: the login name as analyst
+// unless one is set, the host name, the program's version.
+QString loginName();
+QString workstationName();
+
+// A new record's identity: a fresh UUID and the instant now, in UTC with the
+// local offset.
+void stampNew(Record &record);
+
+} // namespace history

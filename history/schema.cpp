@@ -1,0 +1,145 @@
+#include "history/schema.h"
+
+#include "history/sqlerror.h"
+#include "platform/error.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace history {
+
+namespace {
+
+bool isPostgres(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+// The statements of migration n for db's dialect. The dialects differ only
+// in how a table numbers its rows; everything else is common SQL. Instants
+// are milliseconds since 1970 in UTC; absent numbers are NULL.
+QStringList migrationStatements(int n, const QSqlDatabase &db)
+{
+    const QString serial = isPostgres(db) ? QStringLiteral("BIGSERIAL PRIMARY KEY")
+                                          : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    const QString real = QStringLiteral("DOUBLE PRECISION");
+    switch (n) {
+    case 1:
+        return {
+            QStringLiteral("CREATE TABLE records ("
+                           " id %1,"
+                           " uuid TEXT NOT NULL UNIQUE,"
+                           " measured_ms BIGINT NOT NULL,"
+                           " utc_offset INTEGER NOT NULL,"
+                           " analyst TEXT NOT NULL,"
+                           " workstation TEXT NOT NULL,"
+                           " instrument TEXT NOT NULL,"
+                           " program_version TEXT NOT NULL,"
+                           " method TEXT NOT NULL,"
+                           " wine_type TEXT NOT NULL,"
+                           " path_text TEXT NOT NULL,"
+                           " path_mm %2, reference_path_mm %2,"
+                           " obs1_text TEXT NOT NULL, obs2_text TEXT NOT NULL,"
+                           " obs3_text TEXT NOT NULL, obs4_text TEXT NOT NULL,"
+                           " obs1 %2, obs2 %2, obs3 %2, obs4 %2,"
+                           " label_typed TEXT NOT NULL,"
+                           " label TEXT NOT NULL,"
+                           " spectrum_file TEXT NOT NULL,"
+                           " spectrum_sha256 TEXT NOT NULL,"
+                           " spectrum TEXT NOT NULL,"
+                           " x %2, y %2, z %2, l %2, c %2, h %2, a %2, b %2,"
+                           " cells TEXT NOT NULL)")
+                .arg(serial, real),
+            QStringLiteral("CREATE TABLE record_state ("
+                           " record_id BIGINT PRIMARY KEY REFERENCES records(id),"
+                           " label TEXT NOT NULL,"
+                           " analyst TEXT NOT NULL,"
+                           " wine_note TEXT NOT NULL,"
+                           " voided INTEGER NOT NULL,"
+                           " void_reason TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE audit ("
+                           " id %1,"
+                           " uuid TEXT NOT NULL UNIQUE,"
+                           " record_uuid TEXT NOT NULL REFERENCES records(uuid),"
+                           " changed_ms BIGINT NOT NULL,"
+                           " utc_offset INTEGER NOT NULL,"
+                           " who TEXT NOT NULL,"
+                           " workstation TEXT NOT NULL,"
+                           " field TEXT NOT NULL,"
+                           " old_value TEXT NOT NULL,"
+                           " new_value TEXT NOT NULL,"
+                           " reason TEXT NOT NULL)")
+                .arg(serial),
+            QStringLiteral("CREATE INDEX audit_by_record ON audit (record_uuid)"),
+        };
+    case 2:
+        return {
+            QStringLiteral("CREATE TABLE outbox ("
+                           " seq %1,"
+                           " kind TEXT NOT NULL,"
+                           " uuid TEXT NOT NULL)")
+                .arg(serial),
+            QStringLiteral("CREATE INDEX records_by_time ON records (measured_ms, id)"),
+            QStringLiteral("CREATE INDEX outbox_by_uuid ON outbox (uuid)"),
+        };
+    default:
+        return {};
+    }
+}
+
+void exec(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throwSqlError(QStringLiteral("No se pudo preparar el historial"), query.lastError());
+}
+
+} // namespace
+
+int readSchemaVersion(QSqlDatabase &db)
+{
+    if (!db.tables().contains(QStringLiteral("schema_version")))
+        return 0;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT version FROM schema_version")))
+        throwSqlError(QStringLiteral("No se pudo leer la versión del historial"), query.lastError());
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+void migrate(QSqlDatabase &db, int target)
+{
+    if (!db.transaction())
+        throwSqlError(QStringLiteral("No se pudo preparar el historial"), db.lastError());
+    try {
+        // Read inside the transaction: two programs opening a new file at
+        // once migrate it one after the other.
+        exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
+        const int version = readSchemaVersion(db);
+        if (version > kSchemaVersion)
+            throw platform::Error(
+                QStringLiteral(
+                    "El historial es de una versión más nueva del programa (esquema %1; esta versión "
+                    "conoce hasta el %2): no se modifica")
+                    .arg(version)
+                    .arg(kSchemaVersion)
+                    .toStdString());
+        for (int n = version + 1; n <= target; ++n)
+            for (const QString &sql : migrationStatements(n, db))
+                exec(db, sql);
+        if (version < target) {
+            exec(db, QStringLiteral("DELETE FROM schema_version"));
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
+            query.addBindValue(target);
+            if (!query.exec())
+                throwSqlError(QStringLiteral("No se pudo preparar el historial"), query.lastError());
+        }
+        if (!db.commit())
+            throwSqlError(QStringLiteral("No se pudo preparar el historial"), db.lastError());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+} // namespace history

@@ -1,0 +1,28 @@
+#pragma once
+// The history's schema and its migrations. The schema's version is the
+// number of migrations applied, kept in the table schema_version; opening a
+// store applies the missing ones in order, all in one transaction, so a
+// database is never left half upgraded. A database whose version is above
+// kSchemaVersion comes from a newer program: it is refused, never altered.
+//
+//   1  records (written once), record_state (each record's current label,
+//      analyst, wine note and void, kept by the audit rows), audit
+//   2  outbox (what a workstation's local store has not sent to the shared
+//      server yet) and the index that orders searches by time
+
+#include <QSqlDatabase>
+
+namespace history {
+
+inline constexpr int kSchemaVersion = 2;
+
+// The version of db's schema: 0 for an empty database. Raises
+// platform::Error when the database cannot be read.
+int readSchemaVersion(QSqlDatabase &db);
+
+// Brings db up to version target (kSchemaVersion unless a test asks for an
+// older one). Raises platform::Error, with nothing changed, for a newer
+// database or a failing migration.
+void migrate(QSqlDatabase &db, int target = kSchemaVersion);
+
+} // namespace history

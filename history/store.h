@@ -1,0 +1,134 @@
+#pragma once
+// The history's database, through Qt SQL: one connection, used on the thread
+// that opened it (Qt SQL's rule). SQLite or PostgreSQL, one schema
+// (history/schema.h), every value bound, never spliced into the SQL text, so
+// a label with quotes, semicolons, "%" or NUL characters is kept as it is.
+//
+// Opening creates or upgrades the schema in one transaction; a database
+// written by a newer program is refused and left alone. SQLite runs in WAL
+// mode with a busy timeout, so that two running copies of the program record
+// at once, and syncs every commit (a killed program loses nothing
+// committed).
+//
+// Records are inserted, never updated or deleted; inserting a record whose
+// UUID is there already does nothing, so a record sent twice is stored once.
+// A correction or a void is an audit row, applied to the record's current
+// state in the same transaction.
+//
+// Every failure raises platform::Error with a Spanish text that says what
+// failed and the database's reason.
+
+#include "history/colourrun.h"
+#include "history/location.h"
+#include "history/record.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace history {
+
+// What can be corrected, and the void.
+enum class Field { Label, Analyst, WineNote, Voided };
+QString fieldName(Field field); // "Etiqueta", "Analista", "Nota del tipo de vino", "Anulada"
+
+struct AuditEntry
+{
+    QString uuid; // its own identity, for the shared server
+    QString recordUuid;
+    QDateTime instant; // UTC
+    int utcOffsetSeconds = 0;
+    QString who;
+    QString workstation;
+    Field field = Field::Label;
+    QString oldValue;
+    QString newValue;
+    QString reason;
+};
+
+// A search. Empty texts and invalid dates leave their condition out.
+struct Filter
+{
+    QString labelText; // part of the current label, any letter case
+    QDateTime from, to; // inclusive
+    QString method;
+    QString wineType;
+    bool includeVoided = false;
+};
+
+// Where a page of search results ended, for the next page.
+struct Cursor
+{
+    qint64 measuredMs = 0;
+    qint64 id = 0;
+};
+
+class Store
+{
+public:
+    // Opens (creating a SQLite file and its folder when missing) and brings
+    // the schema up to date. connectionName must be unique in the process.
+    Store(const Location &location, const QString &connectionName);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    const Location &location() const { return m_location; }
+    int schemaVersion() const;
+
+    // Records, in one transaction; those already there are left as they are.
+    // queueForServer marks them unsent (the local store of a workstation that
+    // shares a server).
+    void insert(const std::vector<Record> &records, bool queueForServer = false);
+    // A correction (Label, Analyst, WineNote) or a void (Voided, newValue
+    // "1"); reason is mandatory. Raises when the record is unknown or the
+    // reason empty. Returns the audit row written.
+    AuditEntry change(const QString &recordUuid, Field field, const QString &newValue, const QString &reason,
+                      const QString &who, bool queueForServer = false);
+    // Audit rows made elsewhere (the shared server's copy of a local change).
+    void insertAudit(const std::vector<AuditEntry> &entries);
+
+    // Newest first, at most limit, after cursor when given.
+    std::vector<CurrentRecord> find(const Filter &filter, int limit, const std::optional<Cursor> &after = {});
+    int count(const Filter &filter);
+    // Oldest first, all of them, for the command line and the export.
+    void forEachOldestFirst(const Filter &filter, const std::function<void(const CurrentRecord &)> &visit);
+    std::optional<CurrentRecord> get(const QString &uuid);
+    std::vector<AuditEntry> trail(const QString &recordUuid);
+    // The distinct current labels containing text (any case), sorted.
+    QStringList labels(const QString &text, int limit = 200);
+    // The distinct methods and wine types recorded, for the search's lists.
+    QStringList distinctValues(const QString &column);
+    // One wine's runs, in the order they were measured, voided ones included
+    // (marked), for series and control charts.
+    std::vector<ColourRun> colourRuns(const QString &label);
+
+    // The queue of a workstation's local store: what the shared server has
+    // not received yet, in the order it was made.
+    struct Pending
+    {
+        qint64 seq = 0;
+        std::optional<Record> record;
+        std::optional<AuditEntry> audit;
+    };
+    std::vector<Pending> pending(int limit);
+    int pendingCount();
+    void markSent(qint64 upToSeq);
+
+    // The cursor after a record of a find().
+    static Cursor cursorAfter(const CurrentRecord &record);
+
+private:
+    QSqlDatabase database() const;
+
+    Location m_location;
+    QString m_connection;
+};
+
+} // namespace history
