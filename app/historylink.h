@@ -4,14 +4,16 @@
 // history::Recorder (which writes it on its own thread), and says where
 // records go and how many wait. The history window reads through it too.
 //
-// A problem with the history is shown once, in one box, the first time it
-// happens; later samples are kept without a word (history/recorder.h).
+// A problem with the history is shown once, in one box, the first time one
+// happens in a run; later samples are kept without a word
+// (history/recorder.h).
 
 #include "history/recorder.h"
 #include "history/settings.h"
 
 #include <QObject>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
@@ -63,6 +65,7 @@ private:
     const QString m_settingsFile;
     history::Settings m_settings;
     QString m_password;
+    bool m_problemShown = false;
     std::unique_ptr<history::Recorder> m_recorder;
 };
 

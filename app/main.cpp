@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "app/u1zintra.h"
 #include "files/recovery.h"
+#include "history/location.h"
 #include "platform/messages.h"
 
 #include <QTimer>
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     app::createForms(messages);
     // Every change of the table is kept as a recovery copy from here on.
     Form1->keepRecoveryCopies(files::defaultRecoveryFolder());
+    // And every sample that enters it is recorded in the history.
+    Form1->keepHistory(history::defaultLocation());
     Form1->showMaximized();
     // For start-up measurements only: quit as soon as the event loop is idle
     // with the main window shown. Nothing a user sees changes.

@@ -8,7 +8,7 @@
 // the table and the numbering in u1zintra_calculate.cpp; the pictures and
 // markers in u1zintra_diagram.cpp; the file commands in u1zintra_files.cpp;
 // the report in u1zintra_print.cpp; the recovery command in
-// u1zintra_recovery.cpp.
+// u1zintra_recovery.cpp; the measurement history in u1zintra_history.cpp.
 
 #include "colour/coordinates.h"
 
@@ -47,8 +47,13 @@ enum class Field;
 struct MeasurementTexts;
 } // namespace colour
 namespace app {
+class HistoryLink;
 class RecoveryRecorder;
 } // namespace app
+namespace history {
+struct Location;
+struct Record;
+} // namespace history
 
 class TForm2;
 class TForm3;
@@ -227,6 +232,20 @@ public:
     void keepRecoveryCopies(const QString &folder);
     app::RecoveryRecorder *recovery() const { return m_recovery; }
 
+    // The measurement history: from now on every sample that enters the
+    // table is recorded (u1zintra_history.cpp). settingsFile keeps the
+    // analyst, instrument and server (empty: the program's settings).
+    void keepHistory(const history::Location &local, const QString &settingsFile = QString());
+    app::HistoryLink *history() const { return m_history; }
+    // A sample that Calculate or the import wrote into the table, recorded
+    // with its texts as typed (nothing without a history).
+    void RegistrarMuestra(const QString &nombre, const QString &etiqueta, const colour::MeasurementTexts &texts,
+                          std::int32_t espesorRef, const colour::Coordenadas &coordenadas);
+    // What RegistrarMuestra records, before the history stamps it.
+    static history::Record historyRecord(const QString &nombre, const QString &etiqueta,
+                                         const colour::MeasurementTexts &texts, std::int32_t espesorRef,
+                                         const colour::Coordenadas &coordenadas);
+
     // Read-only views of the state, for the other windows and the tests.
     std::int32_t filaActual() const { return FilaActual; }
     std::int32_t numOrden() const { return NumOrden; }
@@ -275,4 +294,5 @@ private:
     QString m_openFileName;
 
     app::RecoveryRecorder *m_recovery = nullptr; // a child of the window
+    app::HistoryLink *m_history = nullptr; // a child of the window
 };

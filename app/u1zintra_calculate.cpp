@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -55,6 +56,13 @@ std::optional<colour::Field> TForm1::AgregarMuestra(const QString &nombre,
     const colour::Calculation calculation = colour::calcular(texts, EspesorRef);
     if (calculation.missing)
         return calculation.missing;
+    // Recorded once the row is written, even when its marker or the advance
+    // then raises: the sample is in the table.
+    const QString etiqueta = EtiquetaMuestra(nombre);
+    const auto record = qScopeGuard([&] {
+        if (rowWritten)
+            RegistrarMuestra(nombre, etiqueta, texts, EspesorRef, calculation.coordenadas);
+    });
     AnotarMuestra(nombre, calculation.coordenadas, rowWritten);
     return std::nullopt;
 }

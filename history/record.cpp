@@ -1,5 +1,9 @@
 #include "history/record.h"
 
+#include "colour/formatocelda.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QTimeZone>
@@ -20,6 +24,60 @@ QString loginName()
 QString workstationName()
 {
     return QSysInfo::machineHostName();
+}
+
+QString wineTypeFor(int espesorRef)
+{
+    return espesorRef == 2 ? QStringLiteral("Tinto, Rosado") : QStringLiteral("Blanco, Brandy");
+}
+
+void setResults(Record &record, const colour::Coordenadas &coordenadas)
+{
+    record.X = coordenadas.X;
+    record.Y = coordenadas.Y;
+    record.Z = coordenadas.Z;
+    record.L = coordenadas.L;
+    record.C = coordenadas.C;
+    record.h = coordenadas.h;
+    record.a = coordenadas.a;
+    record.b = coordenadas.b;
+    const std::array<std::string, 8> cells = colour::celdasResultado(coordenadas);
+    for (std::size_t i = 0; i < 8; ++i)
+        record.cells[i] = QString::fromStdString(cells[i]);
+}
+
+Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, double pathMm,
+                      double referencePathMm, const colour::Coordenadas &coordenadas)
+{
+    Record record;
+    record.method = kMethodFullSpectrum;
+    record.wineType = wineTypeFor(int(referencePathMm));
+    record.pathMm = pathMm;
+    record.referencePathMm = referencePathMm;
+    record.labelTyped = record.label = QString::fromStdString(spectrum.name);
+    record.spectrumFile = QString::fromStdString(spectrum.file);
+    record.spectrumSha256 = sha256;
+    if (spectrum.wavelengths)
+        record.wavelengths = *spectrum.wavelengths;
+    record.spectrumValues = spectrum.absorbances;
+    setResults(record, coordenadas);
+    return record;
+}
+
+QString fileSha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString programVersion()
+{
+    return QStringLiteral("ZINTRA " ZINTRA_VERSION);
 }
 
 namespace {

@@ -13,6 +13,9 @@
 //   kMethodOivIndices       colour intensity and shade: A420, A520, A620,
 //                           path and dilution
 
+#include "colour/coordinates.h"
+#include "spectra/spectrum.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -79,10 +82,27 @@ struct CurrentRecord
     bool sent = true; // on the shared server (always true without one)
 };
 
+// The wine type written into a record from the reference path: "Tinto,
+// Rosado" for 2 mm, "Blanco, Brandy" for 10 mm, as the main window words it.
+QString wineTypeFor(int espesorRef);
+
+// The results and the table's eight cells of a computed sample.
+void setResults(Record &record, const colour::Coordenadas &coordenadas);
+
+// The record of a spectrum computed by the full-spectrum method: its file,
+// the SHA-256 of the file's bytes, its wavelengths and absorbances, the
+// measured and reference paths, and the results.
+Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, double pathMm,
+                      double referencePathMm, const colour::Coordenadas &coordenadas);
+
+// The SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
+QString fileSha256(const QString &path);
+
 // The workstation's identity for new records: the login name as analyst
-// unless one is set, the host name, the program's version.
+// unless one is set, the host name, the program's name and version.
 QString loginName();
 QString workstationName();
+QString programVersion(); // "ZINTRA 1.1"
 
 // A new record's identity: a fresh UUID and the instant now, in UTC with the
 // local offset.

@@ -106,6 +106,18 @@ int readSchemaVersion(QSqlDatabase &db)
     return query.next() ? query.value(0).toInt() : 0;
 }
 
+void refuseNewer(QSqlDatabase &db)
+{
+    const int version = readSchemaVersion(db);
+    if (version > kSchemaVersion)
+        throw platform::Error(
+            QStringLiteral("El historial es de una versión más nueva del programa (esquema %1; esta "
+                           "versión conoce hasta el %2): no se modifica")
+                .arg(version)
+                .arg(kSchemaVersion)
+                .toStdString());
+}
+
 void migrate(QSqlDatabase &db, int target)
 {
     if (!db.transaction())

@@ -20,6 +20,10 @@ inline constexpr int kSchemaVersion = 2;
 // platform::Error when the database cannot be read.
 int readSchemaVersion(QSqlDatabase &db);
 
+// Raises platform::Error when db comes from a newer program; changes
+// nothing. Opening checks this before setting anything on the file.
+void refuseNewer(QSqlDatabase &db);
+
 // Brings db up to version target (kSchemaVersion unless a test asks for an
 // older one). Raises platform::Error, with nothing changed, for a newer
 // database or a failing migration.

@@ -21,6 +21,21 @@ Settings loadSettings(QSettings &settings)
     return values;
 }
 
+Settings loadProgramSettings()
+{
+    QSettings settings(QStringLiteral("ZINTRA"), QStringLiteral("ZINTRA"));
+    return loadSettings(settings);
+}
+
+void stampWithProvenance(Record &record, const Settings &settings)
+{
+    stampNew(record);
+    record.analyst = settings.analyst.isEmpty() ? loginName() : settings.analyst;
+    record.workstation = workstationName();
+    record.instrument = settings.instrument;
+    record.programVersion = programVersion();
+}
+
 void saveSettings(QSettings &settings, const Settings &values)
 {
     settings.beginGroup(QStringLiteral("historial"));

@@ -4,6 +4,7 @@
 // The server's password is never kept here (history/location.h).
 
 #include "history/location.h"
+#include "history/record.h"
 
 #include <QString>
 
@@ -20,6 +21,13 @@ struct Settings
 };
 
 Settings loadSettings(QSettings &settings);
+// The program's own settings file, as the window and zintra-calc share it.
+Settings loadProgramSettings();
 void saveSettings(QSettings &settings, const Settings &values);
+
+// A new record's identity and provenance: stamps it (history/record.h) and
+// fills in the analyst (the login name unless one is set), the workstation,
+// the instrument and the program's version.
+void stampWithProvenance(Record &record, const Settings &settings);
 
 } // namespace history

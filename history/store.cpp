@@ -28,6 +28,9 @@ bool isPostgres(const Location &location)
 // SQLite keeps both as they are.
 QString toStored(const QString &text, bool postgres)
 {
+    // A null string would be bound as NULL; the columns hold "" instead.
+    if (text.isNull())
+        return QString::fromLatin1("", 0);
     if (!postgres || (!text.contains(QChar(0)) && !text.contains(QLatin1Char('\\'))))
         return text;
     QString stored;
@@ -269,6 +272,7 @@ Store::Store(const Location &location, const QString &connectionName)
         if (!db.open())
             throwSqlError(QStringLiteral("No se puede abrir el historial %1").arg(location.describe()),
                           db.lastError());
+        refuseNewer(db);
         if (!isPostgres(location)) {
             QSqlQuery pragma(db);
             // WAL lets two programs record at once; FULL syncs each commit,
@@ -351,7 +355,7 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
                 insertRecord.addBindValue(number(value));
             for (const QString *value : {&r.labelTyped, &r.label, &r.spectrumFile, &r.spectrumSha256})
                 insertRecord.addBindValue(text(*value));
-            insertRecord.addBindValue(spectrumText(r));
+            insertRecord.addBindValue(text(spectrumText(r)));
             for (double value : {r.X, r.Y, r.Z, r.L, r.C, r.h, r.a, r.b})
                 insertRecord.addBindValue(number(value));
             insertRecord.addBindValue(

@@ -5,6 +5,7 @@
 #include "colour/measurement.h"
 #include "exchange/measurementline.h"
 #include "platform/error.h"
+#include "tools/historycommand.h"
 #include "tools/referencecolumns.h"
 #include "tools/spectracalculator.h"
 
@@ -81,6 +82,8 @@ public:
     bool finish();
     // --reference: the rows get their ΔE cells from here.
     void setReference(ReferenceColumns *reference) { m_reference = reference; }
+    // --record: every computed sample goes to the history too.
+    void setRecorder(SampleRecorder *recorder) { m_recorder = recorder; }
     bool anyRefused() const { return m_refused; }
     // Once a write has failed nothing more is computed or written.
     bool writeFailed() const { return m_writeError != 0; }
@@ -110,6 +113,7 @@ private:
     bool m_refused = false;
     int m_writeError = 0; // errno of the first failed write
     ReferenceColumns *m_reference = nullptr;
+    SampleRecorder *m_recorder = nullptr;
 };
 
 void BatchCalculator::flushOutput(bool push)
@@ -233,6 +237,8 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
             append({cell, colour::formatoCeldaEn(cell, values[i], column.precision, column.decimales)});
         }
         lab = compare::Lab {calculation.coordenadas.L, calculation.coordenadas.a, calculation.coordenadas.b};
+        if (m_recorder)
+            m_recorder->add(absorbanceRecord(parsed.name, parsed.espesorRef, parsed.texts, calculation.coordenadas));
     } catch (const platform::Error &error) {
         m_refused = true;
         append(error.text());
@@ -246,11 +252,14 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
 
 int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out, std::FILE *err)
 {
+    if (wantsHistory(arguments))
+        return runHistoryCommand(arguments, out, err);
     if (wantsSpectra(arguments))
         return runSpectraCalc(arguments, out, err);
     std::vector<std::string_view> files;
     bool options = true;
     ReferenceOptions referenceOptions;
+    HistoryOptions historyOptions;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         std::string problem;
@@ -260,9 +269,16 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
             return kUsageError;
         }
+        if (options && takeHistoryOption(arguments, i, historyOptions, problem)) {
+            if (problem.empty())
+                continue;
+            std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
+            return kUsageError;
+        }
         if (options && (argument == "--help" || argument == "-h")) {
             std::fputs(kHelp, out);
             std::fputs(kSpectraHelp, out);
+            std::fputs(kHistoryHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
         }
         if (options && argument == "--") {
@@ -283,6 +299,15 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
     }
 
     BatchCalculator calculator(out, err);
+    std::optional<SampleRecorder> recorder;
+    try {
+        if (historyOptions.record)
+            recorder.emplace(historyOptions);
+    } catch (const platform::Error &error) {
+        calculator.complain(error.text());
+        return kUsageError;
+    }
+    calculator.setRecorder(recorder ? &*recorder : nullptr);
     std::optional<ReferenceColumns> reference;
     if (referenceOptions.name) {
         reference.emplace(*referenceOptions.name,
@@ -320,6 +345,14 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             calculator.finish();
             return kUsageError;
         }
+    }
+    try {
+        if (recorder)
+            recorder->finish();
+    } catch (const platform::Error &error) {
+        calculator.complain(error.text());
+        calculator.finish();
+        return kUsageError;
     }
     const bool written = calculator.finish();
     if (unreadable || !written)

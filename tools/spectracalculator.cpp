@@ -5,6 +5,7 @@
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
 #include "tools/batchcalculator.h"
+#include "tools/historycommand.h"
 #include "tools/referencecolumns.h"
 
 #include <charconv>
@@ -30,6 +31,8 @@ exportan los espectrofotómetros, o CGATS (.sp, .ti3, .it8, .cgats).
                        formatos de la tabla de resultados
   --reference NOMBRE   añade ΔE*ab y ΔE00 respecto a la primera muestra
                        llamada NOMBRE (con dos decimales, o N con --precision)
+  --record             registra cada muestra calculada en el historial
+  --database URI       el historial que se usa (véase --history)
 
 Por cada muestra escribe una línea: el nombre, un tabulador y X, Y, Z, L*,
 C*, h*, a*, b* separados por tabuladores. Un archivo rechazado se indica en
@@ -52,6 +55,7 @@ struct Options
     spectra::ValueKind kind = spectra::ValueKind::Detect;
     int precision = -1;
     std::optional<std::string> reference; // --reference NAME
+    HistoryOptions history; // --record, --database
     std::vector<std::string> files;
 };
 
@@ -130,6 +134,9 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             if (!problem.empty())
                 return usage(err, problem);
             options.reference = reference.name;
+        } else if (std::string problem; takeHistoryOption(arguments, i, options.history, problem)) {
+            if (!problem.empty())
+                return usage(err, problem);
         } else if (argument == "--")
             optionsEnd = true;
         else if (argument == "--spectra")
@@ -172,13 +179,26 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
     if (options.reference)
         reference.emplace(*options.reference,
                           options.precision >= 0 ? options.precision : kDefaultDeltaPrecision);
+    std::optional<SampleRecorder> recorder;
+    try {
+        if (options.history.record)
+            recorder.emplace(options.history);
+    } catch (const platform::Error &error) {
+        std::fprintf(err, "%s: %s\n", kProgram, error.what());
+        return kUsageError;
+    }
     bool refused = false;
     for (const std::string &file : options.files) {
         std::string rows;
         try {
-            for (const spectra::Spectrum &spectrum : spectra::readSpectrumFile(file, options.kind)) {
+            const std::vector<spectra::Spectrum> spectra = spectra::readSpectrumFile(file, options.kind);
+            const QString sha256 = recorder ? history::fileSha256(QString::fromStdString(file)) : QString();
+            for (const spectra::Spectrum &spectrum : spectra) {
                 const colour::Coordenadas colour
                     = spectra::referenceColour(spectrum, options.path, options.referencePath);
+                if (recorder)
+                    recorder->add(
+                        history::spectrumRecord(spectrum, sha256, options.path, options.referencePath, colour));
                 const std::size_t start = rows.size();
                 rows += spectrumRow(spectrum.name, colour, options.precision);
                 if (reference)
@@ -199,6 +219,14 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             std::fprintf(err, "%s: %s\n", kProgram, problem.c_str());
             return kUsageError;
         }
+    }
+    try {
+        if (recorder)
+            recorder->finish();
+    } catch (const platform::Error &error) {
+        std::fflush(out);
+        std::fprintf(err, "%s: %s\n", kProgram, error.what());
+        return kUsageError;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);

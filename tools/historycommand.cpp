@@ -1,0 +1,278 @@
+#include "tools/historycommand.h"
+
+#include "history/location.h"
+#include "history/settings.h"
+#include "history/store.h"
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QTimeZone>
+
+#include <charconv>
+#include <cmath>
+
+namespace tools {
+
+namespace {
+
+constexpr char kProgram[] = "zintra-calc";
+constexpr std::size_t kBatch = 1000;
+
+bool takeValue(std::span<const std::string_view> arguments, std::size_t &i, std::string_view option,
+               std::optional<std::string> &value, std::string &error)
+{
+    const std::string_view argument = arguments[i];
+    if (argument.starts_with(option) && argument.size() > option.size() && argument[option.size()] == '=') {
+        value = std::string(argument.substr(option.size() + 1));
+        return true;
+    }
+    if (argument != option)
+        return false;
+    if (i + 1 >= arguments.size()) {
+        error = "falta el valor tras «" + std::string(option) + "»";
+        return true;
+    }
+    value = std::string(arguments[++i]);
+    return true;
+}
+
+void appendText(std::string &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        switch (c) {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void appendNumber(std::string &out, double value)
+{
+    if (std::isnan(value))
+        return;
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, end);
+}
+
+// The instant as the workstation saw it: local time with its offset.
+void appendInstant(std::string &out, const history::Record &record)
+{
+    const QDateTime local = record.instant.toOffsetFromUtc(record.utcOffsetSeconds);
+    out += local.toString(Qt::ISODateWithMs).toStdString();
+}
+
+std::optional<QDateTime> parseDate(const std::string &text, bool endOfDay)
+{
+    const QString value = QString::fromStdString(text);
+    const QDate date = QDate::fromString(value, Qt::ISODate);
+    if (date.isValid())
+        return endOfDay ? QDateTime(date, QTime(23, 59, 59, 999)) : QDateTime(date, QTime(0, 0));
+    const QDateTime instant = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (instant.isValid())
+        return instant;
+    return std::nullopt;
+}
+
+constexpr char kHistoryHeader[]
+    = "instante\tanalista\tequipo\tmétodo\ttipo de vino\tespesor\tA450\tA520\tA570\tA630\t"
+      "etiqueta\tX\tY\tZ\tL*\tC*\th*\ta*\tb*\tsha256\tanulada\tuuid\n";
+
+} // namespace
+
+const char kHistoryHelp[] = R"(
+Historial de mediciones:
+  --record             registra cada muestra calculada (líneas de
+                       absorbancias y --spectra) en el historial, con su
+                       método y sus observaciones, como lo hace la ventana
+  --database URI       el historial que se usa en lugar del propio: la ruta
+                       de un archivo SQLite o postgresql://usuario@servidor:
+                       puerto/base (la contraseña, en ~/.pgpass)
+  --history            escribe los registros del historial, del más antiguo
+                       al más reciente, separados por tabuladores y tras una
+                       línea de cabecera: instante (ISO 8601 con su
+                       desfase), analista, equipo, método, tipo de vino,
+                       espesor, A450, A520, A570, A630 (vacías en los
+                       espectros), etiqueta, X, Y, Z, L*, C*, h*, a*, b* (sin
+                       redondear), SHA-256 del espectro, anulada (0/1), UUID
+  --from FECHA, --to FECHA
+                       solo los registros de esas fechas (AAAA-MM-DD; --to
+                       incluye el día entero)
+  --label TEXTO        solo las etiquetas que contienen TEXTO
+  --include-voided     incluye los registros anulados
+)";
+
+bool takeHistoryOption(std::span<const std::string_view> arguments, std::size_t &i, HistoryOptions &options,
+                       std::string &error)
+{
+    if (arguments[i] == "--record") {
+        options.record = true;
+        return true;
+    }
+    return takeValue(arguments, i, "--database", options.database, error);
+}
+
+history::Location historyLocation(const HistoryOptions &options)
+{
+    if (options.database)
+        return history::parseLocation(QString::fromStdString(*options.database));
+    // The window's own file: its folder is named after the program.
+    QCoreApplication::setApplicationName(QStringLiteral("ZINTRA"));
+    return history::defaultLocation();
+}
+
+SampleRecorder::SampleRecorder(const HistoryOptions &options)
+    : m_store(std::make_unique<history::Store>(historyLocation(options), QStringLiteral("zintra-calc")))
+{ }
+
+SampleRecorder::~SampleRecorder() = default;
+
+void SampleRecorder::add(history::Record record)
+{
+    static const history::Settings settings = history::loadProgramSettings();
+    history::stampWithProvenance(record, settings);
+    m_batch.push_back(std::move(record));
+    if (m_batch.size() >= kBatch)
+        finish();
+}
+
+void SampleRecorder::finish()
+{
+    m_store->insert(m_batch);
+    m_batch.clear();
+}
+
+history::Record absorbanceRecord(std::string_view name, int espesorRef, const colour::MeasurementTexts &texts,
+                                 const colour::Coordenadas &coordenadas)
+{
+    history::Record record;
+    record.method = history::kMethodFourWavelengths;
+    record.wineType = history::wineTypeFor(espesorRef);
+    record.pathText = QString::fromStdString(texts.espesor);
+    record.referencePathMm = espesorRef;
+    const colour::Measurement read = colour::convertMeasurement(texts);
+    record.pathMm = read.e;
+    const std::string *const typed[] = {&texts.a450, &texts.a520, &texts.a570, &texts.a630};
+    const long double values[] = {read.a450, read.a520, read.a570, read.a630};
+    for (std::size_t i = 0; i < 4; ++i) {
+        record.absorbanceTexts[i] = QString::fromStdString(*typed[i]);
+        record.absorbances[i] = static_cast<double>(values[i]);
+    }
+    record.labelTyped = record.label = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    history::setResults(record, coordenadas);
+    return record;
+}
+
+bool wantsHistory(std::span<const std::string_view> arguments)
+{
+    for (const std::string_view argument : arguments) {
+        if (argument == "--")
+            return false;
+        if (argument == "--history")
+            return true;
+    }
+    return false;
+}
+
+int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err)
+{
+    HistoryOptions options;
+    history::Filter filter;
+    const auto usage = [err](const std::string &problem) {
+        std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
+        return 2;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        std::string problem;
+        std::optional<std::string> value;
+        if (argument == "--history")
+            continue;
+        if (argument == "--include-voided") {
+            filter.includeVoided = true;
+        } else if (takeHistoryOption(arguments, i, options, problem)) {
+            if (options.record)
+                return usage("«--record» no se usa con «--history»");
+        } else if (takeValue(arguments, i, "--from", value, problem)) {
+            if (value && !(filter.from = parseDate(*value, false).value_or(QDateTime())).isValid())
+                return usage("«--from» espera una fecha AAAA-MM-DD, no «" + *value + "»");
+        } else if (takeValue(arguments, i, "--to", value, problem)) {
+            if (value && !(filter.to = parseDate(*value, true).value_or(QDateTime())).isValid())
+                return usage("«--to» espera una fecha AAAA-MM-DD, no «" + *value + "»");
+        } else if (takeValue(arguments, i, "--label", value, problem)) {
+            if (value)
+                filter.labelText = QString::fromStdString(*value);
+        } else {
+            return usage("opción desconocida con «--history»: «" + std::string(argument) + "»");
+        }
+        if (!problem.empty())
+            return usage(problem);
+    }
+
+    std::string output;
+    output.reserve(1 << 16);
+    output += kHistoryHeader;
+    bool writeFailed = false;
+    const auto flush = [&] {
+        if (!writeFailed && std::fwrite(output.data(), 1, output.size(), out) != output.size())
+            writeFailed = true;
+        output.clear();
+    };
+    try {
+        history::Store store(historyLocation(options), QStringLiteral("zintra-calc"));
+        store.forEachOldestFirst(filter, [&](const history::CurrentRecord &current) {
+            const history::Record &r = current.record;
+            appendInstant(output, r);
+            for (const QString *text : {&current.analyst, &r.instrument, &r.method, &r.wineType}) {
+                output += '\t';
+                appendText(output, *text);
+            }
+            output += '\t';
+            appendNumber(output, r.pathMm);
+            const bool spectrum = r.method == history::kMethodFullSpectrum;
+            for (const double value : r.absorbances) {
+                output += '\t';
+                if (!spectrum)
+                    appendNumber(output, value);
+            }
+            output += '\t';
+            appendText(output, current.label);
+            for (const double value : {r.X, r.Y, r.Z, r.L, r.C, r.h, r.a, r.b}) {
+                output += '\t';
+                appendNumber(output, value);
+            }
+            output += '\t';
+            appendText(output, r.spectrumSha256);
+            output += current.voided ? "\t1\t" : "\t0\t";
+            appendText(output, r.uuid);
+            output += '\n';
+            if (output.size() >= (1 << 16))
+                flush();
+        });
+    } catch (const platform::Error &error) {
+        flush();
+        std::fprintf(err, "%s: %s\n", kProgram, error.what());
+        return 2;
+    }
+    flush();
+    if (writeFailed || std::fflush(out) != 0) {
+        std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace tools
