@@ -1,6 +1,6 @@
 #include "history/schema.h"
 
-#include "history/sqlerror.h"
+#include "history/sql.h"
 #include "platform/error.h"
 
 #include <QSqlQuery>
@@ -120,8 +120,7 @@ void refuseNewer(QSqlDatabase &db)
 
 void migrate(QSqlDatabase &db, int target)
 {
-    if (!db.transaction())
-        throwSqlError(QStringLiteral("No se pudo preparar el historial"), db.lastError());
+    beginWrite(db, QStringLiteral("No se pudo preparar el historial"));
     try {
         // Read inside the transaction: two programs opening a new file at
         // once migrate it one after the other.

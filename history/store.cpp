@@ -1,7 +1,7 @@
 #include "history/store.h"
 
 #include "history/schema.h"
-#include "history/sqlerror.h"
+#include "history/sql.h"
 #include "platform/error.h"
 
 #include <QDir>
@@ -273,7 +273,12 @@ Store::Store(const Location &location, const QString &connectionName)
             throwSqlError(QStringLiteral("No se puede abrir el historial %1").arg(location.describe()),
                           db.lastError());
         refuseNewer(db);
-        if (!isPostgres(location)) {
+        if (isPostgres(location)) {
+            // Its notices ("relation … already exists, skipping") are not
+            // for the user.
+            QSqlQuery quiet(db);
+            quiet.exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        } else {
             QSqlQuery pragma(db);
             // WAL lets two programs record at once; FULL syncs each commit,
             // so a record once written survives a crash of the machine too.
@@ -319,8 +324,7 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
     const bool pg = isPostgres(m_location);
     QSqlDatabase db = database();
     const QString failed = QStringLiteral("No se pudo guardar en el historial %1").arg(m_location.describe());
-    if (!db.transaction())
-        throwSqlError(failed, db.lastError());
+    beginWrite(db, failed);
     try {
         QSqlQuery insertRecord(db);
         insertRecord.prepare(QStringLiteral(
@@ -469,8 +473,7 @@ AuditEntry Store::change(const QString &recordUuid, Field field, const QString &
     const QString failed
         = QStringLiteral("No se pudo guardar el cambio en el historial %1").arg(m_location.describe());
     QSqlDatabase db = database();
-    if (!db.transaction())
-        throwSqlError(failed, db.lastError());
+    beginWrite(db, failed);
     try {
         applyAudit(db, entry, isPostgres(m_location), failed);
         if (queueForServer) {
@@ -494,8 +497,7 @@ void Store::insertAudit(const std::vector<AuditEntry> &entries)
     const QString failed
         = QStringLiteral("No se pudo guardar el cambio en el historial %1").arg(m_location.describe());
     QSqlDatabase db = database();
-    if (!db.transaction())
-        throwSqlError(failed, db.lastError());
+    beginWrite(db, failed);
     try {
         for (const AuditEntry &entry : entries)
             applyAudit(db, entry, isPostgres(m_location), failed);

@@ -1,0 +1,176 @@
+// The history on a real PostgreSQL server that the test starts and stops:
+// the same schema and records as on SQLite, texts PostgreSQL cannot hold
+// as such (NUL) kept all the same, and a workstation that keeps recording
+// while the server is down and sends everything, once, when it is back.
+
+#include "history/recorder.h"
+#include "history/store.h"
+#include "platform/error.h"
+#include "postgresserver.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+history::Record sample(const QString &label)
+{
+    history::Record r;
+    history::stampNew(r);
+    r.analyst = QStringLiteral("Ana");
+    r.workstation = QStringLiteral("lab-2");
+    r.programVersion = QStringLiteral("ZINTRA 1.1");
+    r.method = history::kMethodFourWavelengths;
+    r.wineType = QStringLiteral("Blanco, Brandy");
+    r.pathText = QStringLiteral("10");
+    r.pathMm = 10;
+    r.referencePathMm = 10;
+    r.absorbanceTexts = {QStringLiteral("0,2"), QStringLiteral("0,1"), QStringLiteral("0,1"), QStringLiteral("0")};
+    r.absorbances = {0.2, 0.1, 0.1, 0};
+    r.labelTyped = r.label = label;
+    r.L = 92.20446416956838;
+    r.a = 2.819752187406266;
+    r.b = 14.948886679310817;
+    return r;
+}
+
+history::Location sqliteAt(const QString &path)
+{
+    history::Location location;
+    location.sqlitePath = path;
+    return location;
+}
+
+// Waits until the recorder has nothing waiting; false after a minute.
+bool waitUntilSent(history::Recorder &recorder)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000) {
+        recorder.flush();
+        if (recorder.status().waiting == 0)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_HistoryServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordsAndTrailOnTheServer();
+    void recordsWaitWhileTheServerIsDown();
+    void zintraCalcRecordsAndListsOnTheServer();
+};
+
+void tst_HistoryServer::recordsAndTrailOnTheServer()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    history::Store store(server.location(), QStringLiteral("pg"));
+    QCOMPARE(store.schemaVersion(), 2);
+
+    const QString hostile = QString::fromUtf16(u"O'Brien; 100% \\0 \u0000fin", 20);
+    history::Record r = sample(hostile);
+    r.spectrumFile = hostile;
+    store.insert({r, sample(QStringLiteral("Rueda"))});
+    store.insert({r}); // again: stored once
+    QCOMPARE(store.count({}), 2);
+    const history::CurrentRecord read = *store.get(r.uuid);
+    QCOMPARE(read.label, hostile);
+    QCOMPARE(read.record.spectrumFile, hostile);
+    QCOMPARE(read.record.b, 14.948886679310817);
+
+    history::Filter filter;
+    filter.labelText = QStringLiteral("100% \\0");
+    QCOMPARE(store.count(filter), 1);
+
+    store.change(r.uuid, history::Field::Label, QStringLiteral("Rueda 2"), QStringLiteral("nombre mal puesto"),
+                 QStringLiteral("Luis"));
+    store.change(r.uuid, history::Field::Voided, QStringLiteral("1"), QStringLiteral("duplicada"),
+                 QStringLiteral("Luis"));
+    const std::vector<history::AuditEntry> trail = store.trail(r.uuid);
+    QCOMPARE(trail.size(), std::size_t(2));
+    QCOMPARE(trail[0].oldValue, hostile);
+    QCOMPARE(trail[0].newValue, QStringLiteral("Rueda 2"));
+    QVERIFY(store.get(r.uuid)->voided);
+    QCOMPARE(store.count({}), 1);
+}
+
+void tst_HistoryServer::recordsWaitWhileTheServerIsDown()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    QTemporaryDir dir;
+    const history::Location local = sqliteAt(dir.filePath(QStringLiteral("historial.sqlite")));
+    QStringList reports;
+    {
+        history::Recorder recorder(local, server.location(),
+                                   [&reports](const QString &problem) { reports << problem; },
+                                   std::chrono::milliseconds(100));
+        for (int i = 0; i < 5; ++i)
+            recorder.record(sample(QStringLiteral("antes %1").arg(i)));
+        QVERIFY(waitUntilSent(recorder));
+
+        QVERIFY(server.stop());
+        for (int i = 0; i < 7; ++i)
+            recorder.record(sample(QStringLiteral("durante %1").arg(i)));
+        recorder.flush();
+        // Kept locally, marked unsent, and said so.
+        QCOMPARE(recorder.status().waiting, 7);
+        QVERIFY(!recorder.status().problem.isEmpty());
+        QVERIFY(!reports.isEmpty());
+        {
+            history::Store localStore(local, QStringLiteral("local-check"));
+            QCOMPARE(localStore.count({}), 12);
+            QCOMPARE(localStore.pendingCount(), 7);
+        }
+
+        QString why;
+        QVERIFY2(server.start(why), qPrintable(why));
+        QVERIFY(waitUntilSent(recorder));
+        QVERIFY(recorder.status().problem.isEmpty());
+    }
+    history::Store onServer(server.location(), QStringLiteral("pg-check"));
+    QCOMPARE(onServer.count({}), 12); // every one, none twice
+    history::Filter during;
+    during.labelText = QStringLiteral("durante");
+    const std::vector<history::CurrentRecord> sent = onServer.find(during, 100);
+    QCOMPARE(sent.size(), std::size_t(7));
+    // In the order they were measured.
+    QCOMPARE(sent.front().label, QStringLiteral("durante 6"));
+    QCOMPARE(sent.back().label, QStringLiteral("durante 0"));
+}
+
+void tst_HistoryServer::zintraCalcRecordsAndListsOnTheServer()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    QProcess calc;
+    calc.start(QStringLiteral(ZINTRA_CALC), {QStringLiteral("--record"), QStringLiteral("--database"), server.uri()});
+    calc.write("Garnacha;tinto;1;0,35;0,50;0,40;0,12\nRueda;blanco;10;0,2;0,1;0,1;0\n");
+    calc.closeWriteChannel();
+    QVERIFY(calc.waitForFinished(60000));
+    QCOMPARE(calc.exitCode(), 0);
+
+    calc.start(QStringLiteral(ZINTRA_CALC),
+               {QStringLiteral("--history"), QStringLiteral("--database=") + server.uri(), QStringLiteral("--label"),
+                QStringLiteral("garn")});
+    QVERIFY(calc.waitForFinished(60000));
+    QCOMPARE(calc.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(calc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    const QStringList cells = lines[1].split(QLatin1Char('\t'));
+    QCOMPARE(cells.size(), 22);
+    QCOMPARE(cells[3], QStringLiteral("4 longitudes de onda"));
+    QCOMPARE(cells[10], QStringLiteral("Garnacha"));
+}
+
+QTEST_GUILESS_MAIN(tst_HistoryServer)
+#include "tst_historyserver.moc"
