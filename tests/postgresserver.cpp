@@ -20,7 +20,8 @@ bool isRoot()
 PostgresServer::PostgresServer()
 {
     const QDir versions(QStringLiteral("/usr/lib/postgresql"));
-    for (const QString &version : versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)) {
+    for (const QString &version :
+         versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)) {
         const QString bin = versions.filePath(version + QStringLiteral("/bin"));
         if (QFileInfo::exists(bin + QStringLiteral("/pg_ctl"))) {
             m_bin = bin;
@@ -39,8 +40,9 @@ PostgresServer::~PostgresServer()
 bool PostgresServer::available(QString &why) const
 {
     if (m_bin.isEmpty()) {
-        why = QStringLiteral("PostgreSQL server programs missing (Debian package postgresql; scripts/install-deps.sh "
-                             "installs it)");
+        why = QStringLiteral(
+            "PostgreSQL server programs missing (Debian package postgresql; scripts/install-deps.sh "
+            "installs it)");
         return false;
     }
     return true;
@@ -52,12 +54,14 @@ bool PostgresServer::run(const QString &program, const QStringList &arguments, Q
     process.setProcessChannelMode(QProcess::MergedChannels);
     const QString path = m_bin + QLatin1Char('/') + program;
     if (isRoot())
-        process.start(QStringLiteral("runuser"), QStringList {QStringLiteral("-u"), QStringLiteral("postgres"),
-                                                              QStringLiteral("--"), path}
-                                                     + arguments);
+        process.start(
+            QStringLiteral("runuser"),
+            QStringList {QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), path}
+                + arguments);
     else
         process.start(path, arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
         why = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAll());
         return false;
     }
@@ -71,8 +75,9 @@ bool PostgresServer::start(QString &why)
     const QString data = m_dir.filePath(QStringLiteral("data"));
     if (!m_initialised) {
         if (!run(QStringLiteral("initdb"),
-                 {QStringLiteral("-D"), data, QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-U"),
-                  QStringLiteral("zintra"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
+                 {QStringLiteral("-D"), data, QStringLiteral("-A"), QStringLiteral("trust"),
+                  QStringLiteral("-U"), QStringLiteral("zintra"), QStringLiteral("-E"),
+                  QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
                  why))
             return false;
         m_initialised = true;
@@ -88,8 +93,8 @@ bool PostgresServer::start(QString &why)
     // The database, made once; a second start finds it there.
     QProcess create;
     create.start(m_bin + QStringLiteral("/createdb"),
-                 {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(kPort), QStringLiteral("-U"),
-                  QStringLiteral("zintra"), QStringLiteral("zintra")});
+                 {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"), QString::number(kPort),
+                  QStringLiteral("-U"), QStringLiteral("zintra"), QStringLiteral("zintra")});
     create.waitForFinished(60000);
     return true;
 }

@@ -38,13 +38,13 @@ private:
 };
 
 // In a test slot: a server started, or the skip (or failure) said above.
-#define START_POSTGRES(server)                                                                                        \
-    do {                                                                                                              \
-        QString why_;                                                                                                 \
-        if (!(server).available(why_)) {                                                                              \
-            if (qEnvironmentVariableIsSet("ZINTRA_REQUIRE_TOOLS"))                                                    \
-                QFAIL(qPrintable(why_));                                                                              \
-            QSKIP(qPrintable(why_));                                                                                  \
-        }                                                                                                             \
-        QVERIFY2((server).start(why_), qPrintable(why_));                                                            \
+#define START_POSTGRES(server)                                                                               \
+    do {                                                                                                     \
+        QString why_;                                                                                        \
+        if (!(server).available(why_)) {                                                                     \
+            if (qEnvironmentVariableIsSet("ZINTRA_REQUIRE_TOOLS"))                                           \
+                QFAIL(qPrintable(why_));                                                                     \
+            QSKIP(qPrintable(why_));                                                                         \
+        }                                                                                                    \
+        QVERIFY2((server).start(why_), qPrintable(why_));                                                    \
     } while (false)

@@ -55,11 +55,13 @@ void tst_HistoryCalc::twoProgramsRecordAtOnce()
     const QString path = dir.filePath(QStringLiteral("h.sqlite"));
     QProcess first, second;
     for (QProcess *calc : {&first, &second}) {
-        calc->start(QStringLiteral(ZINTRA_CALC), {QStringLiteral("--record"), QStringLiteral("--database"), path});
+        calc->start(QStringLiteral(ZINTRA_CALC),
+                    {QStringLiteral("--record"), QStringLiteral("--database"), path});
         QVERIFY(calc->waitForStarted());
     }
     // Written a line at a time, so that the two interleave their batches.
-    const QByteArray a = samples(QStringLiteral("primero "), 1000), b = samples(QStringLiteral("segundo "), 1000);
+    const QByteArray a = samples(QStringLiteral("primero "), 1000),
+                     b = samples(QStringLiteral("segundo "), 1000);
     first.write(a);
     second.write(b);
     first.closeWriteChannel();
@@ -83,7 +85,8 @@ void tst_HistoryCalc::historyListsWhatWasRecorded_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("labels");
 
-    QTest::newRow("everything not voided, oldest first") << QStringList {} << QStringList {"Garnacha", "Rueda", "a\\tb\\0c"};
+    QTest::newRow("everything not voided, oldest first")
+        << QStringList {} << QStringList {"Garnacha", "Rueda", "a\\tb\\0c"};
     QTest::newRow("voided too") << QStringList {"--include-voided"}
                                 << QStringList {"Garnacha", "Rueda", "Verdejo", "a\\tb\\0c"};
     QTest::newRow("label text, any case") << QStringList {"--label", "RUE"} << QStringList {"Rueda"};
@@ -117,16 +120,19 @@ void tst_HistoryCalc::historyListsWhatWasRecorded()
         // A tab in a label, as a correction may write it, stays on its line.
         filter.labelText = QStringLiteral("a b");
         store.change(store.find(filter, 1).front().record.uuid, history::Field::Label,
-                     QString::fromUtf16(u"a\tb\u0000c", 5), QStringLiteral("como en el frasco"), QStringLiteral("Luis"));
+                     QString::fromUtf16(u"a\tb\u0000c", 5), QStringLiteral("como en el frasco"),
+                     QStringLiteral("Luis"));
     }
 
-    const Run run = zintraCalc(QStringList {QStringLiteral("--history"), QStringLiteral("--database"), path} + options);
+    const Run run
+        = zintraCalc(QStringList {QStringLiteral("--history"), QStringLiteral("--database"), path} + options);
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.value(0),
-             QStringLiteral("instante\tanalista\tequipo\tmétodo\ttipo de vino\tespesor\tA450\tA520\tA570\tA630\t"
-                            "etiqueta\tX\tY\tZ\tL*\tC*\th*\ta*\tb*\tsha256\tanulada\tuuid"));
+    QCOMPARE(
+        lines.value(0),
+        QStringLiteral("instante\tanalista\tequipo\tmétodo\ttipo de vino\tespesor\tA450\tA520\tA570\tA630\t"
+                       "etiqueta\tX\tY\tZ\tL*\tC*\th*\ta*\tb*\tsha256\tanulada\tuuid"));
     QStringList found;
     for (const QString &line : lines.mid(1)) {
         const QStringList cells = line.split(QLatin1Char('\t'));
@@ -136,11 +142,12 @@ void tst_HistoryCalc::historyListsWhatWasRecorded()
         QVERIFY2(QDateTime::fromString(cells[0], Qt::ISODateWithMs).isValid(), qPrintable(cells[0]));
         if (cells[10] == QLatin1String("Garnacha")) {
             QCOMPARE(cells.mid(3, 3), (QStringList {"4 longitudes de onda", "Tinto, Rosado", "1"}));
-            QCOMPARE(cells.mid(11, 8).join(QLatin1Char(' ')),
-                     // Unrounded, each rounding to the table's cell: 27.710 19.724
-                     // 20.878 51.5 40.75 0.78 40.75 0.56.
-                     QStringLiteral("27.71027238291572 19.72419106020243 20.877706725965254 51.52753183717141 "
-                                    "40.752068096073344 0.7825696994523241 40.74826695752563 0.5565914696489926"));
+            QCOMPARE(
+                cells.mid(11, 8).join(QLatin1Char(' ')),
+                // Unrounded, each rounding to the table's cell: 27.710 19.724
+                // 20.878 51.5 40.75 0.78 40.75 0.56.
+                QStringLiteral("27.71027238291572 19.72419106020243 20.877706725965254 51.52753183717141 "
+                               "40.752068096073344 0.7825696994523241 40.74826695752563 0.5565914696489926"));
             QCOMPARE(cells[20], QStringLiteral("0"));
         }
         if (cells[10] == QLatin1String("Verdejo"))
@@ -161,7 +168,8 @@ void tst_HistoryCalc::aHistoryThatCannotBeUsedStopsBeforeComputing()
                                "Garnacha;tinto;1;0,35;0,50;0,40;0,12\n");
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QString());
-    QVERIFY2(run.err.startsWith(QStringLiteral("zintra-calc: No se puede abrir el historial")), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(QStringLiteral("zintra-calc: No se puede abrir el historial")),
+             qPrintable(run.err));
 
     const Run bad = zintraCalc({QStringLiteral("--history"), QStringLiteral("--database"),
                                 QStringLiteral("postgresql://servidor:99999/x")});

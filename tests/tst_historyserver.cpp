@@ -27,7 +27,8 @@ history::Record sample(const QString &label)
     r.pathText = QStringLiteral("10");
     r.pathMm = 10;
     r.referencePathMm = 10;
-    r.absorbanceTexts = {QStringLiteral("0,2"), QStringLiteral("0,1"), QStringLiteral("0,1"), QStringLiteral("0")};
+    r.absorbanceTexts
+        = {QStringLiteral("0,2"), QStringLiteral("0,1"), QStringLiteral("0,1"), QStringLiteral("0")};
     r.absorbances = {0.2, 0.1, 0.1, 0};
     r.labelTyped = r.label = label;
     r.L = 92.20446416956838;
@@ -91,8 +92,8 @@ void tst_HistoryServer::recordsAndTrailOnTheServer()
     filter.labelText = QStringLiteral("100% \\0");
     QCOMPARE(store.count(filter), 1);
 
-    store.change(r.uuid, history::Field::Label, QStringLiteral("Rueda 2"), QStringLiteral("nombre mal puesto"),
-                 QStringLiteral("Luis"));
+    store.change(r.uuid, history::Field::Label, QStringLiteral("Rueda 2"),
+                 QStringLiteral("nombre mal puesto"), QStringLiteral("Luis"));
     store.change(r.uuid, history::Field::Voided, QStringLiteral("1"), QStringLiteral("duplicada"),
                  QStringLiteral("Luis"));
     const std::vector<history::AuditEntry> trail = store.trail(r.uuid);
@@ -111,9 +112,9 @@ void tst_HistoryServer::recordsWaitWhileTheServerIsDown()
     const history::Location local = sqliteAt(dir.filePath(QStringLiteral("historial.sqlite")));
     QStringList reports;
     {
-        history::Recorder recorder(local, server.location(),
-                                   [&reports](const QString &problem) { reports << problem; },
-                                   std::chrono::milliseconds(100));
+        history::Recorder recorder(
+            local, server.location(), [&reports](const QString &problem) { reports << problem; },
+            std::chrono::milliseconds(100));
         for (int i = 0; i < 5; ++i)
             recorder.record(sample(QStringLiteral("antes %1").arg(i)));
         QVERIFY(waitUntilSent(recorder));
@@ -153,18 +154,20 @@ void tst_HistoryServer::zintraCalcRecordsAndListsOnTheServer()
     PostgresServer server;
     START_POSTGRES(server);
     QProcess calc;
-    calc.start(QStringLiteral(ZINTRA_CALC), {QStringLiteral("--record"), QStringLiteral("--database"), server.uri()});
+    calc.start(QStringLiteral(ZINTRA_CALC),
+               {QStringLiteral("--record"), QStringLiteral("--database"), server.uri()});
     calc.write("Garnacha;tinto;1;0,35;0,50;0,40;0,12\nRueda;blanco;10;0,2;0,1;0,1;0\n");
     calc.closeWriteChannel();
     QVERIFY(calc.waitForFinished(60000));
     QCOMPARE(calc.exitCode(), 0);
 
     calc.start(QStringLiteral(ZINTRA_CALC),
-               {QStringLiteral("--history"), QStringLiteral("--database=") + server.uri(), QStringLiteral("--label"),
-                QStringLiteral("garn")});
+               {QStringLiteral("--history"), QStringLiteral("--database=") + server.uri(),
+                QStringLiteral("--label"), QStringLiteral("garn")});
     QVERIFY(calc.waitForFinished(60000));
     QCOMPARE(calc.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(calc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromUtf8(calc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     const QStringList cells = lines[1].split(QLatin1Char('\t'));
     QCOMPARE(cells.size(), 22);
