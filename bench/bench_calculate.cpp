@@ -2,11 +2,13 @@
 // checks, conversions, computation, label, row, markers, advance. The window
 // is never shown, so nothing is repainted; the table is cleared every 40
 // samples so that every measured calculation writes a new row. The second
-// benchmark keeps the recovery copies too, as the program does.
+// benchmark keeps the recovery copies too, as the program does; the third
+// records each sample in the history as well.
 
 #include "app/u1zintra.h"
 #include "app/u4zintra.h"
 #include "bench/nomessages.h"
+#include "history/location.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
 
@@ -17,7 +19,7 @@
 
 namespace {
 
-void calculate(benchmark::State &state, bool recovery)
+void calculate(benchmark::State &state, bool recovery, bool history = false)
 {
     QTemporaryDir folder; // outlives the window, whose writer finishes its last copy
     NoMessages messages;
@@ -26,6 +28,11 @@ void calculate(benchmark::State &state, bool recovery)
     form.attachWindows(nullptr, nullptr, &numbering);
     if (recovery)
         form.keepRecoveryCopies(folder.path());
+    if (history) {
+        history::Location location;
+        location.sqlitePath = folder.filePath(QStringLiteral("historial.sqlite"));
+        form.keepHistory(location, folder.filePath(QStringLiteral("zintra.ini")));
+    }
     const auto typeSample = [&form] {
         form.NomMuestra->setText(QStringLiteral("Tinto"));
         form.Espesor->setText(QStringLiteral("1"));
@@ -61,5 +68,13 @@ void calcularClickKeepingRecoveryCopies(benchmark::State &state)
     calculate(state, true);
 }
 BENCHMARK(calcularClickKeepingRecoveryCopies)->Unit(benchmark::kMicrosecond);
+
+// And with every sample recorded in the history, as the program runs: the
+// handler only queues the record for the history's thread.
+void calcularClickRecordingHistory(benchmark::State &state)
+{
+    calculate(state, true, true);
+}
+BENCHMARK(calcularClickRecordingHistory)->Unit(benchmark::kMicrosecond);
 
 } // namespace

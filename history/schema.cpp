@@ -50,13 +50,16 @@ QStringList migrationStatements(int n, const QSqlDatabase &db)
                            " x %2, y %2, z %2, l %2, c %2, h %2, a %2, b %2,"
                            " cells TEXT NOT NULL)")
                 .arg(serial, real),
+            // A row only for a record that was changed; NULL where that
+            // field is still as measured.
             QStringLiteral("CREATE TABLE record_state ("
-                           " record_id BIGINT PRIMARY KEY REFERENCES records(id),"
-                           " label TEXT NOT NULL,"
-                           " analyst TEXT NOT NULL,"
+                           " record_id %1 PRIMARY KEY REFERENCES records(id),"
+                           " label TEXT,"
+                           " analyst TEXT,"
                            " wine_note TEXT NOT NULL,"
                            " voided INTEGER NOT NULL,"
-                           " void_reason TEXT NOT NULL)"),
+                           " void_reason TEXT NOT NULL)")
+                .arg(isPostgres(db) ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")),
             QStringLiteral("CREATE TABLE audit ("
                            " id %1,"
                            " uuid TEXT NOT NULL UNIQUE,"

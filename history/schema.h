@@ -5,8 +5,9 @@
 // database is never left half upgraded. A database whose version is above
 // kSchemaVersion comes from a newer program: it is refused, never altered.
 //
-//   1  records (written once), record_state (each record's current label,
-//      analyst, wine note and void, kept by the audit rows), audit
+//   1  records (written once), record_state (the current label, analyst,
+//      wine note and void of each record that was changed, kept by the
+//      audit rows), audit
 //   2  outbox (what a workstation's local store has not sent to the shared
 //      server yet) and the index that orders searches by time
 

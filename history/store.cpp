@@ -139,9 +139,19 @@ const QString kColumns = QStringLiteral(
     " r.obs1_text, r.obs2_text, r.obs3_text, r.obs4_text, r.obs1, r.obs2, r.obs3, r.obs4,"
     " r.label_typed, r.label, r.spectrum_file, r.spectrum_sha256,"
     " r.x, r.y, r.z, r.l, r.c, r.h, r.a, r.b, r.cells,"
-    " s.label, s.analyst, s.wine_note, s.voided, s.void_reason,"
+    " COALESCE(s.label, r.label), COALESCE(s.analyst, r.analyst), COALESCE(s.wine_note, ''),"
+    " COALESCE(s.voided, 0), COALESCE(s.void_reason, ''),"
     " EXISTS (SELECT 1 FROM outbox o WHERE o.kind = 'r' AND o.uuid = r.uuid)");
 constexpr int kSpectrumColumn = 40; // after kColumns
+// The same places, with the texts a listing does not show left empty.
+const QString kListingColumns
+    = QStringLiteral("r.id, r.uuid, r.measured_ms, r.utc_offset, '', '', r.instrument, '',"
+                     " r.method, r.wine_type, '', r.path_mm, r.reference_path_mm,"
+                     " '', '', '', '', r.obs1, r.obs2, r.obs3, r.obs4,"
+                     " '', '', '', r.spectrum_sha256,"
+                     " r.x, r.y, r.z, r.l, r.c, r.h, r.a, r.b, '',"
+                     " COALESCE(s.label, r.label), COALESCE(s.analyst, r.analyst), '',"
+                     " COALESCE(s.voided, 0), '', 0");
 
 CurrentRecord recordAt(const QSqlQuery &query, bool postgres)
 {
@@ -184,6 +194,25 @@ CurrentRecord recordAt(const QSqlQuery &query, bool postgres)
     return current;
 }
 
+// The current label contains a text, in any letter case: a LIKE pattern,
+// which both databases match in their own fast code (ILIKE on PostgreSQL;
+// SQLite's LIKE ignores the case of ASCII letters only, so "Ñ" finds "Ñ"
+// but not "ñ"). "!" escapes the pattern's own characters in what was typed.
+QString labelContains(bool postgres)
+{
+    return postgres ? QStringLiteral("COALESCE(s.label, r.label) ILIKE ? ESCAPE '!'")
+                    : QStringLiteral("COALESCE(s.label, r.label) LIKE ? ESCAPE '!'");
+}
+
+QString containsPattern(const QString &text, bool postgres)
+{
+    QString pattern = toStored(text, postgres);
+    pattern.replace(QLatin1Char('!'), QLatin1String("!!"));
+    pattern.replace(QLatin1Char('%'), QLatin1String("!%"));
+    pattern.replace(QLatin1Char('_'), QLatin1String("!_"));
+    return QLatin1Char('%') + pattern + QLatin1Char('%');
+}
+
 // The WHERE clause of a search and its bound values, in order. The clause's
 // text comes from fixed pieces only; what the user typed is always bound.
 struct Condition
@@ -197,11 +226,10 @@ Condition conditionFor(const Filter &filter, bool postgres)
     Condition condition;
     QStringList parts;
     if (!filter.includeVoided)
-        parts << QStringLiteral("s.voided = 0");
+        parts << QStringLiteral("COALESCE(s.voided, 0) = 0");
     if (!filter.labelText.isEmpty()) {
-        parts << (postgres ? QStringLiteral("position(lower(?) in lower(s.label)) > 0")
-                           : QStringLiteral("instr(lower(s.label), lower(?)) > 0"));
-        condition.values << toStored(filter.labelText, postgres);
+        parts << labelContains(postgres);
+        condition.values << containsPattern(filter.labelText, postgres);
     }
     if (filter.from.isValid()) {
         parts << QStringLiteral("r.measured_ms >= ?");
@@ -337,10 +365,6 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "?, ?, ?,"
             " ?, ?) ON CONFLICT (uuid) DO NOTHING"));
-        QSqlQuery insertState(db);
-        insertState.prepare(QStringLiteral(
-            "INSERT INTO record_state (record_id, label, analyst, wine_note, voided, void_reason)"
-            " SELECT id, ?, ?, '', 0, '' FROM records WHERE uuid = ?"));
         QSqlQuery queue(db);
         queue.prepare(QStringLiteral("INSERT INTO outbox (kind, uuid) VALUES ('r', ?)"));
         for (const Record &r : records) {
@@ -368,11 +392,6 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
                 throwSqlError(failed, insertRecord.lastError());
             if (insertRecord.numRowsAffected() == 0)
                 continue; // there already
-            insertState.addBindValue(text(r.label));
-            insertState.addBindValue(text(r.analyst));
-            insertState.addBindValue(text(r.uuid));
-            if (!insertState.exec())
-                throwSqlError(failed, insertState.lastError());
             if (queueForServer) {
                 queue.addBindValue(r.uuid);
                 if (!queue.exec())
@@ -412,6 +431,16 @@ bool applyAudit(QSqlDatabase &db, const AuditEntry &entry, bool postgres, const 
         throwSqlError(failed, insert.lastError());
     if (insert.numRowsAffected() == 0)
         return false;
+    // A record's state row is made by its first change: until then it is
+    // as measured.
+    QSqlQuery state(db);
+    state.prepare(
+        QStringLiteral("INSERT INTO record_state (record_id, label, analyst, wine_note, voided, void_reason)"
+                       " SELECT id, NULL, NULL, '', 0, '' FROM records WHERE uuid = ?"
+                       " ON CONFLICT (record_id) DO NOTHING"));
+    state.addBindValue(text(entry.recordUuid));
+    if (!state.exec())
+        throwSqlError(failed, state.lastError());
     QSqlQuery update(db);
     // The column's name comes from the fixed list of fields, never from input.
     if (entry.field == Field::Voided) {
@@ -519,10 +548,11 @@ std::vector<CurrentRecord> Store::find(const Filter &filter, int limit, const st
     }
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM records r JOIN record_state s ON s.record_id = r.id WHERE %2"
-                                 " ORDER BY r.measured_ms DESC, r.id DESC LIMIT %3")
-                      .arg(kColumns, condition.sql)
-                      .arg(limit));
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM records r LEFT JOIN record_state s ON s.record_id = r.id WHERE %2"
+                       " ORDER BY r.measured_ms DESC, r.id DESC LIMIT %3")
+            .arg(kColumns, condition.sql)
+            .arg(limit));
     for (const QVariant &value : condition.values)
         query.addBindValue(value);
     if (!query.exec())
@@ -538,7 +568,8 @@ int Store::count(const Filter &filter)
     const Condition condition = conditionFor(filter, isPostgres(m_location));
     QSqlQuery query(database());
     query.prepare(
-        QStringLiteral("SELECT COUNT(*) FROM records r JOIN record_state s ON s.record_id = r.id WHERE %1")
+        QStringLiteral(
+            "SELECT COUNT(*) FROM records r LEFT JOIN record_state s ON s.record_id = r.id WHERE %1")
             .arg(condition.sql));
     for (const QVariant &value : condition.values)
         query.addBindValue(value);
@@ -547,15 +578,17 @@ int Store::count(const Filter &filter)
     return query.value(0).toInt();
 }
 
-void Store::forEachOldestFirst(const Filter &filter, const std::function<void(const CurrentRecord &)> &visit)
+void Store::forEachOldestFirst(const Filter &filter, const std::function<void(const CurrentRecord &)> &visit,
+                               Detail detail)
 {
     const bool pg = isPostgres(m_location);
     const Condition condition = conditionFor(filter, pg);
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT %1 FROM records r JOIN record_state s ON s.record_id = r.id WHERE %2"
-                                 " ORDER BY r.measured_ms, r.id")
-                      .arg(kColumns, condition.sql));
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM records r LEFT JOIN record_state s ON s.record_id = r.id WHERE %2"
+                       " ORDER BY r.measured_ms, r.id")
+            .arg(detail == Detail::Listing ? kListingColumns : kColumns, condition.sql));
     for (const QVariant &value : condition.values)
         query.addBindValue(value);
     if (!query.exec())
@@ -569,7 +602,7 @@ std::optional<CurrentRecord> Store::get(const QString &uuid)
     const bool pg = isPostgres(m_location);
     QSqlQuery query(database());
     query.prepare(
-        QStringLiteral("SELECT %1, r.spectrum FROM records r JOIN record_state s ON s.record_id = r.id"
+        QStringLiteral("SELECT %1, r.spectrum FROM records r LEFT JOIN record_state s ON s.record_id = r.id"
                        " WHERE r.uuid = ?")
             .arg(kColumns));
     query.addBindValue(toStored(uuid, pg));
@@ -615,11 +648,12 @@ QStringList Store::labels(const QString &text, int limit)
 {
     const bool pg = isPostgres(m_location);
     QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT DISTINCT label FROM record_state WHERE %1 ORDER BY label LIMIT %2")
-                      .arg(pg ? QStringLiteral("position(lower(?) in lower(label)) > 0")
-                              : QStringLiteral("instr(lower(label), lower(?)) > 0"))
-                      .arg(limit));
-    query.addBindValue(toStored(text, pg));
+    query.prepare(
+        QStringLiteral("SELECT DISTINCT COALESCE(s.label, r.label) AS current FROM records r"
+                       " LEFT JOIN record_state s ON s.record_id = r.id WHERE %1 ORDER BY current LIMIT %2")
+            .arg(labelContains(pg))
+            .arg(limit));
+    query.addBindValue(containsPattern(text, pg));
     if (!query.exec())
         throwSqlError(QStringLiteral("No se pudo buscar en el historial"), query.lastError());
     QStringList found;
@@ -648,10 +682,11 @@ std::vector<ColourRun> Store::colourRuns(const QString &label)
     const bool pg = isPostgres(m_location);
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT r.measured_ms, r.utc_offset, s.label, r.l, r.a, r.b, s.voided, r.uuid"
-                       " FROM records r JOIN record_state s ON s.record_id = r.id"
-                       " WHERE s.label = ? AND r.l IS NOT NULL ORDER BY r.measured_ms, r.id"));
+    query.prepare(QStringLiteral(
+        "SELECT r.measured_ms, r.utc_offset, COALESCE(s.label, r.label), r.l, r.a, r.b,"
+        " COALESCE(s.voided, 0), r.uuid"
+        " FROM records r LEFT JOIN record_state s ON s.record_id = r.id"
+        " WHERE COALESCE(s.label, r.label) = ? AND r.l IS NOT NULL ORDER BY r.measured_ms, r.id"));
     query.addBindValue(toStored(label, pg));
     if (!query.exec())
         throwSqlError(QStringLiteral("No se pudo leer el historial"), query.lastError());

@@ -55,7 +55,7 @@ struct AuditEntry
 // A search. Empty texts and invalid dates leave their condition out.
 struct Filter
 {
-    QString labelText; // part of the current label, any letter case
+    QString labelText; // part of the current label, in any letter case (on SQLite, of ASCII letters)
     QDateTime from, to; // inclusive
     QString method;
     QString wineType;
@@ -97,8 +97,13 @@ public:
     // Newest first, at most limit, after cursor when given.
     std::vector<CurrentRecord> find(const Filter &filter, int limit, const std::optional<Cursor> &after = {});
     int count(const Filter &filter);
-    // Oldest first, all of them, for the command line and the export.
-    void forEachOldestFirst(const Filter &filter, const std::function<void(const CurrentRecord &)> &visit);
+    // Oldest first, all of them, for the command line and the export. A
+    // Listing reads only what zintra-calc --history prints: the instant,
+    // current analyst and label, instrument, method, wine type, path,
+    // absorbances, results, SHA-256, void and UUID; other texts stay empty.
+    enum class Detail { Full, Listing };
+    void forEachOldestFirst(const Filter &filter, const std::function<void(const CurrentRecord &)> &visit,
+                            Detail detail = Detail::Full);
     std::optional<CurrentRecord> get(const QString &uuid);
     std::vector<AuditEntry> trail(const QString &recordUuid);
     // The distinct current labels containing text (any case), sorted.

@@ -9,7 +9,9 @@
 #include <QTimeZone>
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 namespace tools {
 
@@ -68,11 +70,25 @@ void appendNumber(std::string &out, double value)
     out.append(buffer, end);
 }
 
-// The instant as the workstation saw it: local time with its offset.
+// The instant as the workstation saw it: its local time and its offset,
+// "2026-12-17T06:05:26.430+01:00", worked out without a time-zone lookup.
 void appendInstant(std::string &out, const history::Record &record)
 {
-    const QDateTime local = record.instant.toOffsetFromUtc(record.utcOffsetSeconds);
-    out += local.toString(Qt::ISODateWithMs).toStdString();
+    using namespace std::chrono;
+    const int offset = record.utcOffsetSeconds;
+    const sys_time<milliseconds> local {
+        milliseconds(record.instant.toMSecsSinceEpoch() + qint64(offset) * 1000)};
+    const sys_days day = floor<days>(local);
+    const year_month_day date {day};
+    const hh_mm_ss time {local - day};
+    const int offsetMinutes = std::abs(offset) / 60;
+    char text[48];
+    const int size = std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03d%c%02d:%02d",
+                                   int(date.year()), unsigned(date.month()), unsigned(date.day()),
+                                   int(time.hours().count()), int(time.minutes().count()),
+                                   int(time.seconds().count()), int(time.subseconds().count()),
+                                   offset < 0 ? '-' : '+', offsetMinutes / 60, offsetMinutes % 60);
+    out.append(text, std::size_t(size));
 }
 
 std::optional<QDateTime> parseDate(const std::string &text, bool endOfDay)
@@ -233,35 +249,38 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
     };
     try {
         history::Store store(historyLocation(options), QStringLiteral("zintra-calc"));
-        store.forEachOldestFirst(filter, [&](const history::CurrentRecord &current) {
-            const history::Record &r = current.record;
-            appendInstant(output, r);
-            for (const QString *text : {&current.analyst, &r.instrument, &r.method, &r.wineType}) {
+        store.forEachOldestFirst(
+            filter,
+            [&](const history::CurrentRecord &current) {
+                const history::Record &r = current.record;
+                appendInstant(output, r);
+                for (const QString *text : {&current.analyst, &r.instrument, &r.method, &r.wineType}) {
+                    output += '\t';
+                    appendText(output, *text);
+                }
                 output += '\t';
-                appendText(output, *text);
-            }
-            output += '\t';
-            appendNumber(output, r.pathMm);
-            const bool spectrum = r.method == history::kMethodFullSpectrum;
-            for (const double value : r.absorbances) {
+                appendNumber(output, r.pathMm);
+                const bool spectrum = r.method == history::kMethodFullSpectrum;
+                for (const double value : r.absorbances) {
+                    output += '\t';
+                    if (!spectrum)
+                        appendNumber(output, value);
+                }
                 output += '\t';
-                if (!spectrum)
+                appendText(output, current.label);
+                for (const double value : {r.X, r.Y, r.Z, r.L, r.C, r.h, r.a, r.b}) {
+                    output += '\t';
                     appendNumber(output, value);
-            }
-            output += '\t';
-            appendText(output, current.label);
-            for (const double value : {r.X, r.Y, r.Z, r.L, r.C, r.h, r.a, r.b}) {
+                }
                 output += '\t';
-                appendNumber(output, value);
-            }
-            output += '\t';
-            appendText(output, r.spectrumSha256);
-            output += current.voided ? "\t1\t" : "\t0\t";
-            appendText(output, r.uuid);
-            output += '\n';
-            if (output.size() >= (1 << 16))
-                flush();
-        });
+                appendText(output, r.spectrumSha256);
+                output += current.voided ? "\t1\t" : "\t0\t";
+                appendText(output, r.uuid);
+                output += '\n';
+                if (output.size() >= (1 << 16))
+                    flush();
+            },
+            history::Store::Detail::Listing);
     } catch (const platform::Error &error) {
         flush();
         std::fprintf(err, "%s: %s\n", kProgram, error.what());
