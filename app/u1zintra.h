@@ -239,8 +239,9 @@ public:
     app::HistoryLink *history() const { return m_history; }
     // A sample that Calculate or the import wrote into the table, recorded
     // with its texts as typed (nothing without a history).
-    void RegistrarMuestra(const QString &nombre, const QString &etiqueta, const colour::MeasurementTexts &texts,
-                          std::int32_t espesorRef, const colour::Coordenadas &coordenadas);
+    void RegistrarMuestra(const QString &nombre, const QString &etiqueta,
+                          const colour::MeasurementTexts &texts, std::int32_t espesorRef,
+                          const colour::Coordenadas &coordenadas);
     // What RegistrarMuestra records, before the history stamps it.
     static history::Record historyRecord(const QString &nombre, const QString &etiqueta,
                                          const colour::MeasurementTexts &texts, std::int32_t espesorRef,

@@ -238,7 +238,8 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
         }
         lab = compare::Lab {calculation.coordenadas.L, calculation.coordenadas.a, calculation.coordenadas.b};
         if (m_recorder)
-            m_recorder->add(absorbanceRecord(parsed.name, parsed.espesorRef, parsed.texts, calculation.coordenadas));
+            m_recorder->add(
+                absorbanceRecord(parsed.name, parsed.espesorRef, parsed.texts, calculation.coordenadas));
     } catch (const platform::Error &error) {
         m_refused = true;
         append(error.text());

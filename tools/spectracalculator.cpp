@@ -197,8 +197,8 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
                 const colour::Coordenadas colour
                     = spectra::referenceColour(spectrum, options.path, options.referencePath);
                 if (recorder)
-                    recorder->add(
-                        history::spectrumRecord(spectrum, sha256, options.path, options.referencePath, colour));
+                    recorder->add(history::spectrumRecord(spectrum, sha256, options.path,
+                                                          options.referencePath, colour));
                 const std::size_t start = rows.size();
                 rows += spectrumRow(spectrum.name, colour, options.precision);
                 if (reference)
