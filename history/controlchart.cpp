@@ -86,17 +86,19 @@ ControlChart controlChart(const std::vector<ColourRun> &runs, const BaselineChoi
             if (chart.runs[i].instant >= baseline.from && chart.runs[i].instant <= baseline.to)
                 members.push_back(i);
         if (members.size() < 2)
-            refuse(QStringLiteral("La línea de base del %1 al %2 tiene %3 mediciones; hacen falta al menos 2")
-                       .arg(shownDate(baseline.from), shownDate(baseline.to))
-                       .arg(members.size()));
+            refuse(QStringLiteral("La línea de base del %1 al %2 tiene %3; hacen falta al menos 2")
+                       .arg(shownDate(baseline.from), shownDate(baseline.to),
+                            members.size() == 1 ? QStringLiteral("1 medición")
+                                                : QStringLiteral("%1 mediciones").arg(members.size())));
     } else {
         if (baseline.runs < 2)
             refuse(QStringLiteral("La línea de base debe tener al menos 2 mediciones, no %1")
                        .arg(baseline.runs));
         if (chart.runs.size() < static_cast<std::size_t>(baseline.runs))
-            refuse(QStringLiteral("Hay %1 mediciones válidas, menos que las %2 de la línea de base")
-                       .arg(chart.runs.size())
-                       .arg(baseline.runs));
+            refuse((chart.runs.size() == 1
+                        ? QStringLiteral("Hay 1 medición válida")
+                        : QStringLiteral("Hay %1 mediciones válidas").arg(chart.runs.size()))
+                   + QStringLiteral(", menos que las %1 de la línea de base").arg(baseline.runs));
         for (int i = 0; i < baseline.runs; ++i)
             members.push_back(static_cast<std::size_t>(i));
     }

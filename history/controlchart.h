@@ -22,8 +22,9 @@
 // Refused, with platform::Error (Spanish), never a division by zero:
 //   "La línea de base debe tener al menos 2 mediciones, no <N>"
 //   "Hay <k> mediciones válidas, menos que las <N> de la línea de base"
+//    ("Hay 1 medición válida, …")
 //   "La línea de base del <d1> al <d2> tiene <k> mediciones; hacen falta al
-//    menos 2"
+//    menos 2" ("… tiene 1 medición; …"), dates as dd/MM/yyyy
 //   "La desviación típica de <q> en la línea de base es cero: no se pueden
 //    calcular las puntuaciones z"
 //   "La línea de base tiene valores de <q> que no son números"

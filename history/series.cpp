@@ -18,7 +18,7 @@ double hueAngle(double a, double b)
     double h = std::atan2(b, a) * (180.0 / std::numbers::pi);
     if (h < 0)
         h += 360.0;
-    return h >= 360.0 ? 0.0 : h; // -tiny + 360 rounds to 360
+    return h >= 360.0 ? 0.0 : h + 0.0; // -tiny + 360 rounds to 360; -0 (b* = -0) becomes 0
 }
 
 double hueNear(double hue, double reference)
