@@ -12,7 +12,7 @@ namespace {
 constexpr std::array<QRgb, 10> kWinePalette {0x1f77b4, 0xd62728, 0x2ca02c, 0x9467bd, 0xff7f0e,
                                              0x8c564b, 0xe377c2, 0x17becf, 0xbcbd22, 0x7f7f7f};
 const QColor kWarningLine {0xe0, 0x80, 0x00};
-const QColor kActionLine {0xd0, 0x00, 0x00};
+const QColor kActionLine {0xa0, 0x00, 0x00}; // darker than a red run, told apart on the chart
 
 QString number(double value, int decimals)
 {

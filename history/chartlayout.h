@@ -12,7 +12,7 @@
 // 360°; tooltips show the angle as measured.
 //
 // Control charts: the centre line (the baseline's mean, green), ±2 s
-// (warning, orange, dashed) and ±3 s (action, red, dashed). A run is red on
+// (warning, orange, dashed) and ±3 s (action, dark red, dashed). A run is red on
 // a quantity's chart when it is one of the runs that make an action rule
 // (1-3s, 2-2s, R-4s, 4-1s, 10-x) on that quantity, orange when it only
 // completes 1-2s there, grey when it belongs to the baseline, blue

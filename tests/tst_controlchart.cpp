@@ -264,7 +264,7 @@ void tst_ControlChart::layout()
                      .arg(line.colour.name(), line.dashed ? "-" : "");
     QCOMPARE(lines.join(QStringLiteral(", ")),
              QStringLiteral(
-                 "Media 52 #008000, +2 s 56 #e08000-, −2 s 48 #e08000-, +3 s 58 #d00000-, −3 s 46 #d00000-"));
+                 "Media 52 #008000, +2 s 56 #e08000-, −2 s 48 #e08000-, +3 s 58 #a00000-, −3 s 46 #a00000-"));
     QCOMPARE(l.series.size(), 1);
     QStringList colours;
     for (const auto &p : l.series[0].points)
