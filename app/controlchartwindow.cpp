@@ -89,12 +89,13 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     m_violations->setTabKeyNavigation(false);
     m_violations->verticalHeader()->setVisible(false);
     m_violations->verticalHeader()->setDefaultSectionSize(20);
-    m_violations->setColumnWidth(0, 110);
-    m_violations->setColumnWidth(1, 55);
-    m_violations->setColumnWidth(2, 45);
-    m_violations->setColumnWidth(3, 60);
+    m_violations->setColumnWidth(0, 104);
+    m_violations->setColumnWidth(1, 62);
+    m_violations->setColumnWidth(2, 40);
+    m_violations->setColumnWidth(3, 52);
+    m_violations->setColumnWidth(4, 44);
     m_violations->horizontalHeader()->setStretchLastSection(true);
-    m_violations->setMinimumWidth(320);
+    m_violations->setMinimumWidth(330);
     violationsLabel->setBuddy(m_violations);
     auto *list = new QVBoxLayout;
     list->addWidget(violationsLabel);

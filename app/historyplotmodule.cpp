@@ -10,9 +10,11 @@
 #include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QScatterSeries>
 #include <QToolTip>
 #include <QValueAxis>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -24,6 +26,9 @@ public:
         setRenderHint(QPainter::Antialiasing);
         chart()->legend()->setAlignment(Qt::AlignBottom);
         chart()->setMargins(QMargins(4, 4, 4, 4));
+        QFont small = chart()->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        m_axisFont = small;
     }
 
     QWidget *widget() override { return this; }
@@ -39,10 +44,15 @@ public:
         plot->setTitle(layout.title);
         plot->legend()->setVisible(layout.legend);
         auto *x = new QDateTimeAxis;
-        x->setFormat(QStringLiteral("dd/MM/yy"));
-        x->setTickCount(5);
+        // Days within a year or so; months beyond.
+        constexpr qint64 kYear = 400LL * 24 * 3600 * 1000;
+        x->setFormat(layout.xMax - layout.xMin < kYear ? QStringLiteral("dd/MM/yy")
+                                                       : QStringLiteral("MM/yyyy"));
+        x->setTickCount(4);
         x->setRange(QDateTime::fromMSecsSinceEpoch(layout.xMin), QDateTime::fromMSecsSinceEpoch(layout.xMax));
+        x->setLabelsFont(m_axisFont);
         auto *y = new QValueAxis;
+        y->setLabelsFont(m_axisFont);
         y->setTitleText(layout.yTitle);
         y->setRange(layout.yMin, layout.yMax);
         plot->addAxis(x, Qt::AlignBottom);
@@ -68,58 +78,64 @@ public:
             series->setPen(pen);
             attach(series, false);
         }
+        // Each series is one line series with its points drawn by the line
+        // item itself (a scatter series makes a graphics item per point,
+        // which costs a 1,000-record chart ten times more to draw); points
+        // of another colour than the line's are configured one by one.
         for (const history::ChartSeries &s : layout.series) {
-            if (s.line) {
-                auto *series = new QLineSeries;
-                series->setName(s.name);
-                QList<QPointF> points;
-                points.reserve(s.points.size());
-                for (const history::ChartPoint &p : s.points)
-                    points.append(QPointF(double(p.msecs), p.y));
-                series->append(points);
-                QPen pen(s.colour);
-                pen.setWidthF(1.5);
-                series->setPen(pen);
-                attach(series, true);
+            auto *series = new QLineSeries;
+            series->setName(s.name);
+            QList<QPointF> points;
+            QStringList tips;
+            points.reserve(s.points.size());
+            tips.reserve(s.points.size());
+            QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
+            for (qsizetype i = 0; i < s.points.size(); ++i) {
+                const history::ChartPoint &p = s.points[i];
+                points.append(QPointF(double(p.msecs), p.y));
+                tips.append(p.tooltip);
+                if (p.colour != s.colour)
+                    colours[int(i)][QXYSeries::PointConfiguration::Color] = p.colour;
             }
-            // One marker series per colour; each keeps its points' tooltips.
-            QList<QColor> colours;
-            QList<QList<const history::ChartPoint *>> groups;
-            for (const history::ChartPoint &p : s.points) {
-                qsizetype k = colours.indexOf(p.colour);
-                if (k < 0) {
-                    colours.append(p.colour);
-                    groups.append(QList<const history::ChartPoint *>());
-                    k = colours.size() - 1;
-                }
-                groups[k].append(&p);
-            }
-            for (qsizetype k = 0; k < colours.size(); ++k) {
-                auto *markers = new QScatterSeries;
-                markers->setMarkerSize(7);
-                markers->setColor(colours[k]);
-                markers->setBorderColor(colours[k]);
-                QList<QPointF> points;
-                QStringList tips;
-                for (const history::ChartPoint *p : groups[k]) {
-                    points.append(QPointF(double(p->msecs), p->y));
-                    tips.append(p->tooltip);
-                }
-                markers->append(points);
-                connect(markers, &QScatterSeries::hovered, this,
-                        [markers, points, tips](const QPointF &point, bool state) {
-                            if (!state) {
-                                QToolTip::hideText();
-                                return;
+            series->append(points);
+            QPen pen(s.colour);
+            pen.setWidthF(1.5);
+            if (!s.line)
+                pen.setStyle(Qt::NoPen);
+            series->setPen(pen);
+            series->setColor(s.colour);
+            series->setPointsVisible(true);
+            series->setMarkerSize(6);
+            series->setPointsConfiguration(colours);
+            // The tooltip of the point nearest the pointer, measured on the
+            // chart's scale.
+            const double xSpan = std::max<double>(1, double(layout.xMax - layout.xMin));
+            const double ySpan = std::max(1e-300, layout.yMax - layout.yMin);
+            connect(series, &QLineSeries::hovered, this,
+                    [points, tips, xSpan, ySpan](const QPointF &at, bool state) {
+                        if (!state || points.isEmpty()) {
+                            QToolTip::hideText();
+                            return;
+                        }
+                        qsizetype best = 0;
+                        double bestDistance = std::numeric_limits<double>::infinity();
+                        for (qsizetype i = 0; i < points.size(); ++i) {
+                            const double dx = (points[i].x() - at.x()) / xSpan,
+                                         dy = (points[i].y() - at.y()) / ySpan;
+                            const double d = dx * dx + dy * dy;
+                            if (d < bestDistance) {
+                                bestDistance = d;
+                                best = i;
                             }
-                            const qsizetype i = points.indexOf(point);
-                            if (i >= 0)
-                                QToolTip::showText(QCursor::pos(), tips[i]);
-                        });
-                attach(markers, false);
-            }
+                        }
+                        QToolTip::showText(QCursor::pos(), tips[best]);
+                    });
+            attach(series, layout.legend);
         }
     }
+
+private:
+    QFont m_axisFont;
 };
 
 } // namespace
