@@ -53,6 +53,27 @@ std::string quoted(std::string_view label)
 
 } // namespace
 
+const char kChartHelp[] = R"(
+Uso: zintra-calc --control ETIQUETA [--baseline N] [--database URI]
+     zintra-calc --series ETIQUETA [--database URI]
+Con --control, el gráfico de control del vino de control ETIQUETA según el
+historial de mediciones: la línea de base son sus N primeras mediciones
+válidas (20 por omisión; las anuladas no cuentan), que dan la media y la
+desviación típica (n − 1) de L*, a*, b*, C*, h* y dE00 (ΔE00 al color medio
+de la línea de base). Por cada medición posterior escribe una línea: el
+instante (ISO 8601 con su desfase), la etiqueta, el valor y la puntuación z
+de L*, a*, b*, C*, h* y dE00 sin redondear, y las reglas de Westgard que
+completa (1-2s, 1-3s, 2-2s, R-4s, 4-1s, 10-x) como "L*:1-2s,L*:1-3s".
+Código de salida: 0 si ninguna regla de acción (todas salvo 1-2s) se
+incumple, 3 si alguna se incumple, 1 si la etiqueta no tiene mediciones o
+la línea de base no sirve (menos de 2 mediciones, menos de N, o una
+desviación típica nula), 2 por un error de uso.
+
+Con --series, las mediciones válidas del vino ETIQUETA de la más antigua a
+la más reciente: instante, etiqueta, L*, a*, b*, C*, h*, ΔE00 a la primera
+y el identificador (UUID) de cada registro.
+)";
+
 int printControl(std::string_view label, const std::vector<history::ColourRun> &runs, int baseline,
                  std::string &out, std::string &error)
 {

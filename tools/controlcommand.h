@@ -38,6 +38,10 @@ inline constexpr int kChartRefused = 1;
 inline constexpr int kChartUsage = 2;
 inline constexpr int kChartActionRule = 3;
 
+// The commands' part of --help, for zintra-calc's help text (it starts
+// with a line end, as the Espectros part does).
+extern const char kChartHelp[];
+
 int printControl(std::string_view label, const std::vector<history::ColourRun> &runs, int baseline,
                  std::string &out, std::string &error);
 int printSeries(std::string_view label, const std::vector<history::ColourRun> &runs, std::string &out,
