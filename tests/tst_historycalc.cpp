@@ -47,6 +47,7 @@ private slots:
     void historyListsWhatWasRecorded_data();
     void historyListsWhatWasRecorded();
     void aHistoryThatCannotBeUsedStopsBeforeComputing();
+    void controlAndSeriesReadTheHistory();
 };
 
 void tst_HistoryCalc::twoProgramsRecordAtOnce()
@@ -175,6 +176,41 @@ void tst_HistoryCalc::aHistoryThatCannotBeUsedStopsBeforeComputing()
                                 QStringLiteral("postgresql://servidor:99999/x")});
     QCOMPARE(bad.exitCode, 2);
     QVERIFY2(bad.err.contains(QStringLiteral("dirección de base de datos no válida")), qPrintable(bad.err));
+}
+
+void tst_HistoryCalc::controlAndSeriesReadTheHistory()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    // A control wine measured 24 times, the 23rd far off, and another wine.
+    QByteArray input;
+    const char *const a450[] = {"0,350", "0,352", "0,348", "0,351", "0,349"};
+    for (int i = 0; i < 24; ++i)
+        input += QByteArray("Control;tinto;1;") + (i == 22 ? "0,400" : a450[i % 5]) + ";0,50;0,40;0,12\n";
+    input += "Otro;tinto;1;0,35;0,50;0,40;0,12\n";
+    QCOMPARE(zintraCalc({QStringLiteral("--record"), QStringLiteral("--database"), path}, input).exitCode, 0);
+
+    const Run control
+        = zintraCalc({QStringLiteral("--control"), QStringLiteral("Control"), QStringLiteral("--database"),
+                      path, QStringLiteral("--baseline"), QStringLiteral("20")});
+    QCOMPARE(control.err, QString());
+    QCOMPARE(control.exitCode, 3); // an action rule fired
+    const QStringList lines = control.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5); // the header and the 4 runs after the baseline
+    QVERIFY2(lines[3].section(QLatin1Char('\t'), 14).contains(QStringLiteral("L*:1-3s")),
+             qPrintable(lines[3]));
+    QCOMPARE(lines[1].section(QLatin1Char('\t'), 14), QString());
+
+    const Run series = zintraCalc({QStringLiteral("--series=Otro"), QStringLiteral("--database"), path});
+    QCOMPARE(series.exitCode, 0);
+    QCOMPARE(series.out.count(QLatin1Char('\n')), 2);
+
+    const Run unknown = zintraCalc(
+        {QStringLiteral("--control"), QStringLiteral("Nadie"), QStringLiteral("--database"), path});
+    QCOMPARE(unknown.exitCode, 1);
+    const Run mixed = zintraCalc({QStringLiteral("--control"), QStringLiteral("Control"),
+                                  QStringLiteral("--history"), QStringLiteral("--database"), path});
+    QCOMPARE(mixed.exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryCalc)

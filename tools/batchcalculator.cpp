@@ -5,6 +5,7 @@
 #include "colour/measurement.h"
 #include "exchange/measurementline.h"
 #include "platform/error.h"
+#include "tools/controlcommand.h"
 #include "tools/historycommand.h"
 #include "tools/referencecolumns.h"
 #include "tools/spectracalculator.h"
@@ -280,6 +281,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             std::fputs(kHelp, out);
             std::fputs(kSpectraHelp, out);
             std::fputs(kHistoryHelp, out);
+            std::fputs(kChartHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
         }
         if (options && argument == "--") {

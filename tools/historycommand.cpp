@@ -4,6 +4,7 @@
 #include "history/settings.h"
 #include "history/store.h"
 #include "platform/error.h"
+#include "tools/controlcommand.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
@@ -107,6 +108,30 @@ constexpr char kHistoryHeader[]
     = "instante\tanalista\tequipo\tmétodo\ttipo de vino\tespesor\tA450\tA520\tA570\tA630\t"
       "etiqueta\tX\tY\tZ\tL*\tC*\th*\ta*\tb*\tsha256\tanulada\tuuid\n";
 
+// --control and --series on the wine's runs read from the history.
+int runChart(const ChartOptions &chart, const HistoryOptions &options, std::FILE *out, std::FILE *err)
+{
+    std::string output, error;
+    int status = kChartOk;
+    try {
+        history::Store store(historyLocation(options), QStringLiteral("zintra-calc"));
+        const std::vector<history::ColourRun> runs = store.colourRuns(QString::fromStdString(chart.label));
+        status = chart.mode == ChartOptions::Mode::Control
+            ? printControl(chart.label, runs, chart.baseline, output, error)
+            : printSeries(chart.label, runs, output, error);
+    } catch (const platform::Error &failure) {
+        std::fprintf(err, "%s: %s\n", kProgram, failure.what());
+        return kChartUsage;
+    }
+    if (std::fwrite(output.data(), 1, output.size(), out) != output.size() || std::fflush(out) != 0) {
+        std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);
+        return kChartUsage;
+    }
+    if (!error.empty())
+        std::fprintf(err, "%s: %s\n", kProgram, platform::shownText(error).c_str());
+    return status;
+}
+
 } // namespace
 
 const char kHistoryHelp[] = R"(
@@ -197,7 +222,8 @@ bool wantsHistory(std::span<const std::string_view> arguments)
     for (const std::string_view argument : arguments) {
         if (argument == "--")
             return false;
-        if (argument == "--history")
+        if (argument == "--history" || argument == "--control" || argument == "--series"
+            || argument.starts_with("--control=") || argument.starts_with("--series="))
             return true;
     }
     return false;
@@ -207,6 +233,8 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
 {
     HistoryOptions options;
     history::Filter filter;
+    ChartOptions chart;
+    bool listing = false, filtered = false;
     const auto usage = [err](const std::string &problem) {
         std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
         return 2;
@@ -215,8 +243,17 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
         const std::string_view argument = arguments[i];
         std::string problem;
         std::optional<std::string> value;
-        if (argument == "--history")
+        if (argument == "--history") {
+            listing = true;
             continue;
+        }
+        filtered = filtered || argument.starts_with("--from") || argument.starts_with("--to")
+            || argument.starts_with("--label") || argument == "--include-voided";
+        if (takeChartOption(arguments, i, chart, problem)) {
+            if (!problem.empty())
+                return usage(problem);
+            continue;
+        }
         if (argument == "--include-voided") {
             filter.includeVoided = true;
         } else if (takeHistoryOption(arguments, i, options, problem)) {
@@ -237,6 +274,14 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
         if (!problem.empty())
             return usage(problem);
     }
+
+    if (const std::string problem = checkChartOptions(chart); !problem.empty())
+        return usage(problem);
+    if (chart.mode != ChartOptions::Mode::None && (listing || filtered))
+        return usage(std::string("«--history» y sus filtros no se usan con «")
+                     + (chart.mode == ChartOptions::Mode::Control ? "--control" : "--series") + "»");
+    if (chart.mode != ChartOptions::Mode::None)
+        return runChart(chart, options, out, err);
 
     std::string output;
     output.reserve(1 << 16);

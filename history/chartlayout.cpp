@@ -1,0 +1,219 @@
+#include "history/chartlayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace history {
+
+namespace {
+
+constexpr std::array<QRgb, 10> kWinePalette {0x1f77b4, 0xd62728, 0x2ca02c, 0x9467bd, 0xff7f0e,
+                                             0x8c564b, 0xe377c2, 0x17becf, 0xbcbd22, 0x7f7f7f};
+const QColor kWarningLine {0xe0, 0x80, 0x00};
+const QColor kActionLine {0xa0, 0x00, 0x00}; // darker than a red run, told apart on the chart
+
+QString number(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// The ranges: every point and line inside, 5 % spare on each side; a single
+// instant or value gets a range around it.
+void fitRanges(ChartLayout &chart)
+{
+    qint64 xMin = std::numeric_limits<qint64>::max(), xMax = std::numeric_limits<qint64>::min();
+    double yMin = std::numeric_limits<double>::infinity(), yMax = -yMin;
+    for (const ChartSeries &s : chart.series)
+        for (const ChartPoint &p : s.points) {
+            xMin = std::min(xMin, p.msecs);
+            xMax = std::max(xMax, p.msecs);
+            if (std::isfinite(p.y)) {
+                yMin = std::min(yMin, p.y);
+                yMax = std::max(yMax, p.y);
+            }
+        }
+    for (const ChartLine &l : chart.lines) {
+        yMin = std::min(yMin, l.y);
+        yMax = std::max(yMax, l.y);
+    }
+    if (xMin > xMax)
+        xMin = xMax = 0;
+    if (!(yMin <= yMax))
+        yMin = yMax = 0;
+    constexpr qint64 kHour = 3600 * 1000;
+    const qint64 xSpare = std::max<qint64>((xMax - xMin) / 20, kHour);
+    const double ySpare = yMax > yMin ? (yMax - yMin) / 20 : std::max(1.0, std::abs(yMax) / 20);
+    chart.xMin = xMin - xSpare;
+    chart.xMax = xMax + xSpare;
+    chart.yMin = yMin - ySpare;
+    chart.yMax = yMax + ySpare;
+}
+
+} // namespace
+
+QColor wineColour(int k)
+{
+    return QColor::fromRgb(kWinePalette[static_cast<std::size_t>(k) % kWinePalette.size()]);
+}
+
+QString shownInstant(const QDateTime &instant)
+{
+    return instant.toOffsetFromUtc(instant.offsetFromUtc()).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &wines)
+{
+    QList<ChartLayout> charts(4);
+    charts[0].title = QStringLiteral("L*");
+    charts[1].title = QStringLiteral("C*");
+    charts[2].title = QStringLiteral("h*");
+    charts[3].title = QStringLiteral("ΔE00 a la primera medición");
+    const QStringList yTitles {QStringLiteral("L*"), QStringLiteral("C*"), QStringLiteral("h* (°)"),
+                               QStringLiteral("ΔE00")};
+    for (int c = 0; c < 4; ++c) {
+        charts[c].yTitle = yTitles[c];
+        charts[c].legend = true;
+    }
+    for (std::size_t w = 0; w < wines.size(); ++w) {
+        const std::vector<SeriesPoint> &wine = wines[w];
+        if (wine.empty())
+            continue;
+        const QColor colour = wineColour(static_cast<int>(w));
+        ChartSeries base {wine.front().label, colour, true, {}};
+        base.points.reserve(static_cast<qsizetype>(wine.size()));
+        std::array<ChartSeries, 4> series {base, base, base, base};
+        const double firstHue = wine.front().h;
+        for (const SeriesPoint &p : wine) {
+            const QString tooltip = QStringLiteral("%1\n%2\nL* %3   C* %4   h* %5°\nΔE00 a la primera %6")
+                                        .arg(shownInstant(p.instant), p.label, number(p.L, 2), number(p.C, 2),
+                                             number(p.h, 2), number(p.dE00, 2));
+            const qint64 x = p.instant.toMSecsSinceEpoch();
+            const std::array<double, 4> y {p.L, p.C, hueNear(p.h, firstHue), p.dE00};
+            for (std::size_t c = 0; c < 4; ++c)
+                series[c].points.append({x, y[c], colour, tooltip});
+        }
+        for (int c = 0; c < 4; ++c)
+            charts[c].series.append(std::move(series[static_cast<std::size_t>(c)]));
+    }
+    for (ChartLayout &chart : charts)
+        fitRanges(chart);
+    return charts;
+}
+
+QString completedRules(const ControlChart &chart, int run, const QString &separator)
+{
+    QString rules;
+    const auto first = std::lower_bound(chart.violations.begin(), chart.violations.end(), run,
+                                        [](const Violation &v, int r) { return v.run < r; });
+    for (auto it = first; it != chart.violations.end() && it->run == run; ++it) {
+        if (!rules.isEmpty())
+            rules += separator;
+        rules += QString::fromLatin1(quantityName(it->quantity)) + QLatin1Char(':')
+            + QString::fromLatin1(ruleName(it->rule));
+    }
+    return rules;
+}
+
+ControlLayout layOutControlCharts(const ControlChart &chart)
+{
+    ControlLayout layout;
+    const std::size_t n = chart.runs.size();
+    // Each run's state on each chart: 0 plain, 1 warning, 2 action.
+    std::vector<std::array<int, kQuantityCount>> state(n, std::array<int, kQuantityCount> {});
+    for (const Violation &v : chart.violations) {
+        const auto q = static_cast<std::size_t>(v.quantity);
+        if (isActionRule(v.rule)) {
+            for (int r = v.firstRun; r <= v.run; ++r)
+                state[static_cast<std::size_t>(r)][q] = 2;
+        } else {
+            auto &s = state[static_cast<std::size_t>(v.run)][q];
+            s = std::max(s, 1);
+        }
+    }
+    std::vector<QString> heads(n);
+    for (std::size_t r = 0; r < n; ++r) {
+        const ControlRun &run = chart.runs[r];
+        heads[r] = shownInstant(run.instant) + QLatin1Char('\n') + run.label
+            + (run.baseline ? QStringLiteral("\nLínea de base") : QString());
+    }
+    for (Quantity quantity : kQuantities) {
+        const auto q = static_cast<std::size_t>(quantity);
+        const QString caption = quantityCaption(quantity);
+        ChartLayout c;
+        c.title = quantity == Quantity::dE00 ? QStringLiteral("ΔE00 al color medio de la línea de base")
+                                             : caption;
+        c.yTitle = quantity == Quantity::h ? QStringLiteral("h* (°)") : caption;
+        const double mean = chart.mean[q], sd = chart.sd[q];
+        c.lines = {
+            {QStringLiteral("Media"), mean, kCentreLine, false},
+            {QStringLiteral("+2 s"), mean + 2 * sd, kWarningLine, true},
+            {QStringLiteral("−2 s"), mean - 2 * sd, kWarningLine, true},
+            {QStringLiteral("+3 s"), mean + 3 * sd, kActionLine, true},
+            {QStringLiteral("−3 s"), mean - 3 * sd, kActionLine, true},
+        };
+        ChartSeries series {QStringLiteral("Mediciones"), kNormalPoint, true, {}};
+        series.points.reserve(static_cast<qsizetype>(n));
+        for (std::size_t r = 0; r < n; ++r) {
+            const ControlRun &run = chart.runs[r];
+            const int s = state[r][q];
+            const QColor colour = s == 2 ? kActionPoint
+                : s == 1                 ? kWarningPoint
+                : run.baseline           ? kBaselinePoint
+                                         : kNormalPoint;
+            QString tooltip = heads[r]
+                + QStringLiteral("\n%1 %2 (z %3)").arg(caption, number(run.value[q], 2), number(run.z[q], 2));
+            const QString rules = completedRules(chart, static_cast<int>(r), QStringLiteral(", "));
+            if (!rules.isEmpty())
+                tooltip += QStringLiteral("\nReglas: ") + rules;
+            series.points.append(
+                {run.instant.toMSecsSinceEpoch(), chart.charted(run, quantity), colour, tooltip});
+        }
+        c.series.append(std::move(series));
+        fitRanges(c);
+        layout.charts.append(std::move(c));
+    }
+    for (const Violation &v : chart.violations) {
+        const ControlRun &run = chart.runs[static_cast<std::size_t>(v.run)];
+        const auto q = static_cast<std::size_t>(v.quantity);
+        layout.violations.append({v.run, shownInstant(run.instant), quantityCaption(v.quantity),
+                                  QString::fromLatin1(ruleName(v.rule)), number(run.value[q], 2),
+                                  number(run.z[q], 2)});
+    }
+    return layout;
+}
+
+QList<QStringList> controlTable(const ControlChart &chart)
+{
+    QList<QStringList> rows;
+    rows.append({QStringLiteral("Magnitud"), QStringLiteral("n"), QStringLiteral("Media"),
+                 QStringLiteral("Desv. típica"), QStringLiteral("−3 s"), QStringLiteral("−2 s"),
+                 QStringLiteral("+2 s"), QStringLiteral("+3 s")});
+    for (Quantity quantity : kQuantities) {
+        const auto q = static_cast<std::size_t>(quantity);
+        const double m = chart.mean[q], s = chart.sd[q];
+        rows.append({quantityCaption(quantity), QString::number(chart.baselineRuns), number(m, 6),
+                     number(s, 6), number(m - 3 * s, 6), number(m - 2 * s, 6), number(m + 2 * s, 6),
+                     number(m + 3 * s, 6)});
+    }
+    rows.append(QStringList());
+    QStringList heading {QStringLiteral("Fecha"), QStringLiteral("Etiqueta"),
+                         QStringLiteral("Línea de base")};
+    for (Quantity quantity : kQuantities)
+        heading << quantityCaption(quantity) << QStringLiteral("z ") + quantityCaption(quantity);
+    heading << QStringLiteral("Reglas");
+    rows.append(heading);
+    for (std::size_t r = 0; r < chart.runs.size(); ++r) {
+        const ControlRun &run = chart.runs[r];
+        QStringList row {isoInstant(run.instant), run.label,
+                         run.baseline ? QStringLiteral("sí") : QStringLiteral("no")};
+        for (std::size_t q = 0; q < kQuantityCount; ++q)
+            row << number(run.value[q], 6) << number(run.z[q], 4);
+        row << completedRules(chart, static_cast<int>(r), QStringLiteral(", "));
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace history

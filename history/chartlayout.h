@@ -1,0 +1,110 @@
+#pragma once
+// The charts of a wine's evolution and of a control wine, laid out as plain
+// data: what each chart's points, lines and colours are, and the list of
+// violations beside the control charts. The windows hand this to the plot
+// module, which only draws it; everything a person checks on the chart is
+// decided here and tested without a window.
+//
+// The x axis is the instant (milliseconds since 1970 UTC); the y axis the
+// quantity. Hue angles are drawn continuous: each point's h* is taken
+// within 180° of the series' first (the evolution) or around the centre
+// line (the control chart), so a red wine crossing 0° does not jump by
+// 360°; tooltips show the angle as measured.
+//
+// Control charts: the centre line (the baseline's mean, green), ±2 s
+// (warning, orange, dashed) and ±3 s (action, dark red, dashed). A run is red on
+// a quantity's chart when it is one of the runs that make an action rule
+// (1-3s, 2-2s, R-4s, 4-1s, 10-x) on that quantity, orange when it only
+// completes 1-2s there, grey when it belongs to the baseline, blue
+// otherwise.
+
+#include "history/controlchart.h"
+#include "history/series.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace history {
+
+struct ChartPoint
+{
+    qint64 msecs = 0; // the instant, ms since 1970 UTC
+    double y = 0;
+    QColor colour;
+    QString tooltip; // date, label and values
+};
+
+struct ChartSeries
+{
+    QString name; // in the legend
+    QColor colour; // the line's
+    bool line = true; // points joined by a line
+    QList<ChartPoint> points;
+};
+
+struct ChartLine
+{
+    QString name;
+    double y = 0;
+    QColor colour;
+    bool dashed = false;
+};
+
+struct ChartLayout
+{
+    QString title;
+    QString yTitle;
+    QList<ChartSeries> series;
+    QList<ChartLine> lines; // horizontal, across the whole x range
+    qint64 xMin = 0, xMax = 0;
+    double yMin = 0, yMax = 0; // every point and line inside, with a margin
+    bool legend = false;
+};
+
+// The colours, as constants so that tests can name them.
+inline const QColor kBaselinePoint {0x80, 0x80, 0x80};
+inline const QColor kNormalPoint {0x1f, 0x4e, 0x9a};
+inline const QColor kWarningPoint {0xe0, 0x80, 0x00};
+inline const QColor kActionPoint {0xd0, 0x00, 0x00};
+inline const QColor kCentreLine {0x00, 0x80, 0x00};
+
+// Wine k's colour in the evolution charts (ten distinct colours, then again).
+QColor wineColour(int k);
+
+// "dd/MM/yyyy HH:mm" in the instant's own offset.
+QString shownInstant(const QDateTime &instant);
+
+// Four charts: L*, C*, h* and ΔE00 to the first measurement, one series per
+// wine (in the given order, its label as the name), with a legend.
+QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &wines);
+
+struct ViolationRow
+{
+    int run = 0; // index into the chart's runs
+    QString date, quantity, rule, value, z; // as the list shows them
+};
+
+struct ControlLayout
+{
+    QList<ChartLayout> charts; // L*, a*, b*, C*, h*, ΔE00, in that order
+    QList<ViolationRow> violations; // in the chart's order
+};
+
+ControlLayout layOutControlCharts(const ControlChart &chart);
+
+// The control chart as a table for a spreadsheet: a block of limits
+// (quantity, n, mean, sd, −3 s, −2 s, +2 s, +3 s), an empty row, and one
+// row per run (date ISO 8601, label, baseline yes/no, value and z of each
+// quantity, the rules it completes as "L*:1-3s, …"). Numbers with a
+// decimal point, for exchange::toCsv.
+QList<QStringList> controlTable(const ControlChart &chart);
+
+// "L*:1-2s,L*:1-3s,b*:2-2s": the rules run `run` completes, in the chart's
+// order, written as the command line writes them.
+QString completedRules(const ControlChart &chart, int run, const QString &separator = QStringLiteral(","));
+
+} // namespace history

@@ -1,0 +1,42 @@
+#pragma once
+// A wine's series: its measurements oldest first, each with L*, a*, b*, C*,
+// h* and its ΔE00 (CIEDE2000, Little CMS) to the series' first measurement.
+// Voided runs ("Anulada") are left out; runs measured at the same instant
+// keep the order the history gave them.
+//   C* = √(a*² + b*²),  h* = atan2(b*, a*) in degrees, 0 ≤ h* < 360 (0 for
+//   a neutral colour).
+// Example: a first run L* 50, a* 40, b* 0 has C* 40, h* 0 and ΔE00 0.
+
+#include "history/colourrun.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace history {
+
+double chroma(double a, double b);
+double hueAngle(double a, double b);
+
+struct SeriesPoint
+{
+    QDateTime instant;
+    QString label;
+    QString uuid;
+    double L = 0, a = 0, b = 0, C = 0, h = 0;
+    double dE00 = 0; // to the series' first point
+};
+
+std::vector<SeriesPoint> wineSeries(const std::vector<ColourRun> &runs);
+
+// h* moved by whole turns to lie within 180° of `reference`, so that a
+// wine wandering between 359° and 1° moves by 2°, not 358°.
+double hueNear(double hue, double reference);
+
+// The instant as ISO 8601 in its own UTC offset, with milliseconds and the
+// offset always written out: "2026-12-16T19:15:27.123+01:00"
+// ("+00:00" for UTC, never "Z"). An invalid instant gives "".
+QString isoInstant(const QDateTime &instant);
+
+} // namespace history

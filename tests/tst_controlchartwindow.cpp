@@ -1,0 +1,246 @@
+// The Gráfico de control window through its controls and the dialog seam,
+// on runs held in a vector: the wine found and charted, the runs that break
+// a rule drawn red (in the layout and in the plot's pixels), the violation
+// list, a refused baseline that changes nothing, the three exports, the
+// keyboard, and the plot module missing.
+
+#include "app/controlchartwindow.h"
+#include "fakemessages.h"
+#include "platform/error.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Run k of the control wine, measured on day k + 1 of 2026 at 9:00 UTC:
+// small wobbles around L* 50, a* 10, b* 20, or L* `L` when given.
+history::ColourRun controlRun(int k, double L = qQNaN(), bool voided = false)
+{
+    const QDateTime instant(QDate(2026, 1, 1).addDays(k), QTime(9, 0), Qt::UTC);
+    const double l = std::isnan(L) ? 50 + 0.5 * std::sin(k) : L;
+    return {
+        instant, QStringLiteral("Control A"), l, 10 + 0.3 * std::cos(1.3 * k), 20 + 0.4 * std::sin(0.7 * k),
+        voided,  QStringLiteral("c%1").arg(k)};
+}
+
+// The baseline's 20 runs, a voided run, three ordinary runs, one at L* 60
+// (run 23 of the chart) and two more.
+std::vector<history::ColourRun> controlRuns()
+{
+    std::vector<history::ColourRun> runs;
+    for (int k = 0; k < 20; ++k)
+        runs.push_back(controlRun(k));
+    runs.push_back(controlRun(20, 90, true));
+    for (int k = 21; k < 24; ++k)
+        runs.push_back(controlRun(k));
+    runs.push_back(controlRun(24, 60));
+    runs.push_back(controlRun(25));
+    runs.push_back(controlRun(26));
+    return runs;
+}
+
+int pixelsOf(const QImage &image, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) == (colour & 0xffffff);
+    return count;
+}
+
+} // namespace
+
+class tst_ControlChartWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void chartsTheChosenWine();
+    void refusedBaselineChangesNothing();
+    void exports_data();
+    void exports();
+    void keyboard();
+    void moduleMissing();
+
+private:
+    void showControl();
+    FakeMessages m_messages;
+    std::unique_ptr<ControlChartWindow> m_window;
+    QTemporaryDir m_dir;
+};
+
+void tst_ControlChartWindow::init()
+{
+    m_messages = FakeMessages();
+    const auto runs = [](const QString &label) {
+        return label == QLatin1String("Control A") ? controlRuns() : std::vector<history::ColourRun>();
+    };
+    const auto labels = [](const QString &text) {
+        QStringList all {QStringLiteral("Control A"), QStringLiteral("Tinto 2021")};
+        return all.filter(text, Qt::CaseInsensitive);
+    };
+    m_window = std::make_unique<ControlChartWindow>(runs, labels, m_messages);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_ControlChartWindow::cleanup()
+{
+    m_window.reset();
+}
+
+void tst_ControlChartWindow::showControl()
+{
+    QTest::keyClicks(m_window->search(), QStringLiteral("contr"));
+    QCOMPARE(m_window->matches()->count(), 1);
+    m_window->showButton()->click();
+}
+
+void tst_ControlChartWindow::chartsTheChosenWine()
+{
+    showControl();
+    QCOMPARE(m_messages.shown.size(), 0);
+    QCOMPARE(m_window->wine(), QStringLiteral("Control A"));
+    const history::ControlLayout &layout = m_window->layout();
+    QCOMPARE(layout.charts.size(), 6);
+    // 26 runs charted (the voided one left out); run 23, at L* 60, alone red on L*.
+    const auto &points = layout.charts[0].series[0].points;
+    QCOMPARE(points.size(), 26);
+    QList<int> red;
+    for (int i = 0; i < points.size(); ++i)
+        if (points[i].colour == history::kActionPoint)
+            red.append(i);
+    QCOMPARE(red, QList<int> {23});
+
+    // The list beside: its first rows are run 23's L* rules.
+    QTableWidget *list = m_window->violations();
+    QVERIFY(list->rowCount() >= 2);
+    const auto row = [list](int r) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->item(r, c)->text();
+        return cells.mid(0, 3).join(QLatin1Char('|'));
+    };
+    QCOMPARE(row(0), QStringLiteral("25/01/2026 09:00|L*|1-2s"));
+    QCOMPARE(row(1), QStringLiteral("25/01/2026 09:00|L*|1-3s"));
+    QCOMPARE(list->item(1, 3)->text(), QStringLiteral("60.00"));
+    QCOMPARE(list->rowCount(), layout.violations.size());
+
+    // The plot draws the red run in red; a chart with no red run has none.
+    QWidget *lPlot = m_window->plots().first();
+    QVERIFY(pixelsOf(lPlot->grab().toImage(), history::kActionPoint.rgb()) > 0);
+    QVERIFY(std::none_of(layout.charts[2].series[0].points.begin(), layout.charts[2].series[0].points.end(),
+                         [](const history::ChartPoint &p) { return p.colour == history::kActionPoint; }));
+    QCOMPARE(pixelsOf(m_window->plots()[2]->grab().toImage(), history::kActionPoint.rgb()), 0);
+}
+
+void tst_ControlChartWindow::refusedBaselineChangesNothing()
+{
+    showControl();
+    const auto before = m_window->layout().charts[0].series[0].points.size();
+    m_window->dateRangeChoice()->click();
+    m_window->fromDate()->setDate(QDate(2025, 6, 1));
+    m_window->toDate()->setDate(QDate(2025, 6, 30));
+    m_window->showButton()->click();
+    QCOMPARE(m_messages.errors(),
+             QStringList {
+                 "La línea de base del 01/06/2025 al 30/06/2025 tiene 0 mediciones; hacen falta al menos 2"});
+    QCOMPARE(m_window->layout().charts[0].series[0].points.size(), before);
+    QCOMPARE(m_window->wine(), QStringLiteral("Control A"));
+
+    // Ten days of January as the baseline: the runs before the range charted, not judged.
+    m_messages.clear();
+    m_window->fromDate()->setDate(QDate(2026, 1, 5));
+    m_window->toDate()->setDate(QDate(2026, 1, 14));
+    m_window->showButton()->click();
+    QCOMPARE(m_messages.errors(), QStringList());
+    QVERIFY(m_window->layout().charts[0].series[0].points[23].colour == history::kActionPoint);
+}
+
+void tst_ControlChartWindow::exports_data()
+{
+    QTest::addColumn<int>("button"); // 0 PNG, 1 PDF, 2 CSV
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("PNG") << 0 << "Imagen PNG (*.png)" << QByteArray("\x89PNG");
+    QTest::newRow("PDF") << 1 << "PDF (*.pdf)" << QByteArray("%PDF");
+    QTest::newRow("CSV, semicolons and decimal commas")
+        << 2 << "CSV (punto y coma, coma decimal) (*.csv)" << QByteArray("\xEF\xBB\xBFMagnitud;n;Media");
+    QTest::newRow("CSV, commas and decimal points")
+        << 2 << "CSV (coma, punto decimal) (*.csv)" << QByteArray("\xEF\xBB\xBFMagnitud,n,Media");
+}
+
+void tst_ControlChartWindow::exports()
+{
+    QFETCH(int, button);
+    QFETCH(QString, filter);
+    QFETCH(QByteArray, start);
+    QPushButton *buttons[3]
+        = {m_window->exportPngButton(), m_window->exportPdfButton(), m_window->exportCsvButton()};
+    QVERIFY(!buttons[button]->isEnabled()); // nothing to export yet
+    showControl();
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    m_messages.fileAnswers.enqueue({}); // cancelled: nothing written
+    buttons[button]->click();
+    QVERIFY(!QFile::exists(path));
+    m_messages.fileAnswers.enqueue({path});
+    m_messages.filterAnswers.enqueue(filter);
+    buttons[button]->click();
+    QCOMPARE(m_messages.errors(), QStringList());
+    QCOMPARE(m_messages.fileDialogs.last().filter.section(QStringLiteral(";;"), 0, 0).isEmpty(), false);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(bytes.left(start.size()), start);
+    if (button == 0)
+        QVERIFY(!QImage::fromData(bytes, "PNG").isNull());
+    if (button == 2) {
+        QVERIFY(bytes.contains("L*;20;") || bytes.contains("L*,20,"));
+        QCOMPARE(bytes.count('\n'), 1 + 6 + 1 + 1 + 26);
+    }
+}
+
+void tst_ControlChartWindow::keyboard()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), m_window->search());
+    QTest::keyClicks(m_window->search(), QStringLiteral("control"));
+    QTest::keyClick(m_window->search(), Qt::Key_Return); // the wine found, charted
+    QCOMPARE(m_window->wine(), QStringLiteral("Control A"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
+}
+
+void tst_ControlChartWindow::moduleMissing()
+{
+    try {
+        ControlChartWindow window([](const QString &) { return std::vector<history::ColourRun>(); },
+                                  [](const QString &) { return QStringList(); }, m_messages, nullptr,
+                                  m_dir.filePath(QStringLiteral("nada.so")));
+        QFAIL("made without its module");
+    } catch (const platform::Error &error) {
+        QCOMPARE(QString::fromStdString(error.text()),
+                 QStringLiteral("No se pueden mostrar los gráficos: falta el módulo ")
+                     + m_dir.filePath("nada.so"));
+    }
+}
+
+QTEST_MAIN(tst_ControlChartWindow)
+#include "tst_controlchartwindow.moc"
