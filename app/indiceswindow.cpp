@@ -43,13 +43,6 @@ QString fromUtf8(const std::string &text)
     return QString::fromStdString(text);
 }
 
-QString capitalised(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
-}
-
 QTableWidgetItem *readOnly(const QString &text, const QString &tip = QString())
 {
     auto *item = new QTableWidgetItem(text);
@@ -62,7 +55,7 @@ QTableWidgetItem *readOnly(const QString &text, const QString &tip = QString())
 QTableWidgetItem *figureCell(const colour::Figure &figure, int decimals)
 {
     if (!figure.value)
-        return readOnly(kNone, capitalised(fromUtf8(figure.undefined)));
+        return readOnly(kNone, fromUtf8(figure.undefined));
     return readOnly(fromUtf8(colour::numberText(*figure.value, decimals, ',')));
 }
 

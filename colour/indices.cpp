@@ -74,14 +74,14 @@ ColourIndices colourIndices(double reading420, double reading520, double reading
     r.a620 = reading620 * factor;
     r.intensity = r.a420 + r.a520 + r.a620;
     if (r.a520 == 0) {
-        r.shade = undefinedBecause("tonalidad no definida: A520 = 0");
+        r.shade = undefinedBecause("Tonalidad no definida: A520 = 0");
         r.brilliance = undefinedBecause("dA% no definido: A520 = 0");
     } else {
         r.shade.value = r.a420 / r.a520;
         r.brilliance.value = 100.0 * (1.0 - (r.a420 + r.a620) / (2.0 * r.a520));
     }
     if (r.intensity == 0) {
-        r.yellow = r.red = r.blue = undefinedBecause("composición no definida: IC = 0");
+        r.yellow = r.red = r.blue = undefinedBecause("Composición no definida: IC = 0");
     } else {
         r.yellow.value = 100.0 * r.a420 / r.intensity;
         r.red.value = 100.0 * r.a520 / r.intensity;

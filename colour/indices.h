@@ -45,7 +45,10 @@ inline constexpr double kReadingHigh = 0.7;
 struct Figure
 {
     std::optional<double> value;
-    std::string undefined; // the reason when there is no value, in Spanish
+    // The reason when there is no value, as a tooltip shows it:
+    // "Tonalidad no definida: A520 = 0", "dA% no definido: A520 = 0",
+    // "Composición no definida: IC = 0".
+    std::string undefined;
 };
 
 struct ColourIndices

@@ -166,15 +166,15 @@ void tst_Indices::undefinedRatios_data()
     QTest::addColumn<QString>("reasons"); // shade, yellow, red, blue, dA%
 
     QTest::newRow("A520 = 0") << 0.5 << 0.0 << 0.2 << "0.700 — 71.4 0.0 28.6 — A520 baja, A620 baja"
-                              << "tonalidad no definida: A520 = 0||||dA% no definido: A520 = 0";
+                              << "Tonalidad no definida: A520 = 0||||dA% no definido: A520 = 0";
     QTest::newRow("IC = 0 with readings that cancel")
         << 0.5 << 0.0 << -0.5 << "0.000 — — — — — A520 baja, A620 baja"
-        << "tonalidad no definida: A520 = 0|composición no definida: IC = 0|composición no definida: IC = "
-           "0|composición no definida: IC = 0|dA% no definido: A520 = 0";
+        << "Tonalidad no definida: A520 = 0|Composición no definida: IC = 0|Composición no definida: IC = "
+           "0|Composición no definida: IC = 0|dA% no definido: A520 = 0";
     QTest::newRow("IC = 0, all zero")
         << 0.0 << 0.0 << 0.0 << "0.000 — — — — — A420 baja, A520 baja, A620 baja"
-        << "tonalidad no definida: A520 = 0|composición no definida: IC = "
-           "0|composición no definida: IC = 0|composición no definida: IC = "
+        << "Tonalidad no definida: A520 = 0|Composición no definida: IC = "
+           "0|Composición no definida: IC = 0|Composición no definida: IC = "
            "0|dA% no definido: A520 = 0";
     QTest::newRow("A620 = 0 is no problem") << 0.5 << 0.5 << 0.0 << "1.000 1.000 50.0 50.0 0.0 50.0 A620 baja"
                                             << "||||";

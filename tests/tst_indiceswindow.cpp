@@ -7,6 +7,7 @@
 // keyboard.
 
 #include "app/indiceswindow.h"
+#include "app/spectrawindow.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -39,6 +40,7 @@ private slots:
     void quittingWhileALimitIsEdited();
     void copyAndExport();
     void keyboard();
+    void spectraWindowShowsTheFigures();
 
 private:
     // Opens the window from the main window's name field with Ctrl+T.
@@ -257,7 +259,7 @@ void tst_IndicesWindow::flagsAndUndefinedFiguresExplainThemselves()
     QCOMPARE(m_window->Resultados->item(0, IndicesWindow::Tonalidad)->toolTip(),
              QStringLiteral("Tonalidad no definida: A520 = 0"));
     QCOMPARE(m_window->Resultados->item(0, IndicesWindow::Brillo)->toolTip(),
-             QStringLiteral("DA% no definido: A520 = 0"));
+             QStringLiteral("dA% no definido: A520 = 0"));
     QCOMPARE(
         m_window->Resultados->item(0, IndicesWindow::Avisos)->toolTip(),
         QStringLiteral("Lecturas fuera de 0,3–0,7: A520 baja, A620 alta. Use una cubeta de más paso. Use una "
@@ -480,6 +482,46 @@ void tst_IndicesWindow::keyboard()
     QTest::keyClick(m_window->Nombre, Qt::Key_C, Qt::AltModifier);
     QTRY_COMPARE(m_window->Resultados->rowCount(), 2); // a mnemonic's click comes a moment later
     QCOMPARE(m_window->Resultados->item(1, IndicesWindow::Tipo)->text(), QStringLiteral("Rosado"));
+}
+
+void tst_IndicesWindow::spectraWindowShowsTheFigures()
+{
+    // Two samples every 5 nm in 10 mm: A = λ / 1000, and water.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vinos.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("nm;Tinto;Agua\n");
+    for (int nm = 380; nm <= 780; nm += 5)
+        file.write(QStringLiteral("%1;%2;0\n").arg(nm).arg(nm / 1000.0, 0, 'f', 3).toUtf8());
+    file.close();
+
+    m_form->Espectros1Click();
+    SpectraWindow *spectra = m_form->spectraWindow();
+    QVERIFY(spectra);
+    m_messages->fileAnswers.enqueue({path});
+    spectra->ImportarClick();
+    QCOMPARE(spectra->Tabla->rowCount(), 2);
+    const auto cells = [&](int row) {
+        QStringList texts;
+        for (int c = SpectraWindow::Intensidad; c <= SpectraWindow::Brillo; ++c)
+            texts.append(spectra->Tabla->item(row, c)->text());
+        return texts.join(QLatin1Char(' '));
+    };
+    QCOMPARE(spectra->Tabla->horizontalHeaderItem(SpectraWindow::Intensidad)->text(), QStringLiteral("IC"));
+    QCOMPARE(spectra->Tabla->horizontalHeaderItem(SpectraWindow::Brillo)->text(), QStringLiteral("dA%"));
+    QCOMPARE(cells(0), QStringLiteral("1.560 0.808 26.9 33.3 39.7 0.0"));
+    QCOMPARE(cells(1), QStringLiteral("0.000 — — — — —"));
+    QCOMPARE(spectra->Tabla->item(1, SpectraWindow::Tonalidad)->toolTip(),
+             QStringLiteral("Tonalidad no definida: A520 = 0"));
+    QCOMPARE(spectra->Tabla->item(1, SpectraWindow::Amarillo)->toolTip(),
+             QStringLiteral("Composición no definida: IC = 0"));
+
+    // A new measured path gives new figures: 1 mm is ten times as much.
+    QTableWidgetItem *measured = spectra->Tabla->item(0, SpectraWindow::Espesor);
+    measured->setText(QStringLiteral("1"));
+    QCOMPARE(cells(0), QStringLiteral("15.600 0.808 26.9 33.3 39.7 0.0"));
+    QVERIFY(m_messages->errors().isEmpty());
 }
 
 QTEST_MAIN(tst_IndicesWindow)
