@@ -481,6 +481,17 @@ void tst_IndicesWindow::keyboard()
          QStringLiteral("0,5"), QStringLiteral("0,5"));
     QTest::keyClick(m_window->Nombre, Qt::Key_C, Qt::AltModifier);
     QTRY_COMPARE(m_window->Resultados->rowCount(), 2); // a mnemonic's click comes a moment later
+
+    // Esc in a limit's cell drops what was typed there; the window stays.
+    QTest::mouseClick(m_window->AnadirLimite, Qt::LeftButton);
+    QTest::keyClick(m_window->TablaLimites, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    QTest::keyClicks(editor, QStringLiteral("4"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), m_window->TablaLimites);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_window->TablaLimites->item(0, IndicesWindow::LimiteMinimo)->text(), QString());
+    QVERIFY(!m_window->limits().front().minimum);
     QCOMPARE(m_window->Resultados->item(1, IndicesWindow::Tipo)->text(), QStringLiteral("Rosado"));
 }
 
