@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "platform/messages.h"
 #include "spectra/fullspectrum.h"
+#include "spectra/indicesreadings.h"
 #include "spectra/reader.h"
 
 #include <QComboBox>
@@ -277,6 +278,43 @@ void SpectraWindow::showRow(int r)
     Tabla->setItem(r, A4, readOnly(row.quick ? cell(row.quick->a, 6) : none));
     Tabla->setItem(r, B4, readOnly(row.quick ? cell(row.quick->b, 7) : none));
     Tabla->setItem(r, DeltaE00, readOnly(row.quick ? QString::number(row.deltaE00, 'f', 2) : none));
+    m_filling = false;
+    showIndices(r);
+}
+
+// The intensity and shade columns, with a point as the other figures; an
+// undefined figure or a spectrum that cannot give them shows "—" and why.
+void SpectraWindow::showIndices(int r)
+{
+    if (!Tabla->horizontalHeaderItem(Intensidad)) {
+        const QString headings[]
+            = {QStringLiteral("IC"),     QStringLiteral("Tonalidad"), QStringLiteral("% amarillo"),
+               QStringLiteral("% rojo"), QStringLiteral("% azul"),    QStringLiteral("dA%")};
+        for (int c = Intensidad; c <= Brillo; ++c)
+            Tabla->setHorizontalHeaderItem(c, new QTableWidgetItem(headings[c - Intensidad]));
+        Tabla->horizontalHeaderItem(Intensidad)
+            ->setToolTip(QStringLiteral("Intensidad colorante (OIV): A420 + A520 + A620 referidas a 10 mm"));
+    }
+    const Row &row = m_rows[std::size_t(r)];
+    const auto show = [&](int column, const colour::Figure &figure, int decimals) {
+        auto *item = readOnly(QString::fromStdString(colour::figureText(figure, decimals, '.', "—")));
+        if (!figure.value)
+            item->setToolTip(QString::fromStdString(figure.undefined));
+        Tabla->setItem(r, column, item);
+    };
+    m_filling = true;
+    try {
+        const colour::ColourIndices x = spectra::spectrumIndices(row.spectrum, row.path);
+        show(Intensidad, colour::Figure {x.intensity, {}}, 3);
+        show(Tonalidad, x.shade, 3);
+        show(Amarillo, x.yellow, 1);
+        show(Rojo, x.red, 1);
+        show(Azul, x.blue, 1);
+        show(Brillo, x.brilliance, 1);
+    } catch (const platform::Error &error) {
+        for (int c = Intensidad; c <= Brillo; ++c)
+            show(c, colour::Figure {std::nullopt, error.text()}, 0);
+    }
     m_filling = false;
 }
 

@@ -56,6 +56,14 @@ public:
         A4,
         B4,
         DeltaE00,
+        // The intensity and shade figures (colour/indices.h) from the
+        // spectrum's 420, 520 and 620 nm in its measured path.
+        Intensidad,
+        Tonalidad,
+        Amarillo,
+        Rojo,
+        Azul,
+        Brillo,
         ColumnCount
     };
 
@@ -91,6 +99,7 @@ private:
     void addRow(spectra::Spectrum spectrum, double path, std::int32_t referencePath);
     void compute(int row);
     void showRow(int row);
+    void showIndices(int row);
     void cellEdited(int row, int column);
     void plotSelection();
     QList<int> selectedRows() const;

@@ -260,6 +260,9 @@ void TForm1::buildMenus()
         = item(Herramientas1, QStringLiteral("E&xportar a CSV…"), QKeySequence(), &TForm1::ExportarCSV1Click);
     ExportarPDF1 = item(Herramientas1, QStringLiteral("Exportar informe P&DF…"), QKeySequence(),
                         &TForm1::ExportarPDF1Click);
+    Herramientas1->addSeparator();
+    Indices1 = item(Herramientas1, QStringLiteral("Intensidad y &tonalidad (OIV)…"),
+                    QKeySequence(Qt::CTRL | Qt::Key_T), &TForm1::Indices1Click);
 
     Ayuda1 = Principal->addMenu(QStringLiteral("A&yuda"));
     Ayuda = item(Ayuda1, QStringLiteral("A&yuda"), QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::AyudaClick);
@@ -270,7 +273,7 @@ void TForm1::buildMenus()
     // itself; the window's own shortcuts win over it.
     auto *priority = new app::MenuShortcuts(this);
     for (QAction *action : {Nuevo1, Abrir1, Guardar1, Imprimir1, Salir1, Ayuda, Recuperar1, Espectros1,
-                            Comparacion1, Mostrartodas1, Copiartabla1})
+                            Comparacion1, Mostrartodas1, Copiartabla1, Indices1})
         priority->add(action->shortcut());
     for (QLineEdit *entry : {NomMuestra, Espesor, PrimLong, SegLong, TercLong, CuartLong})
         entry->installEventFilter(priority);

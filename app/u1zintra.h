@@ -60,6 +60,7 @@ class TForm3;
 class TForm4;
 class SpectraWindow;
 class ComparisonWindow;
+class IndicesWindow;
 
 class TForm1 : public QMainWindow
 {
@@ -139,6 +140,7 @@ public:
     QAction *Importarmediciones1 = nullptr;
     QAction *ExportarCSV1 = nullptr;
     QAction *ExportarPDF1 = nullptr;
+    QAction *Indices1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
 
     // Printing.
@@ -176,6 +178,7 @@ public:
     void Importarmediciones1Click();
     void ExportarCSV1Click();
     void ExportarPDF1Click();
+    void Indices1Click();
 
     // The results table.
     void PrepararTabla();
@@ -213,6 +216,8 @@ public:
     // The Espectros and comparison windows, each made on first use.
     SpectraWindow *spectraWindow() const { return m_spectra; }
     ComparisonWindow *comparisonWindow() const { return m_comparison; }
+    // The intensity and shade window, made on first use.
+    IndicesWindow *indicesWindow() const { return m_indices; }
     // Result files.
     void EscribirArchivo(const QString &path);
     void LeerArchivo(const QString &path);
@@ -289,6 +294,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     SpectraWindow *m_spectra = nullptr;
     ComparisonWindow *m_comparison = nullptr;
+    IndicesWindow *m_indices = nullptr;
 
     // What the two file dialogs remember for the whole run.
     QString m_saveFileName = QStringLiteral("Coordenadas");

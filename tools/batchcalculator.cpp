@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "tools/controlcommand.h"
 #include "tools/historycommand.h"
+#include "tools/indicescalculator.h"
 #include "tools/referencecolumns.h"
 #include "tools/spectracalculator.h"
 
@@ -85,6 +86,13 @@ public:
     void setReference(ReferenceColumns *reference) { m_reference = reference; }
     // --record: every computed sample goes to the history too.
     void setRecorder(SampleRecorder *recorder) { m_recorder = recorder; }
+    // --indices: the lines are read as intensity and shade lines, their
+    // cells written with this precision (-1: the default decimals).
+    void setIndices(int precision)
+    {
+        m_indices = true;
+        m_indicesPrecision = precision;
+    }
     bool anyRefused() const { return m_refused; }
     // Once a write has failed nothing more is computed or written.
     bool writeFailed() const { return m_writeError != 0; }
@@ -99,6 +107,7 @@ public:
 private:
     void processLine(std::string_view line);
     std::optional<compare::Lab> writeSample(const exchange::MeasurementLine &parsed);
+    void processIndicesLine(std::string_view line);
     void refuseLine(std::string_view problem);
     void append(std::string_view text) { m_output.append(text); }
     // Hands the output so far to the stream; with `push` on to the system as
@@ -115,6 +124,8 @@ private:
     int m_writeError = 0; // errno of the first failed write
     ReferenceColumns *m_reference = nullptr;
     SampleRecorder *m_recorder = nullptr;
+    bool m_indices = false;
+    int m_indicesPrecision = -1;
 };
 
 void BatchCalculator::flushOutput(bool push)
@@ -202,6 +213,10 @@ bool BatchCalculator::process(std::FILE *in, std::string_view name)
 void BatchCalculator::processLine(std::string_view line)
 {
     ++m_lineNumber;
+    if (m_indices) {
+        processIndicesLine(line);
+        return;
+    }
     const exchange::MeasurementLine parsed = exchange::parseMeasurementLine(line);
     if (parsed.kind == exchange::MeasurementLine::Kind::Skipped)
         return;
@@ -250,6 +265,34 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
     return lab;
 }
 
+void BatchCalculator::processIndicesLine(std::string_view line)
+{
+    const IndicesLine parsed = parseIndicesLine(line);
+    if (parsed.kind == IndicesLine::Kind::Skipped)
+        return;
+    if (parsed.kind == IndicesLine::Kind::Refused) {
+        refuseLine(parsed.problem);
+        return;
+    }
+    platform::appendShown(m_output, parsed.name);
+    append("\t");
+    try {
+        const colour::IndicesCalculation calculation = colour::calcularIndices(parsed.texts);
+        if (calculation.missing) {
+            m_refused = true;
+            append(colour::indicesFieldQuestion(*calculation.missing));
+        } else {
+            m_output.pop_back(); // each cell brings its own tab
+            appendIndicesCells(m_output, calculation.indices, m_indicesPrecision);
+        }
+    } catch (const platform::Error &error) {
+        m_refused = true;
+        append(error.text());
+        append(".");
+    }
+    append("\n");
+}
+
 } // namespace
 
 int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out, std::FILE *err)
@@ -262,6 +305,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
     bool options = true;
     ReferenceOptions referenceOptions;
     HistoryOptions historyOptions;
+    const bool indices = wantsIndices(arguments);
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         std::string problem;
@@ -282,8 +326,11 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             std::fputs(kSpectraHelp, out);
             std::fputs(kHistoryHelp, out);
             std::fputs(kChartHelp, out);
+            std::fputs(kIndicesHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
         }
+        if (options && indices && argument == "--indices")
+            continue;
         if (options && argument == "--") {
             options = false;
         } else if (options && argument.size() > 1 && argument.starts_with('-')) {
@@ -296,7 +343,14 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
     }
     if (files.empty())
         files.push_back("-");
-    if (const std::string problem = checkReferenceOptions(referenceOptions); !problem.empty()) {
+    if (indices && referenceOptions.name) {
+        std::fprintf(err,
+                     "%s: «--reference» no se usa con «--indices» sin «--spectra»\nPruebe «%s --help».\n",
+                     kProgram, kProgram);
+        return kUsageError;
+    }
+    if (const std::string problem = indices ? std::string() : checkReferenceOptions(referenceOptions);
+        !problem.empty()) {
         std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
         return kUsageError;
     }
@@ -311,6 +365,8 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
         return kUsageError;
     }
     calculator.setRecorder(recorder ? &*recorder : nullptr);
+    if (indices)
+        calculator.setIndices(referenceOptions.precision.value_or(-1));
     std::optional<ReferenceColumns> reference;
     if (referenceOptions.name) {
         reference.emplace(*referenceOptions.name,

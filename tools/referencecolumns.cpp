@@ -46,7 +46,8 @@ std::string checkReferenceOptions(const ReferenceOptions &options)
     return {};
 }
 
-void ReferenceColumns::complete(std::string &row, const std::optional<compare::Lab> &lab) const
+void ReferenceColumns::complete(std::string &row, const std::optional<compare::Lab> &lab,
+                                const std::string &tail) const
 {
     if (!lab)
         return;
@@ -59,10 +60,11 @@ void ReferenceColumns::complete(std::string &row, const std::optional<compare::L
         if (ec == std::errc())
             row.append(cell, end);
     }
+    row += tail;
 }
 
 void ReferenceColumns::take(std::string_view name, std::optional<compare::Lab> lab, std::string &output,
-                            std::size_t start)
+                            std::size_t start, std::string tail)
 {
     std::string row = output.substr(start);
     output.resize(start);
@@ -80,7 +82,7 @@ void ReferenceColumns::take(std::string_view name, std::optional<compare::Lab> l
         }
         m_reference = lab;
         for (Held &held : m_held) {
-            complete(held.row, held.lab);
+            complete(held.row, held.lab, held.tail);
             output += held.row;
             output += '\n';
         }
@@ -89,17 +91,17 @@ void ReferenceColumns::take(std::string_view name, std::optional<compare::Lab> l
         m_heldBytes = 0;
     }
     if (!m_reference) {
-        m_heldBytes += row.size() + sizeof(Held);
+        m_heldBytes += row.size() + tail.size() + sizeof(Held);
         if (m_heldBytes > kMaxHeldBytes) {
             m_problem = "más de 64 MiB de resultados antes de la muestra de referencia «" + m_name
                 + "»; póngala antes en la entrada";
             m_held.clear();
             return;
         }
-        m_held.push_back({std::move(row), lab});
+        m_held.push_back({std::move(row), lab, std::move(tail)});
         return;
     }
-    complete(row, lab);
+    complete(row, lab, tail);
     output += row;
     output += '\n';
 }

@@ -59,20 +59,23 @@ public:
     // refused sample). Completes the row in place, or moves it out of
     // `output` to be held until the reference arrives (then the held rows go
     // back into `output` first, completed). Once the input has made the
-    // rows impossible to complete, rows are dropped.
-    void take(std::string_view name, std::optional<compare::Lab> lab, std::string &output, std::size_t start);
+    // rows impossible to complete, rows are dropped. `tail` (cells that
+    // begin with a tab) goes after the ΔE cells.
+    void take(std::string_view name, std::optional<compare::Lab> lab, std::string &output, std::size_t start,
+              std::string tail = {});
 
     // Nothing more to come: the error text when the rows cannot be completed
     // (the held rows are dropped then), or an empty text.
     std::string finish();
 
 private:
-    void complete(std::string &row, const std::optional<compare::Lab> &lab) const;
+    void complete(std::string &row, const std::optional<compare::Lab> &lab, const std::string &tail) const;
 
     struct Held
     {
         std::string row; // without its line end
         std::optional<compare::Lab> lab;
+        std::string tail;
     };
 
     std::string m_name;

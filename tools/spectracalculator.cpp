@@ -3,9 +3,11 @@
 #include "colour/formatocelda.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
+#include "spectra/indicesreadings.h"
 #include "spectra/reader.h"
 #include "tools/batchcalculator.h"
 #include "tools/historycommand.h"
+#include "tools/indicescalculator.h"
 #include "tools/referencecolumns.h"
 
 #include <charconv>
@@ -33,6 +35,8 @@ exportan los espectrofotómetros, o CGATS (.sp, .ti3, .it8, .cgats).
                        llamada NOMBRE (con dos decimales, o N con --precision)
   --record             registra cada muestra calculada en el historial
   --database URI       el historial que se usa (véase --history)
+  --indices            añade IC, tonalidad, % amarillo, % rojo, % azul y dA%
+                       (método OIV-MA-AS2-07B, véase más abajo)
 
 Por cada muestra escribe una línea: el nombre, un tabulador y X, Y, Z, L*,
 C*, h*, a*, b* separados por tabuladores. Un archivo rechazado se indica en
@@ -56,6 +60,7 @@ struct Options
     int precision = -1;
     std::optional<std::string> reference; // --reference NAME
     HistoryOptions history; // --record, --database
+    bool indices = false; // --indices
     std::vector<std::string> files;
 };
 
@@ -72,6 +77,19 @@ std::optional<int> parsePrecision(std::string_view text)
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < 0 || value > 17)
         return std::nullopt;
     return value;
+}
+
+// --indices: the six cells of a spectrum's intensity and shade, or six
+// empty cells when its readings cannot give them (an opaque point).
+std::string indicesCells(const spectra::Spectrum &spectrum, double path, int precision)
+{
+    std::string cells;
+    try {
+        appendIndicesCells(cells, spectra::spectrumIndices(spectrum, path), precision);
+    } catch (const platform::Error &) {
+        cells.assign(6, '\t');
+    }
+    return cells;
 }
 
 } // namespace
@@ -141,6 +159,8 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             optionsEnd = true;
         else if (argument == "--spectra")
             continue;
+        else if (argument == "--indices")
+            options.indices = true;
         else if (argument == "--help" || argument == "-h") {
             std::fputs(kSpectraHelp + 1, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
@@ -201,8 +221,14 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
                                                           options.referencePath, colour));
                 const std::size_t start = rows.size();
                 rows += spectrumRow(spectrum.name, colour, options.precision);
+                std::string indices;
+                if (options.indices)
+                    indices = indicesCells(spectrum, options.path, options.precision);
                 if (reference)
-                    reference->take(spectrum.name, compare::Lab {colour.L, colour.a, colour.b}, rows, start);
+                    reference->take(spectrum.name, compare::Lab {colour.L, colour.a, colour.b}, rows, start,
+                                    std::move(indices));
+                else if (!indices.empty())
+                    rows.insert(rows.size() - 1, indices); // before the line end
             }
         } catch (const platform::Error &error) {
             std::fflush(out);

@@ -5,7 +5,7 @@
 //
 //   zintra-calc --spectra [--path MM] [--reference-path MM]
 //               [--absorbance | --transmittance] [--precision N]
-//               [--reference NAME] FILE...
+//               [--reference NAME] [--indices] FILE...
 //
 // Output, one line per sample on standard output: the name, a tab, then X,
 // Y, Z, L*, C*, h*, a*, b* separated by tabs, in the results table's cell
@@ -13,6 +13,7 @@
 // With --reference NAME two more cells, ΔE*ab and ΔE00 to the first sample
 // called NAME (tools/referencecolumns.h: its rules and messages, exit 2 when
 // there is none), with two decimals or N under --precision N.
+// With --indices six more cells at the end (tools/indicescalculator.h).
 // A refused file: its message on standard error ("zintra-calc: «F», línea
 // N: ..."), nothing on standard output for it, the other files still read,
 // exit code 1. Usage errors (no file, an unknown option, a bad number)
