@@ -133,6 +133,7 @@ public:
     QAction *Copiartabla1 = nullptr;
     QAction *Importarmediciones1 = nullptr;
     QAction *ExportarCSV1 = nullptr;
+    QAction *ExportarExcel1 = nullptr;
     QAction *ExportarPDF1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
 
@@ -170,6 +171,7 @@ public:
     void Copiartabla1Click();
     void Importarmediciones1Click();
     void ExportarCSV1Click();
+    void ExportarExcel1Click();
     void ExportarPDF1Click();
 
     // The results table.
@@ -216,6 +218,7 @@ public:
     void PegarMediciones();
     void ImportarTexto(const QString &text);
     void EscribirCsv(const QString &path, bool semicolon);
+    void EscribirXlsx(const QString &path);
     void EscribirInformePdf(const QString &path);
 
     // Opens a result file as Open does once a file is chosen: Clear all,
