@@ -44,8 +44,15 @@ ReplicateStatistics replicateStatistics(std::span<const std::array<double, 8>> r
             // of the mean is added instead, which cannot pass the largest
             // value; a NaN or infinite value stays undefined.
             mean = 0;
-            for (const auto &row : rows)
+            bool finite = true;
+            for (const auto &row : rows) {
                 mean += value(row, column) / n;
+                finite = finite && std::isfinite(value(row, column));
+            }
+            // Rounding may still pass the largest double by an ulp; the
+            // mean of finite values never does.
+            if (finite && std::isinf(mean))
+                mean = std::copysign(std::numeric_limits<double>::max(), mean);
         }
         double squares = 0;
         for (const auto &row : rows)

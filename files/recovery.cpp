@@ -303,8 +303,16 @@ void RecoveryWriter::write(const RecoveryState &state)
     Failure kind = Failure::Encode;
     try {
         const int samples = recoverySampleCount(state.cells, state.rows);
-        const QByteArray bytes = encodeResultFile(
-            state.cells, state.rows, QDir(m_folder).filePath(recoveryFileName(platform::now(), samples)));
+        QByteArray bytes;
+        try {
+            bytes = encodeResultFile(state.cells, state.rows, m_folder);
+        } catch (const platform::Error &) {
+            // Said again with the name of the copy it would have been (a
+            // label with a CR or a character Windows-1252 lacks).
+            encodeResultFile(state.cells, state.rows,
+                             QDir(m_folder).filePath(recoveryFileName(platform::now(), samples)));
+            throw;
+        }
         if (state.alreadyKept) {
             m_tableBytes = bytes;
             return;

@@ -10,7 +10,7 @@ packages=(
   xvfb xauth
   liblcms2-dev libbenchmark-dev colord-data qt6-charts-dev
   libxlsxwriter-dev # the .xlsx export (runtime: libxlsxwriter4, through shlibdeps)
-  libreoffice-calc-nogui
+  libreoffice-calc-nogui unzip
   clang-14 libclang-rt-14-dev
   poppler-utils cups printer-driver-cups-pdf
   desktop-file-utils appstream dpkg-dev groff-base

@@ -265,7 +265,8 @@ void TestMainWindow::mainMenu_data()
         << 3 << 7 << "Co&piar tabla" << QKeySequence(QStringLiteral("Ctrl+Shift+C"));
     QTest::newRow("Herramientas 8 Importar") << 3 << 8 << "&Importar mediciones…" << QKeySequence();
     QTest::newRow("Herramientas 9 CSV") << 3 << 9 << "E&xportar a CSV…" << QKeySequence();
-    QTest::newRow("Herramientas 10 PDF") << 3 << 10 << "Exportar informe P&DF…" << QKeySequence();
+    QTest::newRow("Herramientas 10 Excel") << 3 << 10 << "Exportar a Exce&l (.xlsx)…" << QKeySequence();
+    QTest::newRow("Herramientas 11 PDF") << 3 << 11 << "Exportar informe P&DF…" << QKeySequence();
     QTest::newRow("Ayuda 0 Ayuda") << 4 << 0 << "A&yuda" << QKeySequence(QStringLiteral("Ctrl+Y"));
     QTest::newRow("Ayuda 1 separator") << 4 << 1 << "" << QKeySequence();
     QTest::newRow("Ayuda 2 Acerca de") << 4 << 2 << "Acerca de ZINTRA" << QKeySequence();
@@ -285,7 +286,7 @@ void TestMainWindow::mainMenu()
            QStringLiteral("&Herramientas"), QStringLiteral("A&yuda")};
     QCOMPARE(menus.at(menu)->text(), titles.at(menu));
     const QList<QAction *> items = menus.at(menu)->menu()->actions();
-    const int sizes[] = {7, 1, 1, 11, 3};
+    const int sizes[] = {7, 1, 1, 12, 3};
     QCOMPARE(items.size(), sizes[menu]);
     QAction *item = items.at(position);
     QCOMPARE(item->isSeparator(), caption.isEmpty());
