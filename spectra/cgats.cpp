@@ -142,6 +142,9 @@ std::vector<RawSpectrum> readCgats(std::string_view bytes, const std::string &fi
 {
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
+    // Little CMS asserts (aborts) on an empty buffer.
+    if (bytes.empty())
+        throw platform::Error(fileTag(file) + ": el archivo está vacío");
     std::string rewritten;
     bytes = withReadableExponents(bytes, rewritten);
     if (bytes.size() > std::numeric_limits<cmsUInt32Number>::max())

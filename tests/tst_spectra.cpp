@@ -420,6 +420,8 @@ void tst_Spectra::cgatsForms_data()
         << cgatsFile("\"1e9\"", {"50"}) << "«f.sp»: NUMBER_OF_SETS dice «1e9» y hay 1 conjunto de datos";
     QTest::newRow("a set count above the sets, in Little CMS's words without its line end")
         << cgatsFile("3", {"50", "50"}) << "«f.sp»: Line 11, Count mismatch. NUMBER_OF_SETS was 3, found 2";
+    // Little CMS aborts on an empty buffer: refused before it.
+    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << "«f.sp»: el archivo está vacío";
     QTest::newRow("no set count") << cgatsFile("", {"50"}).replace("NUMBER_OF_SETS \n", "")
                                   << "«f.sp»: Line 9, Count mismatch. NUMBER_OF_SETS was 0, found 1";
 }
