@@ -258,6 +258,8 @@ void TForm1::buildMenus()
                                &TForm1::Importarmediciones1Click);
     ExportarCSV1
         = item(Herramientas1, QStringLiteral("E&xportar a CSV…"), QKeySequence(), &TForm1::ExportarCSV1Click);
+    ExportarExcel1 = item(Herramientas1, QStringLiteral("Exportar a Exce&l (.xlsx)…"), QKeySequence(),
+                          &TForm1::ExportarExcel1Click);
     ExportarPDF1 = item(Herramientas1, QStringLiteral("Exportar informe P&DF…"), QKeySequence(),
                         &TForm1::ExportarPDF1Click);
     Herramientas1->addSeparator();

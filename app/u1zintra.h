@@ -139,6 +139,7 @@ public:
     QAction *Copiartabla1 = nullptr;
     QAction *Importarmediciones1 = nullptr;
     QAction *ExportarCSV1 = nullptr;
+    QAction *ExportarExcel1 = nullptr;
     QAction *ExportarPDF1 = nullptr;
     QAction *Indices1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
@@ -177,6 +178,7 @@ public:
     void Copiartabla1Click();
     void Importarmediciones1Click();
     void ExportarCSV1Click();
+    void ExportarExcel1Click();
     void ExportarPDF1Click();
     void Indices1Click();
 
@@ -226,6 +228,7 @@ public:
     void PegarMediciones();
     void ImportarTexto(const QString &text);
     void EscribirCsv(const QString &path, bool semicolon);
+    void EscribirXlsx(const QString &path);
     void EscribirInformePdf(const QString &path);
 
     // Opens a result file as Open does once a file is chosen: Clear all,

@@ -125,7 +125,10 @@ void TForm1::Importarmediciones1Click()
         const QStringList chosen = m_messages.askFiles(this, settings);
         if (chosen.isEmpty())
             return;
-        const QString text = exchange::readTextFile(chosen.first());
+        QString notice;
+        const QString text = exchange::readTextFile(chosen.first(), &notice);
+        if (!notice.isEmpty())
+            m_messages.showMessage(this, notice);
         ImportarTexto(text);
     });
 }
@@ -134,7 +137,7 @@ void TForm1::ImportarTexto(const QString &text)
 {
     bool changed = false;
     platform::guarded(m_messages, this, [&] {
-        const QStringList lines = text.split(QLatin1Char('\n'));
+        const QStringList lines = exchange::measurementLines(text);
         bool tableFull = false;
         bool anySample = false;
         for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -209,6 +212,29 @@ void TForm1::ExportarCSV1Click()
         if (chosen.isEmpty())
             return;
         EscribirCsv(chosen.first(), filter != kCsvComma);
+    });
+}
+
+void TForm1::EscribirXlsx(const QString &path)
+{
+    exchange::Rows rows = wholeTable(*Resultados1);
+    for (QString &heading : rows.first())
+        heading = heading.trimmed();
+    exchange::writeFileAtomically(path, exchange::toXlsx(rows));
+}
+
+void TForm1::ExportarExcel1Click()
+{
+    platform::guarded(m_messages, this, [this] {
+        platform::FileDialogSettings settings;
+        settings.save = true;
+        settings.title = QStringLiteral("Exportar a Excel");
+        settings.filter = QStringLiteral("Libro de Excel (*.xlsx)");
+        settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".xlsx");
+        settings.defaultSuffix = QStringLiteral("xlsx");
+        const QStringList chosen = m_messages.askFiles(this, settings);
+        if (!chosen.isEmpty())
+            EscribirXlsx(chosen.first());
     });
 }
 

@@ -45,6 +45,8 @@ QString verdictText(Verdict verdict)
 Verdict verdictFor(double deltaE00, double tolerance)
 {
     const double shown = std::round(deltaE00 * 100.0) / 100.0;
+    if (!std::isfinite(shown))
+        return Verdict::None; // ΔE00 shows "—": no figure, no verdict
     return shown <= tolerance + 1e-9 ? Verdict::Inside : Verdict::Outside;
 }
 
@@ -100,7 +102,7 @@ RowsStatistics statisticsOfRows(const platform::CellTable &cells, std::span<cons
 
 QString formatStatistic(double value, int decimals)
 {
-    if (std::isnan(value))
+    if (!std::isfinite(value))
         return QStringLiteral("—");
     QString text = QString::number(value, 'f', decimals);
     if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 2)

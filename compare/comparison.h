@@ -36,6 +36,7 @@ std::optional<double> parseTolerance(const QString &text, QString *reason);
 enum class Verdict { None, Inside, Outside };
 // "Dentro", "Fuera", or "" for no verdict.
 QString verdictText(Verdict verdict);
+// No verdict for a ΔE00 that is not a finite number (it shows "—").
 Verdict verdictFor(double deltaE00, double tolerance);
 
 // A difference as the window shows it: two decimals, a point, and no "-0.00".
@@ -74,7 +75,8 @@ struct RowsStatistics
 };
 RowsStatistics statisticsOfRows(const platform::CellTable &cells, std::span<const int> rows);
 
-// A statistic as the window shows it, "—" when undefined (NaN).
+// A statistic as the window shows it, "—" when undefined (NaN) or too large
+// for a double (±inf).
 QString formatStatistic(double value, int decimals);
 
 } // namespace compare

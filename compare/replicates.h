@@ -10,7 +10,10 @@
 // back to 0°..360°, so that replicates at 359° and 1° average 0°, not 180°.
 //
 // Undefined figures are NaN: every figure with n = 0, the deviation and the
-// coefficient with n = 1, the coefficient when the mean is 0.
+// coefficient with n = 1, the coefficient when the mean is 0. Values near
+// ±1e308 do not overflow the sums: the mean and deviation of 1e308 and
+// -1e308 are 0 and 1.41e308; only a figure too large for a double is
+// infinite (and shown "—").
 // Example: L* 50, 52 and 54 give mean 52, sd 2 and CV 3.85 %.
 
 #include <array>

@@ -8,9 +8,10 @@ namespace {
 
 constexpr std::size_t kFields = 7;
 
+// Blanks and tabs only: a spreadsheet's empty row comes out as tabs.
 bool isBlank(std::string_view text)
 {
-    return text.find_first_not_of(' ') == std::string_view::npos;
+    return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 std::string_view trimmedBlanks(std::string_view text)
@@ -81,6 +82,22 @@ MeasurementLine parseMeasurementLine(std::string_view line)
     result.texts = {std::string(fields[2]), std::string(fields[3]), std::string(fields[4]),
                     std::string(fields[5]), std::string(fields[6])};
     return result;
+}
+
+QStringList measurementLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
 }
 
 } // namespace exchange

@@ -8,12 +8,15 @@
 // written, for the Calculate command's own checks and conversions.
 //
 // A final CR (a file written on Windows) is ignored; an empty line, a line
-// of blanks and a line beginning with "#" are skipped. A line with the wrong
+// of blanks and tabs (a spreadsheet's empty row) and a line beginning with
+// "#" are skipped. A line with the wrong
 // number of fields or an unknown wine type is refused with a Spanish reason:
 //   "hay 6 campos; se esperan 7: nombre, tipo de vino, espesor, A450, A520, A570, A630"
 //   "tipo de vino «verde» desconocido; se espera tinto, rosado, blanco o brandy"
 
 #include "colour/measurement.h"
+
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -33,5 +36,9 @@ struct MeasurementLine
 
 // `line` is one line without its line feed.
 MeasurementLine parseMeasurementLine(std::string_view line);
+
+// The lines of a pasted or imported text, whatever its line ends: CR LF,
+// LF or a lone CR (old Mac files), without their ends.
+QStringList measurementLines(const QString &text);
 
 } // namespace exchange

@@ -78,6 +78,15 @@ QString numberIn(const QString &cell)
     return value;
 }
 
+bool startsLikeAFormula(const QString &cell)
+{
+    if (cell.isEmpty())
+        return false;
+    const QChar first = cell.front();
+    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-')
+        || first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+}
+
 QByteArray toCsv(const Rows &rows, CsvStyle style)
 {
     const QChar separator = style == CsvStyle::SemicolonDecimalComma ? QLatin1Char(';') : QLatin1Char(',');
@@ -87,8 +96,10 @@ QByteArray toCsv(const Rows &rows, CsvStyle style)
         for (qsizetype i = 0; i < row.size(); ++i) {
             if (i > 0)
                 text += separator;
-            const QString &cell = row[i];
+            QString cell = row[i];
             const QString number = numberIn(cell);
+            if (number.isEmpty() && startsLikeAFormula(cell))
+                cell.prepend(QLatin1Char('\''));
             if (!number.isEmpty()) {
                 text += QString(number).replace(QLatin1Char('.'), decimal);
             } else if (cell.contains(separator) || cell.contains(QLatin1Char('"'))

@@ -40,6 +40,19 @@ enum class CsvStyle {
 // or an empty text when the cell is not a number.
 QString numberIn(const QString &cell);
 
+// True for a text that begins with =, +, -, @, a tab or a CR.
+bool startsLikeAFormula(const QString &cell);
+
 QByteArray toCsv(const Rows &rows, CsvStyle style);
+
+// The table as an Excel workbook (.xlsx, through libxlsxwriter): one sheet,
+// the heading row frozen, every column wide enough for its longest cell.
+// A cell that is a number as numberIn() reads it goes out as a number whose
+// format keeps the decimals the table shows ("27.710" → 27.71 shown
+// 27.710); every other cell, labels first, as a string, never a formula:
+// =1+1, 007 and -5 in the Muestra column stay those texts. The first column
+// holds the labels and is always text. Raises platform::Error when the
+// workbook cannot be made.
+QByteArray toXlsx(const Rows &rows);
 
 } // namespace exchange

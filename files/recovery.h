@@ -59,9 +59,22 @@ std::optional<RecoveryCopy> parseRecoveryFileName(const QString &fileName);
 // The copies in folder, newest first; an absent folder has none.
 QList<RecoveryCopy> listRecoveryCopies(const QString &folder);
 
-// Removes all but the newest keep copies in folder, never keepPath; returns
-// the paths it could not remove.
-QStringList pruneRecoveryCopies(const QString &folder, int keep, const QString &keepPath = QString());
+// Each writer lists the copies it creates in a marker of its own in this
+// folder (inside the copies' folder), and holds a lock (flock) on the
+// marker while it lives: a copy listed by a marker whose lock is free was
+// made by a ZINTRA that has ended, so it is finished.
+QString recoveryMarkerFolder(const QString &folder);
+
+// Removes all but the newest keep copies in folder, never keepPath, and only
+// copies it can prove are finished and made by ZINTRA: those listed by
+// ownMarker (the calling writer's own marker) and by the markers of writers
+// that have ended. A running writer's copies and files no marker lists (a
+// user's file that happens to follow the pattern, a copy of an older
+// version) are never removed, though they count among the keep newest. An
+// ended writer's marker goes with its last copy. Returns the paths it could
+// not remove.
+QStringList pruneRecoveryCopies(const QString &folder, int keep, const QString &keepPath = QString(),
+                                const QString &ownMarker = QString());
 
 // The labels (column 1) of the first samples of a copy's file, up to count,
 // skipping empty ones; a file that cannot be read gives none.
@@ -85,8 +98,9 @@ struct RecoveryState
 // state of an earlier table is still written. A state whose bytes equal the
 // table's last written ones is not written again, and a table's first copy
 // waits until it holds a sample. A failure (no folder, a full disk, a cell
-// the file cannot carry) is reported on standard error once per writer and
-// never stops later writes. The thread starts with the first submit(): a
+// the file cannot carry, an old copy that cannot be removed) is reported on
+// standard error, naming the file, once for each kind of failure, and never
+// stops later writes. The thread starts with the first submit(): a
 // program that never changes its table, and every start-up, goes without it
 // (a second thread makes each later change of the address space dearer).
 // The destructor writes what is pending and then ends the thread.
@@ -106,9 +120,12 @@ public:
     bool failed() const;
 
 private:
+    enum class Failure { Encode, Write, Remove };
+
     void run();
     void write(const RecoveryState &state);
-    void report(const QString &text);
+    void markAsOurs(const QString &copyPath);
+    void report(Failure kind, const QString &text);
 
     const QString m_folder;
     mutable std::mutex m_mutex;
@@ -117,13 +134,15 @@ private:
     std::deque<RecoveryState> m_pending;
     bool m_busy = false;
     bool m_stop = false;
-    bool m_failed = false;
+    unsigned m_reported = 0; // a bit per kind of Failure reported
 
     // The writing thread's own state.
     std::uint64_t m_table = 0;
     bool m_tableSeen = false;
     QString m_tablePath; // the current table's copy, empty before its first
     QByteArray m_tableBytes; // what the current table's copy holds
+    int m_marker = -1; // this writer's marker, locked while it lives
+    QString m_markerPath;
 
     std::thread m_thread; // started by the first submit()
 };

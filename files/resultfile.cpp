@@ -1,6 +1,7 @@
 #include "files/resultfile.h"
 
 #include "platform/error.h"
+#include "platform/regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,9 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <cstring>
 
 namespace files {
 
@@ -45,6 +49,19 @@ platform::Error cannotOpen(const QString &path, const QString &reason)
 platform::Error cannotRead(const QString &path, const QString &reason)
 {
     return cannot("read", path, reason);
+}
+
+// The system's reason as QFile gives it.
+QString systemReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("No such file or directory");
+    case EACCES:
+        return QStringLiteral("Permission denied");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 void requireCodePage(bool valid)
@@ -209,28 +226,28 @@ void writeResultFile(const QString &path, const platform::CellTable &cells, int 
 
 ResultFileContents readResultFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
+    // Opened without blocking and checked on the open file: a FIFO chosen
+    // by mistake is refused instead of hanging the window.
+    platform::FileProblem problem;
+    const std::string bytes
+        = platform::readRegularFile(QFile::encodeName(path).toStdString(), kMaxFileBytes, problem);
+    switch (problem.kind) {
+    case platform::FileProblem::Kind::None:
+        break;
+    case platform::FileProblem::Kind::Folder:
         throw cannotOpen(path, QStringLiteral("it is a folder"));
-    if (info.exists() && !info.isFile())
+    case platform::FileProblem::Kind::NotRegular:
         throw cannotOpen(path, QStringLiteral("it is not a plain file"));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotOpen(path, file.errorString());
-    const auto tooLarge = [&] {
-        return cannotRead(path,
-                          QStringLiteral("it is larger than %1 MiB, too large for a result file")
-                              .arg(kMaxFileBytes / (1024 * 1024)));
-    };
-    if (file.size() > kMaxFileBytes)
-        throw tooLarge();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw cannotRead(path, file.errorString());
-    if (bytes.size() > kMaxFileBytes)
-        throw tooLarge();
-    return decodeResultFile(bytes, path);
+    case platform::FileProblem::Kind::TooLarge:
+        throw cannotRead(path,
+                         QStringLiteral("it is larger than %1 MiB, too large for a result file")
+                             .arg(kMaxFileBytes / (1024 * 1024)));
+    case platform::FileProblem::Kind::CannotOpen:
+        throw cannotOpen(path, systemReason(problem.error));
+    case platform::FileProblem::Kind::CannotRead:
+        throw cannotRead(path, systemReason(problem.error));
+    }
+    return decodeResultFile(QByteArray::fromStdString(bytes), path);
 }
 
 } // namespace files

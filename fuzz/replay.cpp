@@ -2,6 +2,11 @@
 // every input that once found a fault stays a test of the ordinary build.
 //
 //   <target> FILE-OR-FOLDER...
+//
+// Like fuzz/run.sh (-rss_limit_mb=2048), it runs under a memory limit: the
+// address space may grow by 2 GiB over what the program maps at start, so
+// that an input that once blew up memory fails here (std::bad_alloc ends
+// the run) instead of taking the machine down.
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +17,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
@@ -31,8 +39,19 @@ bool runFile(const std::filesystem::path &path)
 
 } // namespace
 
+void limitMemory(std::size_t budget)
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const std::size_t limit = pages * std::size_t(::getpagesize()) + budget;
+    const rlimit value {limit, limit};
+    ::setrlimit(RLIMIT_AS, &value);
+}
+
 int main(int argc, char **argv)
 {
+    limitMemory(std::size_t(2048) << 20);
     std::vector<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path path(argv[i]);

@@ -10,7 +10,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   liblcms2-dev libbenchmark-dev colord-data qt6-charts-dev
-  libreoffice-calc-nogui
+  libxlsxwriter-dev # the .xlsx export (runtime: libxlsxwriter4, through shlibdeps)
+  libreoffice-calc-nogui unzip
   clang-14 libclang-rt-14-dev
   poppler-utils cups printer-driver-cups-pdf
   desktop-file-utils appstream dpkg-dev groff-base

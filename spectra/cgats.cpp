@@ -8,7 +8,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace spectra {
@@ -25,8 +27,92 @@ struct ErrorLog
 void logError(cmsContext context, cmsUInt32Number, const char *text)
 {
     auto *log = static_cast<ErrorLog *>(cmsGetContextUserData(context));
-    if (log && log->message.empty())
-        log->message = text;
+    if (!log || !log->message.empty())
+        return;
+    // A file read from memory has no name for Little CMS: its messages
+    // start with ": " where the name would be, and end in a line feed.
+    std::string_view message = text ? text : "";
+    while (message.starts_with(':') || message.starts_with(' '))
+        message.remove_prefix(1);
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.remove_suffix(1);
+    log->message = message;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Little CMS's lexer reads a whole number followed by an exponent ("1e3",
+// "2E-2") as a name and glues the previous name to it ("a1e3"); the same
+// value with a decimal point ("1.0e3") is read as a number. So every data
+// value of that shape gets ".0" after its digits; everything else, quoted
+// texts and the header included, is handed over untouched. Copies the
+// bytes only when there is something to change.
+std::string_view withReadableExponents(std::string_view bytes, std::string &storage)
+{
+    const auto needsPoint = [](std::string_view token) -> std::size_t {
+        std::size_t i = token.starts_with('-') || token.starts_with('+') ? 1 : 0;
+        const std::size_t digits = i;
+        while (i < token.size() && isDigit(token[i]))
+            ++i;
+        if (i == digits || i + 1 >= token.size() || (token[i] != 'e' && token[i] != 'E'))
+            return 0;
+        const std::size_t mark = i++;
+        if (token[i] == '-' || token[i] == '+')
+            ++i;
+        if (i == token.size())
+            return 0;
+        for (; i < token.size(); ++i)
+            if (!isDigit(token[i]))
+                return 0;
+        return mark;
+    };
+    std::size_t copied = 0; // bytes[0, copied) are in storage already
+    bool inData = false;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            const std::size_t close = bytes.find(c, i + 1);
+            i = close == std::string_view::npos ? bytes.size() : close + 1;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < bytes.size() && !std::isspace(static_cast<unsigned char>(bytes[i])))
+            ++i;
+        const std::string_view token = bytes.substr(start, i - start);
+        if (token == "BEGIN_DATA")
+            inData = true;
+        else if (token == "END_DATA")
+            inData = false;
+        else if (const std::size_t mark = inData ? needsPoint(token) : 0) {
+            if (storage.empty())
+                storage.reserve(bytes.size() + 64);
+            storage.append(bytes.substr(copied, start + mark - copied));
+            storage.append(".0");
+            copied = start + mark;
+        }
+    }
+    if (copied == 0)
+        return bytes;
+    storage.append(bytes.substr(copied));
+    return storage;
+}
+
+// A count as CGATS writes it: a whole decimal number and nothing else.
+std::optional<long long> wholeNumber(std::string_view text)
+{
+    long long value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 struct ContextDeleter
@@ -51,16 +137,26 @@ bool isCgatsName(std::string_view path)
     return extension == "sp" || extension == "ti3" || extension == "it8" || extension == "cgats";
 }
 
-std::vector<RawSpectrum> readCgats(const std::string &path, const std::string &file,
-                                   std::string_view baseName, ValueKind kind)
+std::vector<RawSpectrum> readCgats(std::string_view bytes, const std::string &file, std::string_view baseName,
+                                   ValueKind kind)
 {
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    // Little CMS asserts (aborts) on an empty buffer.
+    if (bytes.empty())
+        throw platform::Error(fileTag(file) + ": el archivo está vacío");
+    std::string rewritten;
+    bytes = withReadableExponents(bytes, rewritten);
+    if (bytes.size() > std::numeric_limits<cmsUInt32Number>::max())
+        throw platform::Error(fileTag(file) + ": el archivo pasa de 64 MiB");
     ErrorLog log;
     const std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(
         cmsCreateContext(nullptr, &log));
     if (!context)
         throw platform::Error("Out of memory");
     cmsSetLogErrorHandlerTHR(context.get(), logError);
-    const std::unique_ptr<void, It8Deleter> it8(cmsIT8LoadFromFile(context.get(), path.c_str()));
+    const std::unique_ptr<void, It8Deleter> it8(
+        cmsIT8LoadFromMem(context.get(), bytes.data(), cmsUInt32Number(bytes.size())));
     if (!it8)
         throw platform::Error(
             fileTag(file) + ": "
@@ -70,7 +166,6 @@ std::vector<RawSpectrum> readCgats(const std::string &path, const std::string &f
         = [&] { return platform::Error(fileTag(file) + ": no se reconoce la disposición de los datos"); };
     char **formats = nullptr;
     const int fields = cmsIT8EnumDataFormat(it8.get(), &formats);
-    const int sets = int(cmsIT8GetPropertyDbl(it8.get(), "NUMBER_OF_SETS"));
     struct Band
     {
         double nm;
@@ -92,8 +187,21 @@ std::vector<RawSpectrum> readCgats(const std::string &path, const std::string &f
                 bands.push_back({nm, c});
         }
     }
-    if (bands.empty() || sets <= 0)
+    if (bands.empty())
         throw unreadable();
+    // The sets are counted in the data, never taken from the declared count:
+    // Little CMS reads a count such as "1e9" as 1 and checks only that. A
+    // count that is not the number of sets present is refused.
+    const char *const declared = cmsIT8GetProperty(it8.get(), "NUMBER_OF_SETS");
+    std::size_t sets = 0;
+    while (cmsIT8GetDataRowCol(it8.get(), int(sets), bands.front().column))
+        ++sets;
+    if (sets == 0)
+        throw unreadable();
+    if (!declared || wholeNumber(declared) != static_cast<long long>(sets))
+        throw platform::Error(fileTag(file) + ": NUMBER_OF_SETS dice «"
+                              + std::string(declared ? declared : "") + "» y hay " + std::to_string(sets)
+                              + (sets == 1 ? " conjunto de datos" : " conjuntos de datos"));
     std::sort(bands.begin(), bands.end(), [](const Band &a, const Band &b) { return a.nm < b.nm; });
     if (nameColumn < 0)
         nameColumn = idColumn;
@@ -108,8 +216,8 @@ std::vector<RawSpectrum> readCgats(const std::string &path, const std::string &f
     if (!(norm > 0))
         throw platform::Error(fileTag(file) + ": SPECTRAL_NORM no válido (" + numberText(norm) + ")");
 
-    std::vector<RawSpectrum> spectra(static_cast<std::size_t>(sets));
-    for (int set = 0; set < sets; ++set) {
+    std::vector<RawSpectrum> spectra(sets);
+    for (int set = 0; set < int(sets); ++set) {
         RawSpectrum &spectrum = spectra[static_cast<std::size_t>(set)];
         const char *name = nameColumn >= 0 ? cmsIT8GetDataRowCol(it8.get(), set, nameColumn) : nullptr;
         if (name && *name)

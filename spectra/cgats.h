@@ -6,9 +6,14 @@
 // layouts. Spectral CGATS files hold transmittances (or reflectances) in
 // proportion to SPECTRAL_NORM (the value that means 100 %; 100 when the file
 // does not say); forcing absorbance reads the values as absorbances.
+// A UTF-8 byte-order mark is skipped; values such as 1e3 are read as
+// numbers. The samples are the sets present in the data: the file's
+// NUMBER_OF_SETS sizes nothing, and a NUMBER_OF_SETS that is not their
+// number is refused, so memory follows the file's size.
 // Raises platform::Error "«F»: <Little CMS's message>" for a file it cannot
-// parse and "«F»: no se reconoce la disposición de los datos" for one
-// without SPEC_nnn fields or sets.
+// parse, "«F»: no se reconoce la disposición de los datos" for one
+// without SPEC_nnn fields or sets, and
+// "«F»: NUMBER_OF_SETS dice «1e9» y hay 1 conjunto de datos".
 
 #include "spectra/spectrum.h"
 
@@ -21,7 +26,8 @@ namespace spectra {
 // True for the file names the CGATS reader takes (by extension, any case).
 bool isCgatsName(std::string_view path);
 
-std::vector<RawSpectrum> readCgats(const std::string &path, const std::string &file,
-                                   std::string_view baseName, ValueKind kind);
+// `bytes` is the whole file, already read (see spectra/reader.h).
+std::vector<RawSpectrum> readCgats(std::string_view bytes, const std::string &file, std::string_view baseName,
+                                   ValueKind kind);
 
 } // namespace spectra

@@ -1,14 +1,11 @@
 #include "spectra/reader.h"
 
 #include "platform/error.h"
+#include "platform/regularfile.h"
 #include "spectra/cgats.h"
 #include "spectra/textlayout.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
 
 namespace spectra {
 
@@ -35,40 +32,35 @@ std::vector<Spectrum> readSpectrumText(std::string_view bytes, const std::string
     return finishSpectra(parseSpectrumText(bytes, file, baseNameOf(file), kind), file);
 }
 
+std::vector<Spectrum> readCgatsBytes(std::string_view bytes, const std::string &file, ValueKind kind)
+{
+    return finishSpectra(readCgats(bytes, file, baseNameOf(file), kind), file);
+}
+
 std::vector<Spectrum> readSpectrumFile(const std::string &file, ValueKind kind)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(file, error);
-    if (error)
-        cannotOpen(file, error.value());
-    if (std::filesystem::is_directory(status))
+    // Read once, here: the CGATS parser gets these same bytes, so that the
+    // size limit and the regular-file check cover what it parses too.
+    platform::FileProblem problem;
+    const std::string bytes = platform::readRegularFile(file, kMaxFileBytes, problem);
+    switch (problem.kind) {
+    case platform::FileProblem::Kind::None:
+        break;
+    case platform::FileProblem::Kind::Folder:
         throw platform::Error(fileTag(file) + " es una carpeta");
-
-    struct Closer
-    {
-        void operator()(std::FILE *stream) const { std::fclose(stream); }
-    };
-    const std::unique_ptr<std::FILE, Closer> stream(std::fopen(file.c_str(), "rb"));
-    if (!stream)
-        cannotOpen(file, errno);
-    // Read at most one byte past the limit: a special file has no size to ask.
-    std::string bytes;
-    char block[65536];
-    for (;;) {
-        const std::size_t size = std::fread(block, 1, sizeof block, stream.get());
-        bytes.append(block, size);
-        if (std::int64_t(bytes.size()) > kMaxFileBytes)
-            throw platform::Error(fileTag(file) + ": el archivo pasa de 64 MiB");
-        if (size < sizeof block)
-            break;
+    case platform::FileProblem::Kind::NotRegular:
+        throw platform::Error(fileTag(file) + ": no es un archivo normal");
+    case platform::FileProblem::Kind::TooLarge:
+        throw platform::Error(fileTag(file) + ": el archivo pasa de 64 MiB");
+    case platform::FileProblem::Kind::CannotOpen:
+    case platform::FileProblem::Kind::CannotRead:
+        cannotOpen(file, problem.error);
     }
-    if (std::ferror(stream.get()))
-        cannotOpen(file, errno);
     if (bytes.empty() || bytes == "\xEF\xBB\xBF")
         throw platform::Error(fileTag(file) + ": el archivo está vacío");
 
     if (isCgatsName(file))
-        return finishSpectra(readCgats(file, file, baseNameOf(file), kind), file);
+        return readCgatsBytes(bytes, file, kind);
     return readSpectrumText(bytes, file, kind);
 }
 

@@ -7,9 +7,11 @@
 // platform::Error and yields nothing. Before reading, besides the layouts'
 // and the samples' own refusals:
 //   «F» es una carpeta
+//   «F»: no es un archivo normal      (a FIFO, a device: never opened to read)
 //   «F»: el archivo pasa de 64 MiB
 //   «F»: el archivo está vacío
 //   No se puede abrir «F»: <the system's reason>
+// The file is read once (platform/regularfile.h), CGATS files included.
 // `file` is the name as given; the samples without a name of their own are
 // named after it (without folder and extension).
 
@@ -29,6 +31,10 @@ std::vector<Spectrum> readSpectrumFile(const std::string &file, ValueKind kind =
 // A text file's bytes, already read (no CGATS).
 std::vector<Spectrum> readSpectrumText(std::string_view bytes, const std::string &file,
                                        ValueKind kind = ValueKind::Detect);
+
+// A CGATS file's bytes, already read.
+std::vector<Spectrum> readCgatsBytes(std::string_view bytes, const std::string &file,
+                                     ValueKind kind = ValueKind::Detect);
 
 // "vinos/rioja.2024.csv" → "rioja.2024".
 std::string baseNameOf(const std::string &file);

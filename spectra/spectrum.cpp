@@ -116,7 +116,9 @@ Spectrum finishSpectrum(RawSpectrum raw, const std::string &file,
         throw platform::Error(fileTag(file) + ": la muestra «" + raw.name + "» no cubre de 380 a 780 nm ("
                               + range + ")");
     }
-    return Spectrum {std::move(raw.name), file, std::move(raw.wavelengths), std::move(raw.values)};
+    const ValueKind readAs
+        = raw.scale == Scale::Absorbance ? ValueKind::Absorbance : ValueKind::Transmittance;
+    return Spectrum {std::move(raw.name), file, std::move(raw.wavelengths), std::move(raw.values), readAs};
 }
 
 } // namespace

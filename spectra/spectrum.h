@@ -52,6 +52,9 @@ struct Spectrum
     // that have the same wavelengths.
     std::shared_ptr<const std::vector<double>> wavelengths;
     std::vector<double> absorbances; // at the measured path, >= 0 (+inf for T = 0)
+    // What the file's values were read as (Absorbance or Transmittance), for
+    // the window to show which kind the reader took.
+    ValueKind readAs = ValueKind::Absorbance;
 };
 
 // A file's samples, in order; the first refusal ends the file.

@@ -28,41 +28,58 @@ struct Line
     int number;
 };
 
-std::vector<Line> splitLines(std::string_view bytes)
+// The file's non-blank lines, one at a time: nothing is kept per line, so
+// that a file of many short lines costs no more than its own bytes. Line
+// ends CR LF, LF or CR.
+class LineCursor
 {
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
-    std::vector<Line> lines;
-    if (bytes.empty())
-        return lines;
-    int number = 0;
-    const char *const end = bytes.data() + bytes.size();
-    // The next LF and the next CR, each looked for with memchr only once the
-    // line start has passed it, so that a file of lone CRs (or of LFs) is
-    // still read in one pass.
-    const auto next = [end](const char *from, char c) {
-        const void *found = std::memchr(from, c, std::size_t(end - from));
-        return found ? static_cast<const char *>(found) : end;
-    };
-    const char *start = bytes.data();
-    const char *lf = next(start, '\n'), *cr = next(start, '\r');
-    while (start < end) {
-        ++number;
-        if (lf < start)
-            lf = next(start, '\n');
-        if (cr < start)
-            cr = next(start, '\r');
-        const char *const stop = std::min(lf, cr);
-        const std::string_view text(start, std::size_t(stop - start));
-        if (text.find_first_not_of(" \t") != std::string_view::npos)
-            lines.push_back({text, number});
-        if (stop == end)
-            break;
-        const bool crLf = stop == cr && lf == cr + 1;
-        start = stop + (crLf ? 2 : 1);
+public:
+    explicit LineCursor(std::string_view bytes)
+    {
+        if (bytes.starts_with("\xEF\xBB\xBF"))
+            bytes.remove_prefix(3);
+        m_start = bytes.data();
+        m_end = bytes.data() + bytes.size();
+        m_lf = m_cr = m_start;
     }
-    return lines;
-}
+
+    // The next line that holds more than blanks; false at the end.
+    bool next(Line &line)
+    {
+        while (m_start < m_end) {
+            ++m_number;
+            // The next LF and the next CR, each looked for with memchr only
+            // once the line start has passed it, so that a file of lone CRs
+            // (or of LFs) is still read in one pass.
+            if (m_lf <= m_start && m_lf != m_end)
+                m_lf = find(m_start, '\n');
+            if (m_cr <= m_start && m_cr != m_end)
+                m_cr = find(m_start, '\r');
+            const char *const stop = std::min(m_lf, m_cr);
+            const std::string_view text(m_start, std::size_t(stop - m_start));
+            const bool crLf = stop != m_end && stop == m_cr && m_lf == m_cr + 1;
+            m_start = stop == m_end ? m_end : stop + (crLf ? 2 : 1);
+            if (text.find_first_not_of(" \t") != std::string_view::npos) {
+                line = {text, m_number};
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const char *find(const char *from, char c) const
+    {
+        const void *found = std::memchr(from, c, std::size_t(m_end - from));
+        return found ? static_cast<const char *>(found) : m_end;
+    }
+
+    const char *m_start = nullptr;
+    const char *m_end = nullptr;
+    const char *m_lf = nullptr;
+    const char *m_cr = nullptr;
+    int m_number = 0;
+};
 
 char separatorChar(Separator separator)
 {
@@ -203,7 +220,7 @@ class TextParser
 {
 public:
     TextParser(std::string_view bytes, const std::string &file, std::string_view baseName, ValueKind kind)
-        : m_lines(splitLines(bytes)), m_file(file), m_baseName(baseName), m_kind(kind)
+        : m_bytes(bytes), m_file(file), m_baseName(baseName), m_kind(kind)
     { }
 
     std::vector<RawSpectrum> parse();
@@ -221,10 +238,10 @@ private:
         refuse(line, "«" + std::string(field) + "» no es un número");
     }
     std::string nameFor(std::string_view header, std::size_t column) const;
-    std::vector<RawSpectrum> parseColumns(std::size_t dataStart, std::size_t columns);
-    std::vector<RawSpectrum> parsePairs(std::size_t dataStart, std::size_t columns);
+    std::vector<RawSpectrum> parseColumns(LineCursor data, std::size_t columns);
+    std::vector<RawSpectrum> parsePairs(LineCursor data, std::size_t columns, std::string_view names);
 
-    std::vector<Line> m_lines;
+    std::string_view m_bytes;
     const std::string &m_file;
     std::string_view m_baseName;
     ValueKind m_kind;
@@ -249,7 +266,7 @@ bool TextParser::numericLine(std::string_view text, Separator separator, std::si
 
 std::string TextParser::nameFor(std::string_view header, std::size_t column) const
 {
-    if (!header.empty() && unitOf(header) == Unit::None)
+    if (!header.empty())
         return std::string(header);
     std::string name(m_baseName);
     if (column > 1) {
@@ -261,43 +278,64 @@ std::string TextParser::nameFor(std::string_view header, std::size_t column) con
 
 std::vector<RawSpectrum> TextParser::parse()
 {
-    if (m_lines.empty())
+    Line line;
+    if (!LineCursor(m_bytes).next(line))
         throw platform::Error(fileTag(m_file) + ": el archivo está vacío");
 
     // The separator that makes the most of the first lines wholly numeric.
+    std::vector<Line> firstLines;
+    for (LineCursor cursor(m_bytes); firstLines.size() < kDetectionLines && cursor.next(line);)
+        firstLines.push_back(line);
     std::size_t bestCount = 0;
-    for (std::size_t probe = std::min(m_lines.size(), kDetectionLines); bestCount == 0;
-         probe = m_lines.size()) {
+    for (const Separator separator : kSeparators) {
+        // Blanks split a tab-separated line the same way, less its empty fields.
+        if (separator == Separator::Blanks && m_separator == Separator::Tab && bestCount > 0)
+            break;
+        std::size_t numeric = 0, fields = 0;
+        for (std::size_t i = 0; i < firstLines.size() && numeric < kEnoughNumericLines; ++i)
+            numeric += numericLine(firstLines[i].text, separator, fields) ? 1 : 0;
+        if (numeric > bestCount) {
+            bestCount = numeric;
+            m_separator = separator;
+        }
+    }
+    if (bestCount == 0 && firstLines.size() == kDetectionLines) {
+        // No numeric line among the first: look through the whole file.
         for (const Separator separator : kSeparators) {
-            // Blanks split a tab-separated line the same way, less its empty fields.
-            if (separator == Separator::Blanks && m_separator == Separator::Tab && bestCount > 0)
-                break;
             std::size_t numeric = 0, fields = 0;
-            for (std::size_t i = 0; i < probe && numeric < kEnoughNumericLines; ++i)
-                numeric += numericLine(m_lines[i].text, separator, fields) ? 1 : 0;
+            for (LineCursor cursor(m_bytes); numeric < kEnoughNumericLines && cursor.next(line);)
+                numeric += numericLine(line.text, separator, fields) ? 1 : 0;
             if (numeric > bestCount) {
                 bestCount = numeric;
                 m_separator = separator;
             }
         }
-        if (probe == m_lines.size())
-            break;
     }
     if (bestCount == 0)
         throw platform::Error(fileTag(m_file) + ": no se reconoce la disposición de los datos");
     m_decimalComma = m_separator != Separator::Comma;
 
-    std::size_t dataStart = 0, columns = 0;
-    while (!numericLine(m_lines[dataStart].text, m_separator, columns))
-        ++dataStart;
-    if (dataStart > 0)
-        splitFields(m_lines[dataStart - 1].text, m_separator, m_header);
+    // The first numeric line, and the two lines before it (the header, and
+    // the names over a paired header).
+    std::size_t columns = 0;
+    LineCursor data(m_bytes);
+    std::string_view header, names;
+    for (LineCursor cursor(m_bytes);;) {
+        data = cursor;
+        cursor.next(line);
+        if (numericLine(line.text, m_separator, columns))
+            break;
+        names = header;
+        header = line.text;
+    }
+    if (!header.empty())
+        splitFields(header, m_separator, m_header);
 
     // Paired columns: the header repeats a wavelength heading over every
     // other column, or the first row repeats its wavelength there.
     bool paired = columns >= 4 && columns % 2 == 0;
     if (paired) {
-        splitFields(m_lines[dataStart].text, m_separator, m_fields);
+        splitFields(line.text, m_separator, m_fields);
         bool headed = m_header.size() >= columns - 1, repeated = true;
         double first = 0, other = 0;
         parseNumber(m_fields[0], m_decimalComma, first);
@@ -307,7 +345,7 @@ std::vector<RawSpectrum> TextParser::parse()
         }
         paired = headed || repeated;
     }
-    return paired ? parsePairs(dataStart, columns) : parseColumns(dataStart, columns);
+    return paired ? parsePairs(data, columns, names) : parseColumns(data, columns);
 }
 
 // The numbers of a data line read straight from its text, for the usual
@@ -368,10 +406,19 @@ void TextParser::readNumbers(const Line &line, std::size_t columns, double *numb
     }
 }
 
-std::vector<RawSpectrum> TextParser::parseColumns(std::size_t dataStart, std::size_t columns)
+std::vector<RawSpectrum> TextParser::parseColumns(LineCursor data, std::size_t columns)
 {
     const std::size_t samples = columns - 1;
-    const std::size_t rows = m_lines.size() - dataStart;
+    // A data line holds `columns` values and the separators between them:
+    // at least 2 × columns − 1 bytes. Rows are counted up to the first line
+    // too short to be one (it is refused when its turn comes), so that what
+    // is sized below never exceeds what the file's bytes can fill: about
+    // 12 + 8 × samples bytes per row of at least 2 × columns bytes.
+    const std::size_t shortest = 2 * columns - 1;
+    std::size_t rows = 0;
+    Line line;
+    for (LineCursor cursor = data; cursor.next(line) && line.text.size() >= shortest;)
+        ++rows;
     auto lines = std::make_shared<std::vector<int>>(rows);
     auto wavelengths = std::make_shared<std::vector<double>>(rows);
     // Each line's numbers go to a small row first, then out to the samples'
@@ -383,7 +430,7 @@ std::vector<RawSpectrum> TextParser::parseColumns(std::size_t dataStart, std::si
     std::vector<double> row(columns);
 
     for (std::size_t r = 0; r < rows; ++r) {
-        const Line &line = m_lines[dataStart + r];
+        data.next(line);
         if (!readPlainNumbers(line.text, columns, row.data()))
             readNumbers(line, columns, row.data());
         (*lines)[r] = line.number;
@@ -391,12 +438,25 @@ std::vector<RawSpectrum> TextParser::parseColumns(std::size_t dataStart, std::si
         for (std::size_t s = 0; s < samples; ++s)
             sampleValues[s][r] = row[s + 1];
     }
+    if (data.next(line)) {
+        readNumbers(line, columns, row.data()); // refuses it: it is too short
+        refuse(line.number, "falta el valor de la columna " + std::to_string(columns));
+    }
 
+    // A heading is a unit only where the header is a unit header (every
+    // value column headed by a unit word: "nm;%T", "nm;A;A") or where the
+    // word can be nothing else ("Abs", "%T"); a one-letter heading such as
+    // "A" or "T" in a header of names is a sample's name ("nm;R;S;T"), and
+    // its values are absorbances unless the caller says otherwise.
+    bool unitHeader = m_header.size() > 1;
+    for (std::size_t c = 1; c < m_header.size() && unitHeader; ++c)
+        unitHeader = unitOf(m_header[c]) != Unit::None;
     std::vector<RawSpectrum> spectra(samples);
     for (std::size_t s = 0; s < samples; ++s) {
         const std::string_view header = s + 1 < m_header.size() ? m_header[s + 1] : std::string_view();
-        spectra[s].name = nameFor(header, s + 1);
-        spectra[s].scale = scaleFor(header, m_kind);
+        const bool unit = unitOf(header) != Unit::None && (unitHeader || header.size() > 1);
+        spectra[s].name = nameFor(unit ? std::string_view() : header, s + 1);
+        spectra[s].scale = scaleFor(unit ? header : std::string_view(), m_kind);
         spectra[s].wavelengths = wavelengths; // shared, not copied
         spectra[s].values = std::move(values[s]);
         spectra[s].lines = lines;
@@ -404,12 +464,13 @@ std::vector<RawSpectrum> TextParser::parseColumns(std::size_t dataStart, std::si
     return spectra;
 }
 
-std::vector<RawSpectrum> TextParser::parsePairs(std::size_t dataStart, std::size_t columns)
+std::vector<RawSpectrum> TextParser::parsePairs(LineCursor data, std::size_t columns,
+                                                std::string_view nameLine)
 {
     const std::size_t samples = columns / 2;
     std::vector<std::string_view> names;
-    if (dataStart >= 2)
-        splitFields(m_lines[dataStart - 2].text, m_separator, names);
+    if (!nameLine.empty())
+        splitFields(nameLine, m_separator, names);
     std::vector<RawSpectrum> spectra(samples);
     std::vector<std::vector<int>> lines(samples);
     std::vector<std::vector<double>> wavelengths(samples);
@@ -418,14 +479,16 @@ std::vector<RawSpectrum> TextParser::parsePairs(std::size_t dataStart, std::size
         std::string_view name = 2 * s < names.size() ? names[2 * s] : std::string_view();
         if (name.empty() && 2 * s + 1 < names.size())
             name = names[2 * s + 1];
-        if (name.empty() || isWavelengthHeading(name))
+        const bool named = !name.empty() && !isWavelengthHeading(name);
+        if (!named)
             name = isWavelengthHeading(unit) ? std::string_view() : unit;
-        spectra[s].name = nameFor(name, s + 1);
+        // A one-letter name in the names row ("A") is a name, not a unit.
+        const bool unitWord = unitOf(name) != Unit::None && (!named || name.size() > 1);
+        spectra[s].name = nameFor(unitWord ? std::string_view() : name, s + 1);
         spectra[s].scale = scaleFor(unit, m_kind);
     }
 
-    for (std::size_t i = dataStart; i < m_lines.size(); ++i) {
-        const Line &line = m_lines[i];
+    for (Line line; data.next(line);) {
         splitFields(line.text, m_separator, m_fields);
         if (m_fields.size() > columns)
             refuse(line.number, "sobran valores a partir de la columna " + std::to_string(columns + 1));

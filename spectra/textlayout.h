@@ -16,13 +16,24 @@
 // are skipped anywhere; a trailing separator on a line is ignored; fields may
 // be quoted with double quotes.
 //
-// A sample's name is its value column's header; where that header is only a
-// unit or a kind ("Abs", "A", "%T", "T%", "T"...) or missing, the sample is
+// A sample's name is its value column's header. A heading is read as a
+// unit where it can be nothing else ("Abs", "%T", "T%", "absorbancia"...),
+// in a unit header (every value column headed by a unit word, "nm;A;A"),
+// and in the unit row of paired columns under their "Wavelength (nm)"
+// headings; a one-letter heading among names is a sample's name, never a
+// unit ("nm;A;B;C" names samples A, B and C; "nm;R;S;T" reads T's values
+// as absorbances). Where the heading is a unit or missing, the sample is
 // named after the file: baseName for the first value column, then
-// "baseName 2", "baseName 3"... by column. The header's unit also says what
-// the values are: "%T", "T%" a transmittance in percent, "T" a fraction,
-// anything else an absorbance, unless the caller forces a kind (a forced
-// transmittance is in percent unless the header says "T").
+// "baseName 2", "baseName 3"... by column. The unit also says what the
+// values are: "%T", "T%" a transmittance in percent, "T" a fraction;
+// anything else, and every sample without a unit, absorbances, unless the
+// caller forces a kind (a forced transmittance is in percent unless the
+// unit is "T").
+//
+// Memory: the file's bytes are not copied, no per-line index is kept, and
+// nothing is sized from a count the bytes do not back (a line of 20,001
+// numbers followed by short lines sizes nothing by 20,001 × lines): the
+// values read take at most about six times the file's size.
 //
 // Raises platform::Error for a file without a readable layout
 // ("«F»: no se reconoce la disposición de los datos") and for a data line

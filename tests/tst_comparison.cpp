@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 #include <cmath>
 
 namespace {
@@ -42,6 +44,8 @@ private slots:
     void statistics_data();
     void statistics();
     void meanDeltaE00OfReplicates();
+    void statisticsOfHugeValuesDoNotOverflow_data();
+    void statisticsOfHugeValuesDoNotOverflow();
     void tolerance_data();
     void tolerance();
     void verdictFollowsTheShownFigure_data();
@@ -163,6 +167,34 @@ void tst_Comparison::statistics()
     QCOMPARE(QStringLiteral("%1 %2 %3").arg(figure(c.mean), figure(c.sd), figure(c.cv)), expected);
 }
 
+void tst_Comparison::statisticsOfHugeValuesDoNotOverflow_data()
+{
+    QTest::addColumn<QList<double>>("values"); // L*
+    QTest::addColumn<double>("mean");
+    QTest::addColumn<double>("sd");
+    const double max = std::numeric_limits<double>::max();
+    QTest::newRow("1e308 twice") << QList<double> {1e308, 1e308} << 1e308 << 0.0;
+    QTest::newRow("1e308 and -1e308") << QList<double> {1e308, -1e308} << 0.0 << std::sqrt(2.0) * 1e308;
+    QTest::newRow("the largest double three times") << QList<double> {max, max, max} << max << 0.0;
+    QTest::newRow("a deviation too large for a double is infinite")
+        << QList<double> {max, -max} << 0.0 << std::numeric_limits<double>::infinity();
+}
+
+void tst_Comparison::statisticsOfHugeValuesDoNotOverflow()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(double, mean);
+    QFETCH(double, sd);
+    std::vector<std::array<double, 8>> rows;
+    for (const double value : values)
+        rows.push_back({1, 1, 1, value, 10, 20, 5, 5});
+    const compare::ColumnStatistics c = compare::replicateStatistics(rows).columns[3];
+    const auto near = [](double a, double b) { return a == b || std::abs(a - b) <= 1e-12 * std::abs(b); };
+    QVERIFY2(near(c.mean, mean), qPrintable(QStringLiteral("mean %1, expected %2").arg(c.mean).arg(mean)));
+    QVERIFY2(near(c.sd, sd), qPrintable(QStringLiteral("sd %1, expected %2").arg(c.sd).arg(sd)));
+    QCOMPARE(compare::formatStatistic(std::numeric_limits<double>::infinity(), 2), QStringLiteral("—"));
+}
+
 void tst_Comparison::meanDeltaE00OfReplicates()
 {
     // Two colours symmetric about their mean (50, 10, 10): each is the same
@@ -225,6 +257,12 @@ void tst_Comparison::verdictFollowsTheShownFigure_data()
                                                     << "Fuera";
     QTest::newRow("comma tolerance 2,5") << 2.5 << 2.5 << "2.50"
                                          << "Dentro";
+    // Rows near ±1e308 give ΔE00 NaN or infinite: no figure, no verdict.
+    QTest::newRow("no ΔE00 (NaN), no verdict") << std::nan("") << 1.0 << "—"
+                                               << "";
+    QTest::newRow("an infinite ΔE00 shows no figure and no verdict")
+        << std::numeric_limits<double>::infinity() << 1.0 << "—"
+        << "";
 }
 
 void tst_Comparison::verdictFollowsTheShownFigure()

@@ -51,6 +51,8 @@ private slots:
     void refusedLineStopsTheImport();
     void importStopsAtThe50SampleLimit();
     void importReadsWindows1252Files();
+    void importTakesLoneCrsTabLinesAndStrayBytes();
+    void excelExportWritesTheTable();
     void csvIsReadBackAsNumbersBySpreadsheet_data();
     void csvIsReadBackAsNumbersBySpreadsheet();
     void pdfReportIsAnA4PageWithTheTableAndPictures_data();
@@ -326,6 +328,45 @@ void TestExchangeWindow::importReadsWindows1252Files()
     m_form->Importarmediciones1->trigger();
     QCOMPARE(m_messages->messages(), QStringList {"No hay mediciones que importar."});
     QCOMPARE(m_form->filaActual(), 2);
+}
+
+void TestExchangeWindow::importTakesLoneCrsTabLinesAndStrayBytes()
+{
+    // Lone CRs end the lines (an old Mac file); a line of tabs is a
+    // spreadsheet's empty row, skipped like a blank line.
+    importThrough(QStringLiteral("paste"),
+                  QStringLiteral("Tinto A;tinto;1;0,35;0,50;0,40;0,12\r\t\t\t\t\t\t\r"
+                                 "Blanco\tblanco\t10\t0.2\t0.1\t0.05\t0.01\r"));
+    QVERIFY2(m_messages->messages().isEmpty(), qPrintable(m_messages->messages().join('|')));
+    QCOMPARE(m_form->filaActual(), 3);
+
+    // UTF-8 but for one stray byte on line 2: read as UTF-8, and the line named.
+    const QString path = m_dir.filePath(QStringLiteral("casi-utf8.txt"));
+    QVERIFY(writeFile(path,
+                      QByteArray("\xC3\x91"
+                                 "and\xC3\xBA;tinto;1;0,35;0,50;0,40;0,12\n"
+                                 "Rueda\xE9;blanco;10;0,2;0,1;0,05;0,01\n")));
+    m_messages->fileAnswers.enqueue({path});
+    m_form->Importarmediciones1->trigger();
+    QCOMPARE(m_messages->messages(),
+             QStringList {QStringLiteral("El archivo \"%1\" es UTF-8 salvo en la línea 2, que tiene bytes no "
+                                         "válidos: se leen como \uFFFD.")
+                              .arg(path)});
+    QCOMPARE(m_form->Resultados1->cell(1, 3), QStringLiteral("Ñandú"));
+    QCOMPARE(m_form->Resultados1->cell(1, 4), QStringLiteral("Rueda\uFFFD"));
+}
+
+void TestExchangeWindow::excelExportWritesTheTable()
+{
+    m_form->ImportarTexto(kTwoSamples);
+    const QString path = m_dir.filePath(QStringLiteral("tabla.xlsx"));
+    m_messages->fileAnswers.enqueue({path});
+    m_form->ExportarExcel1->trigger();
+    QVERIFY2(m_messages->errors().isEmpty(), qPrintable(m_messages->errors().join('|')));
+    QCOMPARE(m_messages->fileDialogs.last().filter, QStringLiteral("Libro de Excel (*.xlsx)"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.read(4) == QByteArray("PK\x03\x04"), "not a zip package");
 }
 
 void TestExchangeWindow::csvIsReadBackAsNumbersBySpreadsheet_data()

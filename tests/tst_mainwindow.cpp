@@ -265,10 +265,11 @@ void TestMainWindow::mainMenu_data()
         << 3 << 7 << "Co&piar tabla" << QKeySequence(QStringLiteral("Ctrl+Shift+C"));
     QTest::newRow("Herramientas 8 Importar") << 3 << 8 << "&Importar mediciones…" << QKeySequence();
     QTest::newRow("Herramientas 9 CSV") << 3 << 9 << "E&xportar a CSV…" << QKeySequence();
-    QTest::newRow("Herramientas 10 PDF") << 3 << 10 << "Exportar informe P&DF…" << QKeySequence();
-    QTest::newRow("Herramientas 11 separator") << 3 << 11 << "" << QKeySequence();
-    QTest::newRow("Herramientas 12 Intensidad y tonalidad")
-        << 3 << 12 << "Intensidad y &tonalidad (OIV)…" << QKeySequence(QStringLiteral("Ctrl+T"));
+    QTest::newRow("Herramientas 10 Excel") << 3 << 10 << "Exportar a Exce&l (.xlsx)…" << QKeySequence();
+    QTest::newRow("Herramientas 11 PDF") << 3 << 11 << "Exportar informe P&DF…" << QKeySequence();
+    QTest::newRow("Herramientas 12 separator") << 3 << 12 << "" << QKeySequence();
+    QTest::newRow("Herramientas 13 Intensidad y tonalidad")
+        << 3 << 13 << "Intensidad y &tonalidad (OIV)…" << QKeySequence(QStringLiteral("Ctrl+T"));
     QTest::newRow("Ayuda 0 Ayuda") << 4 << 0 << "A&yuda" << QKeySequence(QStringLiteral("Ctrl+Y"));
     QTest::newRow("Ayuda 1 separator") << 4 << 1 << "" << QKeySequence();
     QTest::newRow("Ayuda 2 Acerca de") << 4 << 2 << "Acerca de ZINTRA" << QKeySequence();
@@ -288,7 +289,7 @@ void TestMainWindow::mainMenu()
            QStringLiteral("&Herramientas"), QStringLiteral("A&yuda")};
     QCOMPARE(menus.at(menu)->text(), titles.at(menu));
     const QList<QAction *> items = menus.at(menu)->menu()->actions();
-    const int sizes[] = {7, 1, 1, 13, 3};
+    const int sizes[] = {7, 1, 1, 14, 3};
     QCOMPARE(items.size(), sizes[menu]);
     QAction *item = items.at(position);
     QCOMPARE(item->isSeparator(), caption.isEmpty());
@@ -382,7 +383,7 @@ void TestMainWindow::shortcutsReachTheMenuFromEveryEditBox_data()
     } shortcuts[] = {{"Ctrl+N", Qt::Key_N, 0, 0}, {"Ctrl+A", Qt::Key_A, 0, 1}, {"Ctrl+G", Qt::Key_G, 0, 2},
                      {"Ctrl+I", Qt::Key_I, 0, 4}, {"Ctrl+S", Qt::Key_S, 0, 6}, {"Ctrl+Y", Qt::Key_Y, 4, 0},
                      {"Ctrl+R", Qt::Key_R, 3, 0}, {"Ctrl+E", Qt::Key_E, 3, 2}, {"Ctrl+D", Qt::Key_D, 3, 4},
-                     {"Ctrl+M", Qt::Key_M, 3, 5}, {"Ctrl+T", Qt::Key_T, 3, 12}};
+                     {"Ctrl+M", Qt::Key_M, 3, 5}, {"Ctrl+T", Qt::Key_T, 3, 13}};
     for (const char *box : boxes)
         for (const auto &shortcut : shortcuts)
             QTest::addRow("%s in %s", shortcut.name, box)

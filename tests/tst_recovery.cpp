@@ -11,8 +11,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QTemporaryFile>
+
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +56,23 @@ void touch(const QString &path)
     QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
+// What `body` writes on standard error (the writer reports there).
+QByteArray standardErrorOf(const std::function<void()> &body)
+{
+    QTemporaryFile capture;
+    if (!capture.open())
+        return "(no capture)";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(capture.handle(), 2);
+    body();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    capture.seek(0);
+    return capture.readAll();
+}
+
 QStringList namesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -72,7 +95,7 @@ private slots:
     void sampleCount_data();
     void sampleCount();
     void listingIsNewestFirstAndOnlyCopies();
-    void pruningKeepsTheNewestAndOtherFiles();
+    void pruningRemovesOnlyFinishedCopiesOfZintra();
 
     void burstOfChangesLeavesOneCopyOfTheLatestState();
     void laterChangeReplacesTheTablesCopy();
@@ -82,6 +105,7 @@ private slots:
     void pendingStateIsWrittenAtTheEnd();
     void onlyTheLast20TablesAreKept();
     void failureIsReportedAndWritingGoesOn();
+    void eachKindOfFailureIsReportedOnceNamingTheFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -198,20 +222,39 @@ void tst_Recovery::listingIsNewestFirstAndOnlyCopies()
     QVERIFY(files::listRecoveryCopies(m_dir->filePath(QStringLiteral("absent"))).isEmpty());
 }
 
-void tst_Recovery::pruningKeepsTheNewestAndOtherFiles()
+void tst_Recovery::pruningRemovesOnlyFinishedCopiesOfZintra()
 {
+    // A user's file that follows the copies' pattern, older than every copy.
     QVERIFY(QDir().mkpath(m_folder));
     const QDir dir(m_folder);
-    for (int minute = 0; minute < 5; ++minute)
-        touch(dir.filePath(files::recoveryFileName(kStart.addSecs(60 * minute), 1)));
+    const QString users = dir.filePath(files::recoveryFileName(kStart.addDays(-1), 1));
+    touch(users);
     touch(dir.filePath(QStringLiteral("Coordenadas.vld")));
+    {
+        files::RecoveryWriter ended(m_folder); // a ZINTRA that has ended
+        for (std::uint64_t table = 0; table < 3; ++table)
+            ended.submit(state(table, 1, QStringLiteral("ended %1").arg(table)));
+        ended.waitUntilIdle();
+    }
+    files::RecoveryWriter running(m_folder); // another ZINTRA, still running
+    running.submit(state(0, 1, QStringLiteral("running")));
+    running.waitUntilIdle();
+    files::RecoveryWriter busy(m_folder);
+    for (std::uint64_t table = 0; table < 20; ++table)
+        busy.submit(state(table, 1, QStringLiteral("busy %1").arg(table)));
+    busy.waitUntilIdle();
 
-    const QString oldest = dir.filePath(files::recoveryFileName(kStart, 1));
-    QCOMPARE(files::pruneRecoveryCopies(m_folder, 2, oldest), QStringList());
-    QCOMPARE(
-        namesIn(m_folder),
-        QStringList({"2026-12-16_19-15-27-123_01-muestras.vld", "2026-12-16_19-18-27-123_01-muestras.vld",
-                     "2026-12-16_19-19-27-123_01-muestras.vld", "Coordenadas.vld"}));
+    // The twenty newest are busy's; of the older ones only the ended
+    // ZINTRA's copies go, and its marker with them.
+    QStringList older;
+    const QList<files::RecoveryCopy> copies = files::listRecoveryCopies(m_folder);
+    for (const files::RecoveryCopy &copy : copies.mid(20))
+        older << QString::fromLatin1(contentOf(copy.path).left(7));
+    QCOMPARE(older, QStringList({"running", ""}));
+    QVERIFY(QFile::exists(users));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Coordenadas.vld"))));
+    QCOMPARE(QDir(files::recoveryMarkerFolder(m_folder)).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QVERIFY(!running.failed() && !busy.failed());
 }
 
 void tst_Recovery::burstOfChangesLeavesOneCopyOfTheLatestState()
@@ -342,7 +385,40 @@ void tst_Recovery::failureIsReportedAndWritingGoesOn()
     QVERIFY(writer.failed());
     writer.submit(state(0, 2));
     writer.waitUntilIdle();
-    QCOMPARE(namesIn(m_folder), QStringList({"2026-12-16_19-15-27-123_02-muestras.vld"}));
+    // (The refused state read the clock once, to name its copy in the report.)
+    QCOMPARE(namesIn(m_folder), QStringList({"2026-12-16_19-15-28-123_02-muestras.vld"}));
+}
+
+void tst_Recovery::eachKindOfFailureIsReportedOnceNamingTheFile()
+{
+    files::RecoveryWriter writer(m_folder);
+    const QByteArray reported = standardErrorOf([&] {
+        // A label with a CR, then one the code page lacks: one kind, one report.
+        files::RecoveryState withCr = state(0, 1);
+        withCr.cells.setCell(1, 1, QStringLiteral("a\rb"));
+        writer.submit(withCr);
+        writer.waitUntilIdle();
+        files::RecoveryState greek = state(1, 1);
+        greek.cells.setCell(1, 1, QStringLiteral("α"));
+        writer.submit(greek);
+        writer.waitUntilIdle();
+        // The folder's place taken by a file: another kind, reported too.
+        touch(m_folder);
+        writer.submit(state(2, 1));
+        writer.waitUntilIdle();
+    });
+    const QList<QByteArray> lines = reported.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains(QFile::encodeName(m_folder) + "/2026-12-16_") && lines[0].contains("U+000D"),
+             lines[0].constData());
+    QVERIFY2(lines[1].contains("Cannot create folder \"" + QFile::encodeName(m_folder) + "\""),
+             lines[1].constData());
+
+    // Nothing stops: once the folder can be made, the next change is kept.
+    QVERIFY(QFile::remove(m_folder));
+    writer.submit(state(3, 2));
+    writer.waitUntilIdle();
+    QCOMPARE(files::listRecoveryCopies(m_folder).size(), 1);
 }
 
 QTEST_APPLESS_MAIN(tst_Recovery)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcessEnvironment>
+
 #include <csignal>
 
 class tst_RecoveryKill : public QObject
@@ -22,7 +24,84 @@ class tst_RecoveryKill : public QObject
 private slots:
     void endedSessionLeavesItsTable_data();
     void endedSessionLeavesItsTable();
+    void twoRunningCopiesLoseNothing();
 };
+
+namespace {
+
+// The environment of a zintra that keeps its copies under home and types
+// the keys given.
+QProcessEnvironment typing(const QTemporaryDir &home, const QString &keys)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TYPIST_PLUGIN_PATH));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zintratypist"));
+    environment.insert(QStringLiteral("ZINTRA_TYPIST_KEYS"), keys);
+    return environment;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(gone)");
+}
+
+} // namespace
+
+// Two ZINTRAs of one user share the folder. The second makes 21 tables and
+// prunes; the first, still running, keeps its copy, and once killed it has
+// lost nothing. A user's file that follows the copies' pattern stays too.
+void tst_RecoveryKill::twoRunningCopiesLoseNothing()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString folder = home.filePath(QStringLiteral("share/ZINTRA/recuperacion"));
+    const QString sample = QStringLiteral("|<Tab>|1|<Tab>|0.35|<Tab>|0,50|<Tab>|0.40|<Tab>|0,12|<Return>");
+
+    QProcess first;
+    first.setProcessEnvironment(typing(home, QStringLiteral("<Ctrl+N>|Primera") + sample));
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QStringLiteral(ZINTRA_BINARY), {});
+    QVERIFY2(first.waitForStarted(), qPrintable(first.errorString()));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 60000 && files::listRecoveryCopies(folder).isEmpty())
+        QTest::qWait(50);
+    const QList<files::RecoveryCopy> before = files::listRecoveryCopies(folder);
+    QCOMPARE(before.size(), 1);
+    const QString firstCopy = before.first().path;
+    const QByteArray firstTable = contentOf(firstCopy);
+
+    const QString users = QDir(folder).filePath(QStringLiteral("2020-01-01_00-00-00-000_01-muestras.vld"));
+    {
+        QFile file(users);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("mi tabla\r\n"), 10);
+    }
+
+    QString keys;
+    for (int table = 1; table <= 21; ++table)
+        keys += QStringLiteral("<Ctrl+N>|Tabla %1").arg(table) + sample + QLatin1Char('|');
+    QProcess second;
+    second.setProcessEnvironment(typing(home, keys + QStringLiteral("<Ctrl+S>")));
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QStringLiteral(ZINTRA_BINARY), {});
+    QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
+    QVERIFY(second.waitForFinished(120000));
+    QCOMPARE(second.exitCode(), 0);
+
+    QCOMPARE(first.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished());
+
+    // The second's 20 newest, the first's table, the user's file.
+    QCOMPARE(files::listRecoveryCopies(folder).size(), 22);
+    QCOMPARE(contentOf(firstCopy), firstTable);
+    QCOMPARE(contentOf(users), QByteArray("mi tabla\r\n"));
+}
 
 void tst_RecoveryKill::endedSessionLeavesItsTable_data()
 {

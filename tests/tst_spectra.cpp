@@ -2,6 +2,7 @@
 // decimal commas, line ends and orders, the kinds of value, and every
 // refusal with the file and line it names.
 
+#include "memorylimit.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <functional>
+
+#include <sys/stat.h>
 
 using Rows = std::function<QByteArray(int nm)>;
 
@@ -70,6 +73,12 @@ private slots:
     void refusals();
     void files();
     void cgats();
+    void unitWordsAmongNames_data();
+    void unitWordsAmongNames();
+    void cgatsForms_data();
+    void cgatsForms();
+    void hostileFilesStayWithinMemory_data();
+    void hostileFilesStayWithinMemory();
 };
 
 void tst_Spectra::layouts_data()
@@ -344,6 +353,146 @@ void tst_Spectra::cgats()
     const QString message = refusal([&] { spectra::readSpectrumFile(broken.toStdString()); });
     QVERIFY2(message.startsWith(QString("«%1»: ").arg(broken)) && message != QString("«%1»: ").arg(broken),
              qPrintable(message));
+}
+
+void tst_Spectra::unitWordsAmongNames_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("kinds"); // A or T per sample
+
+    QTest::newRow("one-letter names, A among them")
+        << QByteArray("nm;A;B;C") << QStringList {"A", "B", "C"} << "AAA";
+    QTest::newRow("a sample called T is not a transmittance")
+        << QByteArray("nm;R;S;T") << QStringList {"R", "S", "T"} << "AAA";
+    QTest::newRow("a unit header of one letter")
+        << QByteArray("nm;T;T") << QStringList {"vino", "vino 2"} << "TT";
+    QTest::newRow("a word that can only be a unit, among names")
+        << QByteArray("nm;Rioja;%T") << QStringList {"Rioja", "vino 2"} << "AT";
+}
+
+void tst_Spectra::unitWordsAmongNames()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QStringList, names);
+    QFETCH(QString, kinds);
+    const qsizetype samples = names.size();
+    const QByteArray bytes = header + "\n" + rows(380, 780, 5, [&](int nm) {
+                                 return QByteArray::number(nm) + QByteArray(";0,5").repeated(samples) + "\n";
+                             });
+    std::vector<spectra::Spectrum> read;
+    try {
+        read = spectra::readSpectrumText(bytes.toStdString(), "datos/vino.csv");
+    } catch (const platform::Error &error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(::names(read), names);
+    QString readAs;
+    for (const auto &s : read)
+        readAs += s.readAs == spectra::ValueKind::Transmittance ? QLatin1Char('T') : QLatin1Char('A');
+    QCOMPARE(readAs, kinds);
+}
+
+namespace {
+
+// A spectral CGATS file of one sample per value list, every 5 nm.
+QByteArray cgatsFile(const QByteArray &sets, const QList<QByteArray> &values, const QByteArray &head = {})
+{
+    QByteArray bytes = head + "CGATS.17\nNUMBER_OF_FIELDS 82\nBEGIN_DATA_FORMAT\nSAMPLE_NAME";
+    for (int nm = 380; nm <= 780; nm += 5)
+        bytes += " SPEC_" + QByteArray::number(nm);
+    bytes += "\nEND_DATA_FORMAT\nNUMBER_OF_SETS " + sets + "\nBEGIN_DATA\n";
+    for (qsizetype i = 0; i < values.size(); ++i)
+        bytes += "M" + QByteArray::number(i + 1) + (" " + values[i]).repeated(81) + "\n";
+    return bytes + "END_DATA\n";
+}
+
+} // namespace
+
+void tst_Spectra::cgatsForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("outcome"); // the names read, or the refusal
+
+    QTest::newRow("byte-order mark") << cgatsFile("1", {"50"}, "\xEF\xBB\xBF") << "M1";
+    QTest::newRow("values with an exponent and no point") << cgatsFile("2", {"5e1", "1E2"}) << "M1|M2";
+    QTest::newRow("a set count that is not a whole number, read as 1 by Little CMS")
+        << cgatsFile("\"1e9\"", {"50"}) << "«f.sp»: NUMBER_OF_SETS dice «1e9» y hay 1 conjunto de datos";
+    QTest::newRow("a set count above the sets, in Little CMS's words without its line end")
+        << cgatsFile("3", {"50", "50"}) << "«f.sp»: Line 11, Count mismatch. NUMBER_OF_SETS was 3, found 2";
+    // Little CMS aborts on an empty buffer: refused before it.
+    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << "«f.sp»: el archivo está vacío";
+    QTest::newRow("no set count") << cgatsFile("", {"50"}).replace("NUMBER_OF_SETS \n", "")
+                                  << "«f.sp»: Line 9, Count mismatch. NUMBER_OF_SETS was 0, found 1";
+}
+
+void tst_Spectra::cgatsForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, outcome);
+    QString got;
+    try {
+        got = ::names(spectra::readCgatsBytes(bytes.toStdString(), "f.sp")).join('|');
+    } catch (const platform::Error &error) {
+        got = QString::fromStdString(error.text());
+    }
+    QCOMPARE(got, outcome);
+}
+
+void tst_Spectra::hostileFilesStayWithinMemory_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // "fifo": a FIFO that no one writes
+    QTest::addColumn<int>("repeat"); // the bytes, this many times
+    QTest::addColumn<int>("budgetMiB");
+    QTest::addColumn<QString>("message"); // %1 the file's path
+
+    // Little CMS reads the quoted count as 1; it once sized a list of 1e9.
+    QTest::newRow("CGATS declaring 1e9 sets") << "conjuntos.sp" << cgatsFile("\"1e9\"", {"50"}) << 1 << 48
+                                              << "«%1»: NUMBER_OF_SETS dice «1e9» y hay 1 conjunto de datos";
+    QTest::newRow("CGATS declaring 1e7 sets") << "conjuntos.sp" << cgatsFile("\"1e7\"", {"50"}) << 1 << 48
+                                              << "«%1»: NUMBER_OF_SETS dice «1e7» y hay 1 conjunto de datos";
+    // 20,001 columns × 20,000 rows was once sized before the second line.
+    QTest::newRow("a line of 20,001 numbers, then short lines")
+        << "ancho.csv" << QByteArray("1,").repeated(20000) + "1\n" + QByteArray("1\n").repeated(20000) << 1
+        << 48 << "«%1», línea 2: falta el valor de la columna 2";
+    // 32 Mi lines: a per-line index alone took 768 MB.
+    QTest::newRow("64 MiB of one-value lines") << "corto.csv" << QByteArray("1\n").repeated(1 << 20) << 32
+                                               << 200 << "«%1»: no se reconoce la disposición de los datos";
+    QTest::newRow("a device that never ends")
+        << "/dev/zero" << QByteArray() << 0 << 16 << "«%1»: no es un archivo normal";
+    QTest::newRow("a FIFO without a writer")
+        << "fifo.sp" << QByteArray("fifo") << 0 << 16 << "«%1»: no es un archivo normal";
+}
+
+void tst_Spectra::hostileFilesStayWithinMemory()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, repeat);
+    QFETCH(int, budgetMiB);
+    QFETCH(QString, message);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = name.startsWith('/') ? name : dir.filePath(name);
+    if (bytes == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (repeat > 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < repeat; ++i)
+            QCOMPARE(file.write(bytes), bytes.size());
+    }
+    const QString expected = message.arg(path);
+    const QString outcome = testing::runLimited(std::size_t(budgetMiB) << 20, 20, [&] {
+        const QString got = refusal([&] { spectra::readSpectrumFile(path.toStdString()); });
+        if (got == expected)
+            return 0;
+        qWarning("%s", qPrintable(got));
+        return 1;
+    });
+    QCOMPARE(outcome, QStringLiteral("exit 0"));
 }
 
 QTEST_APPLESS_MAIN(tst_Spectra)

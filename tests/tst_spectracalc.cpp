@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class tst_SpectraCalc : public QObject
 {
     Q_OBJECT
@@ -30,13 +32,16 @@ void tst_SpectraCalc::initTestCase()
         if (nm != 600)
             gap += QByteArray::number(nm) + (nm == 605 ? "x" : "") + ";0,1\n";
     }
+    QByteArray nul = clear;
+    nul.replace("Claro", QByteArray("Cla\0ro", 6)); // a NUL inside the name
     const QList<QPair<QString, QByteArray>> files
-        = {{"claro.csv", clear}, {"medio.csv", half}, {"hueco.txt", gap}};
+        = {{"claro.csv", clear}, {"medio.csv", half}, {"hueco.txt", gap}, {"nul.csv", nul}};
     for (const auto &[name, bytes] : files) {
         QFile file(m_dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
     }
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath("tubo.sp")).constData(), 0600), 0);
     QVERIFY(QFile::copy(QStringLiteral(ZINTRA_SOURCE_DIR "/docs/espectros-ejemplo.csv"),
                         m_dir.filePath("espectros-ejemplo.csv")));
 }
@@ -102,6 +107,17 @@ void tst_SpectraCalc::run_data()
     QTest::newRow("--reference naming no sample writes nothing")
         << QStringList {"--spectra", "--reference", "Nada", "claro.csv"} << QByteArray()
         << QByteArray("zintra-calc: no hay ninguna muestra llamada «Nada»\n") << 2;
+    QTest::newRow("options with = as in the batch mode")
+        << QStringList {"--spectra", "--precision=3", "--path=10", "--reference-path=10", "claro.csv"}
+        << QByteArray("Claro\t94.812\t100.000\t107.324\t100.000\t0.000\t0.000\t0.000\t0.000\n")
+        << QByteArray() << 0;
+    QTest::newRow("a NUL in a name is written as \\0, as in the batch mode")
+        << QStringList {"--spectra", "nul.csv"}
+        << QByteArray("Cla\\0ro\t94.812\t100.000\t107.320\t100.0\t0.00\t0.00\t0.00\t0.00\n") << QByteArray()
+        << 0;
+    QTest::newRow("a FIFO without a writer is refused, not waited on")
+        << QStringList {"--spectra", "tubo.sp", "claro.csv"} << clear
+        << QByteArray("zintra-calc: «tubo.sp»: no es un archivo normal\n") << 1;
     QTest::newRow("unknown option") << QStringList {"--spectra", "--paht", "1", "claro.csv"} << QByteArray()
                                     << QByteArray("zintra-calc: opción desconocida «--paht»\n"
                                                   "Pruebe «zintra-calc --help».\n")

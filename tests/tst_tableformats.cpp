@@ -1,13 +1,19 @@
 // The table's ways out (tab-separated text, HTML, CSV) and the text files of
 // the exchange commands, without a window.
 
+#include "exchange/measurementline.h"
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
 #include "platform/error.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestTableFormats : public QObject
 {
@@ -21,8 +27,13 @@ private slots:
     void numbersAreRecognisedAsTheTableWritesThem();
     void csvInBothStyles_data();
     void csvInBothStyles();
+    void csvCellsNeverBecomeFormulas_data();
+    void csvCellsNeverBecomeFormulas();
+    void xlsxIsReadBackAsStringsAndNumbers();
     void textIsUtf8OrWindows1252_data();
     void textIsUtf8OrWindows1252();
+    void importLinesEndAnyWay_data();
+    void importLinesEndAnyWay();
     void filesAreWrittenWholeOrNotAtAll();
     void unreadableFilesAreRefusedByName();
 };
@@ -121,25 +132,145 @@ void TestTableFormats::csvInBothStyles()
     QCOMPARE(exchange::toCsv(rows, style), bytes);
 }
 
+void TestTableFormats::csvCellsNeverBecomeFormulas_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QByteArray>("written");
+
+    QTest::newRow("a formula") << "=1+1" << QByteArray("'=1+1");
+    QTest::newRow("a link, quoted for its quotes")
+        << "=HYPERLINK(\"x\")" << QByteArray("\"'=HYPERLINK(\"\"x\"\")\"");
+    QTest::newRow("a DDE call") << "=cmd|' /C calc'!A0" << QByteArray("'=cmd|' /C calc'!A0");
+    QTest::newRow("plus") << "+A1" << QByteArray("'+A1");
+    QTest::newRow("minus") << "-A1" << QByteArray("'-A1");
+    QTest::newRow("at") << "@SUM(A1)" << QByteArray("'@SUM(A1)");
+    QTest::newRow("a tab first") << "\t=1" << QByteArray("'\t=1");
+    QTest::newRow("a CR first, quoted for the CR") << "\r=1" << QByteArray("\"'\r=1\"");
+    QTest::newRow("a negative number is a number, untouched") << "-5" << QByteArray("-5");
+    QTest::newRow("a signed number is a number, untouched") << "+0,5" << QByteArray("+0,5");
+    QTest::newRow("an equals sign inside is harmless") << "a=b" << QByteArray("a=b");
+}
+
+void TestTableFormats::csvCellsNeverBecomeFormulas()
+{
+    QFETCH(QString, cell);
+    QFETCH(QByteArray, written);
+    const QByteArray bytes
+        = exchange::toCsv({{"Muestra"}, {cell}}, exchange::CsvStyle::SemicolonDecimalComma);
+    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBFMuestra\r\n") + written + "\r\n");
+}
+
+// The workbook as LibreOffice reads it: labels arrive as the strings they
+// are, numbers as numbers with their decimals shown, the heading row frozen.
+void TestTableFormats::xlsxIsReadBackAsStringsAndNumbers()
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QVERIFY2(!office.isEmpty(), "LibreOffice (soffice, libreoffice-calc-nogui) is needed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const exchange::Rows rows {{"Muestra", "X", "b*"},
+                               {"=1+1", "27.710", "-0,56"},
+                               {"007", "12", "1.2.3"},
+                               {"-5", "", "=HYPERLINK(\"http://x\")"}};
+    const QString path = dir.filePath(QStringLiteral("tabla.xlsx"));
+    exchange::writeFileAtomically(path, exchange::toXlsx(rows));
+
+    QProcess convert;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    convert.setProcessEnvironment(environment);
+    convert.setProcessChannelMode(QProcess::MergedChannels);
+    convert.start(office,
+                  {QStringLiteral("-env:UserInstallation=file://") + dir.path() + QStringLiteral("/lo"),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("fods"),
+                   QStringLiteral("--outdir"), dir.path(), path});
+    QVERIFY(convert.waitForFinished(120000));
+    QFile fods(dir.filePath(QStringLiteral("tabla.fods")));
+    QVERIFY2(fods.open(QIODevice::ReadOnly), convert.readAll().constData());
+    const QString sheet = QString::fromUtf8(fods.readAll());
+
+    // Every cell in order: its type and what it holds.
+    static const QRegularExpression cell(QStringLiteral(
+        R"re(<table:table-cell[^>]*?office:value-type="(\w+)"(?:[^>]*?office:value="([^"]*)")?[^>]*>)re"
+        R"re(\s*<text:p>(.*?)</text:p>)re"));
+    QStringList cells;
+    for (auto it = cell.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        cells << match.captured(1) + QLatin1Char(' ')
+                + (match.captured(2).isEmpty() ? match.captured(3)
+                                               : match.captured(2) + QLatin1Char('=') + match.captured(3));
+    }
+    QCOMPARE(cells,
+             QStringList({"string Muestra", "string X", "string b*", "string =1+1", "float 27.71=27.710",
+                          "float -0.56=-0.56", "string 007", "float 12=12", "string 1.2.3", "string -5",
+                          "string =HYPERLINK(&quot;http://x&quot;)"}));
+    QVERIFY2(!sheet.contains(QStringLiteral("table:formula")), "a cell became a formula");
+    // The heading row frozen and the columns' widths, in the sheet's own
+    // XML (a headless conversion keeps no view settings).
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+    QVERIFY2(unzip.waitForFinished(60000) && unzip.exitCode() == 0, "unzip (Debian unzip) is needed");
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    QVERIFY2(xml.contains(QStringLiteral(
+                 R"(<pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)")),
+             qPrintable(xml.left(2000)));
+    // Each column as wide as its longest cell and two characters more (and
+    // the 0.71 libxlsxwriter adds for the cell margins).
+    static const QRegularExpression column(
+        QStringLiteral(R"re(<col min="(\d+)" max="\d+" width="([0-9.]+)")re"));
+    QStringList widths;
+    for (auto it = column.globalMatch(xml); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        widths << match.captured(1) + QLatin1Char(':')
+                + QString::number(match.captured(2).toDouble(), 'f', 0);
+    }
+    QCOMPARE(widths, QStringList({"1:10", "2:9", "3:25"}));
+}
+
 void TestTableFormats::textIsUtf8OrWindows1252_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("badLine");
 
     QTest::newRow("UTF-8 with its byte-order mark") << QByteArray("\xEF\xBB\xBFRosado a\xC3\xB1"
                                                                   "ejo;x")
-                                                    << QStringLiteral("Rosado añejo;x");
-    QTest::newRow("UTF-8 without a mark") << QByteArray("a\xC3\xB1o") << QStringLiteral("año");
+                                                    << QStringLiteral("Rosado añejo;x") << 0;
+    QTest::newRow("UTF-8 without a mark") << QByteArray("a\xC3\xB1o") << QStringLiteral("año") << 0;
     QTest::newRow("Windows-1252 when not valid UTF-8")
-        << QByteArray("a\xF1o \x80") << QStringLiteral("año €");
-    QTest::newRow("empty") << QByteArray() << QString();
+        << QByteArray("a\xF1o \x80") << QStringLiteral("año €") << 0;
+    QTest::newRow("UTF-8 but for one stray byte, on the third line (a lone CR ends the first)")
+        << QByteArray("\xC3\x91"
+                      "and\xC3\xBA\r\xC3\xB1\r\nx\xE9y\n")
+        << QStringLiteral("Ñandú\rñ\r\nx\uFFFDy\n") << 3;
+    QTest::newRow("empty") << QByteArray() << QString() << 0;
 }
 
 void TestTableFormats::textIsUtf8OrWindows1252()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
+    QFETCH(int, badLine);
     QCOMPARE(exchange::decodeText(bytes), text);
+    QCOMPARE(exchange::decodeTextFile(bytes).badLine, badLine);
+}
+
+void TestTableFormats::importLinesEndAnyWay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("LF") << "a\nb\n" << QStringList {"a", "b", ""};
+    QTest::newRow("CR LF") << "a\r\nb" << QStringList {"a", "b"};
+    QTest::newRow("lone CRs, as old Mac files end them") << "a\rb\r" << QStringList {"a", "b", ""};
+    QTest::newRow("mixed, a blank line kept in its place") << "a\r\rb\nc" << QStringList {"a", "", "b", "c"};
+}
+
+void TestTableFormats::importLinesEndAnyWay()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(exchange::measurementLines(text), lines);
 }
 
 void TestTableFormats::filesAreWrittenWholeOrNotAtAll()
@@ -194,6 +325,16 @@ void TestTableFormats::unreadableFilesAreRefusedByName()
         QCOMPARE(
             QString::fromStdString(error.text()),
             QStringLiteral("No se puede leer el archivo \"%1\": ocupa más de 4 MiB").arg(big.fileName()));
+    }
+    // A FIFO no one writes: opening it to read would wait for ever.
+    const QString fifo = dir.filePath(QStringLiteral("tubo.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    try {
+        exchange::readTextFile(fifo);
+        QFAIL("a FIFO was read");
+    } catch (const platform::Error &error) {
+        QCOMPARE(QString::fromStdString(error.text()),
+                 QStringLiteral("No se puede leer el archivo \"%1\": no es un archivo normal").arg(fifo));
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Run
@@ -70,6 +72,7 @@ void tst_ZintraCalc::initTestCase()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
     }
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath("tubo")).constData(), 0600), 0);
 }
 
 Run tst_ZintraCalc::calc(const QStringList &arguments, const QByteArray &input,
@@ -140,6 +143,9 @@ void tst_ZintraCalc::run_data()
         << QByteArray("\xEF\xBB\xBF# muestras\r\n\r\n   \n"
                       "Garnacha;tinto;1;0,35;0,50;0,40;0,12\r\n")
         << kRed << QByteArray() << 0;
+    QTest::newRow("a line of tabs only (a spreadsheet's empty row) is skipped")
+        << none << QByteArray("\t\t\t\t\t\t\nGarnacha;tinto;1;0,35;0,50;0,40;0,12\n") << kRed << QByteArray()
+        << 0;
     QTest::newRow("last line without its end")
         << none << QByteArray("Garnacha;tinto;1;0,35;0,50;0,40;0,12") << kRed << QByteArray() << 0;
     QTest::newRow("empty input") << none << QByteArray() << QByteArray() << QByteArray() << 0;
@@ -170,7 +176,11 @@ void tst_ZintraCalc::run_data()
         << QByteArray("zintra-calc: no se puede abrir «%DIR%/falta.txt»: No such file or directory\n") << 2;
     QTest::newRow("a folder cannot be read")
         << QStringList {"%DIR%"} << QByteArray() << QByteArray()
-        << QByteArray("zintra-calc: no se puede leer «%DIR%»: Is a directory\n") << 2;
+        << QByteArray("zintra-calc: no se puede abrir «%DIR%»: es una carpeta\n") << 2;
+    // Opening a FIFO that no one writes would wait for a writer for ever.
+    QTest::newRow("a FIFO without a writer is refused, not waited on")
+        << QStringList {"%DIR%/tubo", "%DIR%/tintos.txt"} << QByteArray() << kRed
+        << QByteArray("zintra-calc: no se puede abrir «%DIR%/tubo»: no es un archivo normal\n") << 2;
     QTest::newRow("NUL bytes in names and messages are shown as \\0, nothing after them lost")
         << none
         << bytes("a\0b;tinto;1;0;0;0;0\n"

@@ -8,6 +8,8 @@
 #include "tools/controlcommand.h"
 #include "tools/historycommand.h"
 #include "tools/indicescalculator.h"
+#include "platform/regularfile.h"
+#include "tools/options.h"
 #include "tools/referencecolumns.h"
 #include "tools/spectracalculator.h"
 
@@ -18,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tools {
 
@@ -234,7 +238,7 @@ void BatchCalculator::processLine(std::string_view line)
 std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::MeasurementLine &parsed)
 {
     std::optional<compare::Lab> lab;
-    platform::appendShown(m_output, parsed.name);
+    append(outputText(parsed.name));
     append("\t");
     try {
         const colour::Calculation calculation = colour::calcular(parsed.texts, parsed.espesorRef);
@@ -385,9 +389,16 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             continue;
         }
         const std::string path(file);
-        std::FILE *const stream = std::fopen(path.c_str(), "rb");
+        // Never blocks on a FIFO without a writer: only regular files are read.
+        platform::FileProblem problem;
+        const int fd = platform::openRegularFile(path, problem);
+        std::FILE *const stream = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
         if (!stream) {
-            calculator.complain("no se puede abrir «" + path + "»: " + std::strerror(errno));
+            if (fd >= 0) {
+                problem = {platform::FileProblem::Kind::CannotOpen, errno};
+                ::close(fd);
+            }
+            calculator.complain("no se puede abrir «" + path + "»: " + problem.reason(0));
             unreadable = true;
             continue;
         }

@@ -27,7 +27,9 @@
 // sample that is missing or refused (tools/referencecolumns.h). The first
 // failed write (a full disk, a reader that has gone) ends the run: nothing
 // more is computed. A NUL byte in a name or a message is written as \0 (see
-// platform::shownText), so that nothing after it is lost.
+// tools/options.h, the same rule as --spectra), so that nothing after it is
+// lost. A file that is not a regular file (a FIFO, a device) is refused
+// without being waited on; standard input may be a pipe.
 //
 // It streams: input is read in blocks and output written in blocks, so its
 // memory stays the same however long the input.

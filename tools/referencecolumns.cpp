@@ -1,5 +1,7 @@
 #include "tools/referencecolumns.h"
 
+#include "tools/options.h"
+
 #include <charconv>
 
 namespace tools {
@@ -7,36 +9,26 @@ namespace tools {
 bool takeReferenceOption(std::span<const std::string_view> arguments, std::size_t &i,
                          ReferenceOptions &options, std::string &error)
 {
-    const std::string_view argument = arguments[i];
-    for (const std::string_view option : {std::string_view("--reference"), std::string_view("--precision")}) {
-        std::optional<std::string_view> value;
-        if (argument == option) {
-            if (i + 1 < arguments.size())
-                value = arguments[++i];
-        } else if (argument.starts_with(option) && argument.substr(option.size()).starts_with('=')) {
-            value = argument.substr(option.size() + 1);
-        } else {
-            continue;
-        }
-        if (option == "--reference") {
-            if (!value || value->empty())
-                error = "falta el nombre de la muestra de referencia tras «--reference»";
-            else
-                options.name = std::string(*value);
-            return true;
-        }
-        int precision = -1;
-        const std::string_view text = value.value_or(std::string_view());
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), precision);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || precision < 0
-            || precision > kMaxDeltaPrecision)
-            error = "«--precision» espera un número entero de 0 a " + std::to_string(kMaxDeltaPrecision)
-                + ", no «" + std::string(text) + "»";
+    if (const TakenOption reference = takeOption(arguments, i, "--reference"); reference.matched) {
+        if (!reference.value || reference.value->empty())
+            error = "falta el nombre de la muestra de referencia tras «--reference»";
         else
-            options.precision = precision;
+            options.name = std::string(*reference.value);
         return true;
     }
-    return false;
+    const TakenOption taken = takeOption(arguments, i, "--precision");
+    if (!taken.matched)
+        return false;
+    int precision = -1;
+    const std::string_view text = taken.value.value_or(std::string_view());
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), precision);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || precision < 0
+        || precision > kMaxDeltaPrecision)
+        error = "«--precision» espera un número entero de 0 a " + std::to_string(kMaxDeltaPrecision)
+            + ", no «" + std::string(text) + "»";
+    else
+        options.precision = precision;
+    return true;
 }
 
 std::string checkReferenceOptions(const ReferenceOptions &options)

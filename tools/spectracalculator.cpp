@@ -8,6 +8,7 @@
 #include "tools/batchcalculator.h"
 #include "tools/historycommand.h"
 #include "tools/indicescalculator.h"
+#include "tools/options.h"
 #include "tools/referencecolumns.h"
 
 #include <charconv>
@@ -107,10 +108,7 @@ bool wantsSpectra(std::span<const std::string_view> arguments)
 
 std::string spectrumRow(std::string_view name, const colour::Coordenadas &coordenadas, int precision)
 {
-    std::string row(name);
-    for (char &c : row)
-        if (c == '\t' || c == '\n' || c == '\r')
-            c = ' ';
+    std::string row = outputText(name);
     const auto values = colour::enOrdenDeColumnas(coordenadas);
     char cell[colour::kCellTextCapacity + 320];
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -138,11 +136,6 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             options.files.emplace_back(argument);
             continue;
         }
-        const auto value = [&]() -> std::optional<std::string_view> {
-            if (i + 1 >= arguments.size())
-                return std::nullopt;
-            return arguments[++i];
-        };
         if (argument == "--reference" || argument.starts_with("--reference=")) {
             // The absorbance lines' option, read by its own rule; here
             // --precision stays the decimals of every value, ΔE included.
@@ -168,18 +161,19 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             absorbance = true;
         else if (argument == "--transmittance")
             transmittance = true;
-        else if (argument == "--path" || argument == "--reference-path") {
-            const auto text = value();
+        else if (argument == "--path" || argument.starts_with("--path=") || argument == "--reference-path"
+                 || argument.starts_with("--reference-path=")) {
+            const std::string_view name = argument.starts_with("--path") ? "--path" : "--reference-path";
+            const auto text = takeOption(arguments, i, name).value;
             if (!text)
-                return usage(err, "falta el valor de " + std::string(argument));
+                return usage(err, "falta el valor de " + std::string(name));
             try {
-                (argument == "--path" ? options.path : options.referencePath) = spectra::parsePath(*text);
+                (name == "--path" ? options.path : options.referencePath) = spectra::parsePath(*text);
             } catch (const platform::Error &error) {
-                return usage(err, std::string(argument) + ": " + error.text());
+                return usage(err, std::string(name) + ": " + error.text());
             }
-        } else if (argument == "--precision") {
-            const auto text = value();
-            const auto precision = text ? parsePrecision(*text) : std::nullopt;
+        } else if (const TakenOption taken = takeOption(arguments, i, "--precision"); taken.matched) {
+            const auto precision = taken.value ? parsePrecision(*taken.value) : std::nullopt;
             if (!precision)
                 return usage(err, "--precision espera un número entero de 0 a 17");
             options.precision = *precision;
@@ -232,7 +226,7 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             }
         } catch (const platform::Error &error) {
             std::fflush(out);
-            std::fprintf(err, "%s: %s\n", kProgram, error.what());
+            std::fprintf(err, "%s: %s\n", kProgram, outputText(error.what()).c_str());
             refused = true;
             continue;
         }
