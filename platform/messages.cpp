@@ -47,6 +47,10 @@ QStringList QtMessages::askFiles(QWidget *parent, const FileDialogSettings &sett
     dialog.setDefaultSuffix(settings.defaultSuffix);
     if (!settings.fileName.isEmpty())
         dialog.selectFile(settings.fileName);
+    if (settings.size.isValid()) {
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.resize(settings.size);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     if (settings.chosenFilter)
