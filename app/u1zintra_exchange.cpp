@@ -105,6 +105,16 @@ QString stoppedAt(long long line, const QString &why, int kept)
 // wide).
 constexpr int kPictureScale = 12;
 
+// A picture as the PDF keeps it: enlarged without smoothing, so that a
+// viewer scaling it further keeps its edges (and stored losslessly: see the
+// render hint where it is drawn).
+constexpr int kPictureStoredScale = 4;
+QImage sharpPicture(const QImage &picture)
+{
+    return picture.scaled(picture.size() * kPictureStoredScale, Qt::IgnoreAspectRatio,
+                          Qt::FastTransformation);
+}
+
 } // namespace
 
 void TForm1::CopiarSeleccion()
@@ -280,8 +290,12 @@ void TForm1::EscribirInformePdf(const QString &path)
             top = 0;
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QRect(QPoint(left, top) + planeAt, plane.size() * kPictureScale), plane);
-        painter.drawImage(QRect(QPoint(left, top) + scaleAt, scale.size() * kPictureScale), scale);
+        // Without it the PDF writer stores a picture as a JPEG, blurring its lines.
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        painter.drawImage(QRect(QPoint(left, top) + planeAt, plane.size() * kPictureScale),
+                          sharpPicture(plane));
+        painter.drawImage(QRect(QPoint(left, top) + scaleAt, scale.size() * kPictureScale),
+                          sharpPicture(scale));
         top += picturesHeight + gap;
 
         // Each filled row's colour, with its number and label, in three columns.
