@@ -175,6 +175,8 @@ ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m
     m_statistics->setHorizontalHeaderLabels(headings);
     m_statistics->verticalHeader()->setDefaultSectionSize(20);
     m_statistics->horizontalHeader()->setDefaultSectionSize(72);
+    m_statistics->horizontalHeader()->setMinimumSectionSize(48);
+    m_statistics->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_statistics->setFixedHeight(3 * 20 + m_statistics->horizontalHeader()->sizeHint().height() + 4);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 8; ++c) {

@@ -53,6 +53,10 @@ public:
             rest->setName(content.legendRest);
             rest->setPen(Qt::NoPen);
             add(rest, x, y, true);
+            for (QLegendMarker *legend : plot->legend()->markers(rest)) {
+                legend->setBrush(Qt::NoBrush);
+                legend->setPen(Qt::NoPen);
+            }
         }
         for (const double nm : content.markedWavelengths) {
             auto *marker = new QLineSeries;

@@ -215,6 +215,7 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     for (QPushButton *button : {Importar, Quitar, Anadir, Cerrar})
         button->setAutoDefault(false);
 
+    // Two rows of controls, so that the window fits beside the main one.
     auto *top = new QHBoxLayout;
     top->addWidget(espesorLabel);
     top->addWidget(EspesorMedido);
@@ -224,12 +225,13 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     top->addSpacing(12);
     top->addWidget(Importar);
     top->addWidget(Quitar);
-    top->addSpacing(12);
-    top->addWidget(referenciaLabel);
-    top->addWidget(ReferenciaSeleccion);
     top->addStretch();
-    top->addWidget(Anadir);
-    top->addWidget(Cerrar);
+    auto *second = new QHBoxLayout;
+    second->addWidget(referenciaLabel);
+    second->addWidget(ReferenciaSeleccion);
+    second->addStretch();
+    second->addWidget(Anadir);
+    second->addWidget(Cerrar);
 
     m_model = new SpectraModel(*this);
     Tabla = new QTableView(this);
@@ -241,6 +243,7 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     Tabla->verticalHeader()->setVisible(false);
     // Every row as high as the first: no row is measured by its contents.
     Tabla->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Tabla->verticalHeader()->setDefaultSectionSize(Tabla->fontMetrics().height() + 6);
     Tabla->setIconSize(QSize(30, 14));
     Tabla->setItemDelegateForColumn(Referencia, new ReferenceDelegate(Tabla));
     Tabla->setColumnWidth(Nombre, 130);
@@ -263,6 +266,7 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addLayout(second);
     layout->addWidget(splitter, 1);
 
     setTabOrder(EspesorMedido, Valores);
@@ -322,7 +326,7 @@ void SpectraWindow::ImportarClick()
         settings.filter = QStringLiteral(
             "Espectros (*.csv *.txt *.tsv *.dat *.sp *.ti3 *.it8 *.cgats);;Todos los archivos (*)");
         settings.multipleFiles = true;
-        settings.fileName = app::lastFolder(QStringLiteral("espectros")) + QLatin1Char('/');
+        settings.folder = app::lastFolder(QStringLiteral("espectros"));
         settings.size = app::kFileDialogSize;
         const QStringList files = m_messages.askFiles(this, settings);
         if (files.isEmpty())

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -78,17 +79,21 @@ void placeToolWindow(QWidget &window, const QWidget &main)
     }
     const QScreen *screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
     const QRect free = screen ? screen->availableGeometry() : QRect(besideContent, window.size());
+    // As wide as the room beside the content allows, but never so narrow
+    // that its tables scroll sideways: then it stands as far right as it can.
     QSize size = window.size().boundedTo(free.size());
+    const int room = free.right() + 1 - besideContent.x();
+    constexpr int kNarrowest = 600; // a table of figures still readable
+    const int narrowest = std::max(kNarrowest, window.minimumSizeHint().width());
+    size.setWidth(std::min(std::max(std::min(size.width(), room), narrowest), free.width()));
     QPoint at = besideContent;
-    // Narrower when the room beside the content allows a usable window,
-    // else as far right as the screen lets it stand.
-    const int room = free.right() + 1 - at.x();
-    if (room >= window.minimumSizeHint().width() && room >= 480)
-        size.setWidth(std::min(size.width(), room));
     at.setX(std::clamp(at.x(), free.left(), free.right() + 1 - size.width()));
     at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() + 1 - size.height())));
     window.resize(size);
     window.move(at);
+    // Kept above the main window by the window manager, as a dialog is.
+    if (window.windowHandle() && main.windowHandle())
+        window.windowHandle()->setTransientParent(main.windowHandle());
 }
 
 void rememberToolWindow(const QWidget &window)
@@ -100,11 +105,6 @@ QString lastFolder(const QString &command)
 {
     const QString folder = settings().value(QStringLiteral("carpetas/") + command).toString();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
-}
-
-QString inLastFolder(const QString &command, const QString &fileName)
-{
-    return QDir(lastFolder(command)).filePath(QFileInfo(fileName).fileName());
 }
 
 void rememberFolder(const QString &command, const QString &chosenFile)

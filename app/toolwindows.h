@@ -22,13 +22,12 @@ void rememberToolWindow(const QWidget &window);
 void closeOnEscape(QWidget &window);
 
 // The folder a command's file dialog last chose a file in (the user's
-// home folder the first time), and a name proposed in it.
+// home folder the first time).
 QString lastFolder(const QString &command);
-QString inLastFolder(const QString &command, const QString &fileName);
 void rememberFolder(const QString &command, const QString &chosenFile);
 
 // The size the file dialogs of these commands open at: wide enough for the
 // name, size, type and date columns.
-inline constexpr QSize kFileDialogSize {820, 500};
+inline constexpr QSize kFileDialogSize {900, 520};
 
 } // namespace app

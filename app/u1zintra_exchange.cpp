@@ -144,7 +144,7 @@ void TForm1::Importarmediciones1Click()
         platform::FileDialogSettings settings;
         settings.title = QStringLiteral("Importar mediciones");
         settings.filter = QStringLiteral("Mediciones (*.txt *.csv *.tsv);;Todos los archivos (*)");
-        settings.fileName = app::lastFolder(QStringLiteral("mediciones")) + QLatin1Char('/');
+        settings.folder = app::lastFolder(QStringLiteral("mediciones"));
         settings.size = app::kFileDialogSize;
         const QStringList chosen = m_messages.askFiles(this, settings);
         if (chosen.isEmpty())
@@ -228,8 +228,8 @@ void TForm1::ExportarCSV1Click()
         settings.save = true;
         settings.title = QStringLiteral("Exportar a CSV");
         settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
-        settings.fileName = app::inLastFolder(
-            QStringLiteral("csv"), QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".csv"));
+        settings.folder = app::lastFolder(QStringLiteral("csv"));
+        settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".csv");
         settings.defaultSuffix = QStringLiteral("csv");
         settings.size = app::kFileDialogSize;
         QString filter;
@@ -340,8 +340,8 @@ void TForm1::ExportarPDF1Click()
         settings.save = true;
         settings.title = QStringLiteral("Exportar informe PDF");
         settings.filter = QStringLiteral("PDF (*.pdf)");
-        settings.fileName = app::inLastFolder(
-            QStringLiteral("pdf"), QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".pdf"));
+        settings.folder = app::lastFolder(QStringLiteral("pdf"));
+        settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".pdf");
         settings.defaultSuffix = QStringLiteral("pdf");
         settings.size = app::kFileDialogSize;
         const QStringList chosen = m_messages.askFiles(this, settings);

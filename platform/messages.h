@@ -33,6 +33,7 @@ struct FileDialogSettings
     QString *chosenFilter = nullptr;
     // When set, the dialog opens at this size with its columns shown.
     QSize size;
+    QString folder; // when set, the folder the dialog opens in (a bare fileName is proposed in it)
 };
 
 // What a choice from a list is asked to show: a table of rows, one row

@@ -375,7 +375,7 @@ void TestExchangeWindow::csvIsReadBackAsNumbersBySpreadsheet()
     QCOMPARE(m_form->StatusBar1->currentMessage(), QStringLiteral("Exportado: tabla.csv"));
     // The next export proposes the same folder.
     m_form->ExportarCSV1->trigger();
-    QCOMPARE(QFileInfo(m_messages->fileDialogs.last().fileName).absolutePath(), m_dir.path());
+    QCOMPARE(m_messages->fileDialogs.last().folder, m_dir.path());
 
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         QSKIP("LibreOffice (soffice) is not installed");
