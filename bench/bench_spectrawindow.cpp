@@ -89,7 +89,8 @@ QString exportFile(int samples)
     }
     const QString path = folder.filePath(QStringLiteral("dia-%1.txt").arg(samples));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(text.data(), qint64(text.size())) != qint64(text.size()))
         qFatal("cannot write %s", qPrintable(path));
     made[samples] = path;
     return path;

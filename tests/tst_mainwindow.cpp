@@ -25,9 +25,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTextDocument>
 
@@ -461,7 +461,8 @@ void TestMainWindow::f6MovesIntoTheTableAndBack()
     QVERIFY(grid->selectCell(3, 2));
     // From any box, F6 goes to the table on its current cell, where the
     // table's own keys work; F6 again goes back to the name box.
-    for (QWidget *from : {static_cast<QWidget *>(m_form->PrimLong), static_cast<QWidget *>(m_form->Guardar)}) {
+    for (QWidget *from :
+         {static_cast<QWidget *>(m_form->PrimLong), static_cast<QWidget *>(m_form->Guardar)}) {
         from->setFocus();
         QTest::keyClick(from, Qt::Key_F6);
         QCOMPARE(QApplication::focusWidget(), grid);

@@ -28,7 +28,8 @@ void tst_PlotAxis::roundTicks_data()
     QTest::addColumn<double>("step");
     QTest::addColumn<int>("intervals");
     QTest::addColumn<int>("decimals");
-    QTest::newRow("visible range in 20 nm steps") << 380.0 << 780.0 << 20 << 380.0 << 780.0 << 20.0 << 20 << 0;
+    QTest::newRow("visible range in 20 nm steps")
+        << 380.0 << 780.0 << 20 << 380.0 << 780.0 << 20.0 << 20 << 0;
     QTest::newRow("visible range in at most 10") << 380.0 << 780.0 << 10 << 350.0 << 800.0 << 50.0 << 9 << 0;
     QTest::newRow("absorbance rounded up to a tick") << 0.0 << 1.37 << 10 << 0.0 << 1.4 << 0.2 << 7 << 1;
     QTest::newRow("a pale wine") << 0.0 << 0.105 << 10 << 0.0 << 0.12 << 0.02 << 6 << 2;

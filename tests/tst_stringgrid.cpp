@@ -5,9 +5,9 @@
 #include "platform/stringgrid.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
 
