@@ -131,6 +131,7 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     QCOMPARE(m_messages->fileDialogs.size(), 1);
     QCOMPARE(m_messages->fileDialogs[0].title, QString("Importar espectros"));
     QVERIFY(m_messages->fileDialogs[0].multipleFiles);
+    QVERIFY(m_messages->fileDialogs[0].size.width() >= 800); // wide enough for its columns
     QCOMPARE(m_messages->errors(),
              QStringList {QString("«%1», línea 26: «x0,38» no es un número").arg(file("roto.csv"))});
     QCOMPARE(window->Tabla->model()->rowCount(), 2);
@@ -152,6 +153,7 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     m_messages->clear();
     importFiles({"carpeta"});
     QCOMPARE(m_messages->errors(), QStringList {QString("«%1» es una carpeta").arg(file("carpeta"))});
+    QCOMPARE(m_messages->fileDialogs[0].folder, m_dir.path()); // where the last import chose its file
     window->EspesorMedido->setText("0");
     m_messages->clear();
     importFiles({"dos.csv"});
