@@ -1,5 +1,6 @@
 #include "app/comparisonwindow.h"
 
+#include "app/toolwindows.h"
 #include "app/u1zintra.h"
 #include "colour/resultstable.h"
 #include "compare/comparisonmodel.h"
@@ -11,15 +12,18 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +70,8 @@ private:
 
 constexpr const char *kStatisticColumns[8] = {"X", "Y", "Z", "L*", "C*", "h*", "a*", "b*"};
 constexpr int kStatisticDecimals = 3;
+// The first five columns (X, Y, Z, L*, C*) have a coefficient of variation.
+constexpr int kColumnsWithCv = 5;
 
 } // namespace
 
@@ -85,6 +91,40 @@ QList<int> selectedSampleRows(const platform::StringGrid &grid, std::int32_t fil
     for (int row = 1; row <= last; ++row)
         rows.append(row);
     return rows;
+}
+
+QList<int> chosenSampleRows(const QList<int> &chosen, int lastSampleRow)
+{
+    QList<int> rows;
+    if (chosen.size() > 1) {
+        for (int row : chosen)
+            if (row >= 1 && row <= lastSampleRow)
+                rows.append(row);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    for (int row = 1; row <= lastSampleRow; ++row)
+        rows.append(row);
+    return rows;
+}
+
+QString rowRanges(const QList<int> &rows)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        if (j - i >= 2)
+            parts << QStringLiteral("%1 a %2").arg(rows[i]).arg(rows[j]);
+        else
+            for (qsizetype k = i; k <= j; ++k)
+                parts << QString::number(rows[k]);
+        i = j + 1;
+    }
+    if (parts.size() < 2)
+        return parts.join(QString());
+    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + parts.last();
 }
 
 ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m_main(main)
@@ -123,6 +163,7 @@ ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m
     samplesLabel->setBuddy(m_samples);
 
     auto *statisticsLabel = new QLabel(QStringLiteral("&Estadística de las filas seleccionadas:"), this);
+    m_statisticsLabel = statisticsLabel;
     m_statistics = new QTableWidget(3, 8, this);
     m_statistics->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_statistics->setTabKeyNavigation(false);
@@ -134,6 +175,8 @@ ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m
     m_statistics->setHorizontalHeaderLabels(headings);
     m_statistics->verticalHeader()->setDefaultSectionSize(20);
     m_statistics->horizontalHeader()->setDefaultSectionSize(72);
+    m_statistics->horizontalHeader()->setMinimumSectionSize(48);
+    m_statistics->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_statistics->setFixedHeight(3 * 20 + m_statistics->horizontalHeader()->sizeHint().height() + 4);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 8; ++c) {
@@ -141,6 +184,15 @@ ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_statistics->setItem(r, c, item);
         }
+    for (int c = kColumnsWithCv; c < 8; ++c) {
+        m_statistics->item(2, c)->setText(QStringLiteral("—"));
+        m_statistics->item(2, c)->setToolTip(
+            c == kColumnsWithCv
+                ? QStringLiteral("h* es un ángulo: su coeficiente de variación no tiene sentido")
+                : QStringLiteral("%1 tiene signo y puede valer 0: su coeficiente de variación "
+                                 "no tiene sentido")
+                      .arg(QString::fromUtf8(kStatisticColumns[c])));
+    }
     statisticsLabel->setBuddy(m_statistics);
     m_summary = new QLabel(this);
     m_summary->setWordWrap(true);
@@ -181,19 +233,40 @@ ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m
     });
     connect(m_tolerance, &QLineEdit::textChanged, this, &ComparisonWindow::recomputeComparison);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    // Esc closes the window as it closes a dialog.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    app::closeOnEscape(*this);
     connect(&m_main, &TForm1::tableChanged, this, &ComparisonWindow::refresh);
     connect(m_main.Resultados1, &platform::StringGrid::selectionChanged, this, [this] {
+        m_ownSelection = false;
         if (isVisible())
             recomputeStatistics();
         else
             m_stale = true;
     });
+    connect(m_samples->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_ownSelection = true;
+        recomputeStatistics();
+    });
+}
+
+ComparisonWindow::~ComparisonWindow()
+{
+    if (m_placed && isVisible())
+        app::rememberToolWindow(*this);
+}
+
+void ComparisonWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_placed && !event->spontaneous())
+        app::rememberToolWindow(*this);
 }
 
 void ComparisonWindow::showEvent(QShowEvent *event)
 {
+    if (!m_placed) {
+        m_placed = true;
+        app::placeToolWindow(*this, m_main);
+    }
     QWidget::showEvent(event);
     if (m_stale)
         refresh();
@@ -245,14 +318,30 @@ void ComparisonWindow::recomputeComparison()
 
 void ComparisonWindow::recomputeStatistics()
 {
-    const QList<int> rows = selectedSampleRows(*m_main.Resultados1, m_main.filaActual());
+    QList<int> rows;
+    if (m_ownSelection) {
+        const compare::Comparison &comparison = m_model->comparison();
+        QList<int> chosen;
+        for (const QModelIndex &index : m_samples->selectionModel()->selectedRows())
+            if (std::size_t(index.row()) < comparison.rows.size())
+                chosen.append(comparison.rows[std::size_t(index.row())].row);
+        rows = chosenSampleRows(chosen,
+                                colour::lastSampleRow(m_main.Resultados1->cells(), m_main.filaActual()));
+    } else {
+        rows = selectedSampleRows(*m_main.Resultados1, m_main.filaActual());
+    }
+    m_statisticsLabel->setText(rows.isEmpty() ? QStringLiteral("&Estadística de las filas:")
+                                   : rows.size() == 1
+                                   ? QStringLiteral("&Estadística de la fila %1:").arg(rows.first())
+                                   : QStringLiteral("&Estadística de las filas %1:").arg(rowRanges(rows)));
     const compare::RowsStatistics s = compare::statisticsOfRows(
         m_main.Resultados1->cells(), std::span<const int>(rows.data(), rows.size()));
     for (int c = 0; c < 8; ++c) {
         const compare::ColumnStatistics &column = s.statistics.columns[static_cast<std::size_t>(c)];
         m_statistics->item(0, c)->setText(compare::formatStatistic(column.mean, kStatisticDecimals));
         m_statistics->item(1, c)->setText(compare::formatStatistic(column.sd, kStatisticDecimals));
-        m_statistics->item(2, c)->setText(compare::formatStatistic(column.cv, 2));
+        if (c < kColumnsWithCv)
+            m_statistics->item(2, c)->setText(compare::formatStatistic(column.cv, 2));
     }
     QString summary = QStringLiteral("n = %1; ΔE00 medio al color medio: %2")
                           .arg(s.statistics.n)

@@ -2,7 +2,10 @@
 // "Comparación de color": every sample of the results table compared with a
 // reference row (its swatch beside the reference's, ΔL*, Δa*, Δb*, ΔC*, ΔH*,
 // ΔE*ab, ΔE00 and a verdict against a tolerance in ΔE00), and the replicate
-// statistics of the rows selected in the main table. Non-modal; the main
+// statistics of the rows selected in the main table or in the window's own
+// table, whichever was selected last; the label above them names the rows.
+// The coefficient of variation is shown for X, Y, Z, L* and C* only: for a
+// hue angle or a signed a* or b* near 0 it means nothing. Non-modal; the main
 // window makes it on first use and keeps it (a child of the main window).
 // It follows the table: it recomputes on the main window's tableChanged()
 // and when the main table's selection moves, and while it is hidden it
@@ -36,12 +39,19 @@ class StringGrid;
 // selected in the main table when it spans two rows or more, else every
 // sample row.
 QList<int> selectedSampleRows(const platform::StringGrid &grid, std::int32_t filaActual);
+// The same rule for rows chosen elsewhere (the comparison's own table): the
+// chosen sample rows when there are two or more, else every sample row.
+QList<int> chosenSampleRows(const QList<int> &chosen, int lastSampleRow);
+// Rows 1 to n (ascending) as the statistics' label names them: "2 a 4",
+// "1, 3 y 5", "1 a 3, 5 y 7 a 9".
+QString rowRanges(const QList<int> &rows);
 
 class ComparisonWindow : public QWidget
 {
     Q_OBJECT
 public:
     explicit ComparisonWindow(TForm1 &main);
+    ~ComparisonWindow() override;
 
     // Reads the table again (the window does it by itself on every change).
     void refresh();
@@ -52,10 +62,12 @@ public:
     QTableWidget *statistics() const { return m_statistics; }
     QLabel *status() const { return m_status; }
     QLabel *statisticsSummary() const { return m_summary; }
+    QLabel *statisticsLabel() const { return m_statisticsLabel; }
     compare::ComparisonModel *model() const { return m_model; }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void fillReferences();
@@ -69,8 +81,11 @@ private:
     QTableView *m_samples = nullptr;
     QTableWidget *m_statistics = nullptr;
     QLabel *m_summary = nullptr;
+    QLabel *m_statisticsLabel = nullptr;
     QPushButton *m_close = nullptr;
     compare::ComparisonModel *m_model = nullptr;
     int m_referenceRow = 1; // kept across changes of the table
     bool m_stale = true; // changed while hidden
+    bool m_ownSelection = false; // the statistics follow this window's table
+    bool m_placed = false;
 };

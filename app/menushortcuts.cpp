@@ -1,6 +1,8 @@
 #include "app/menushortcuts.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
+#include <QWidget>
 
 namespace app {
 
@@ -16,6 +18,18 @@ bool MenuShortcuts::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void addTableFocusKey(QWidget &window, QWidget &table, QWidget &tableEditor, QWidget &nameBox)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F6), &window);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, &window, [&table, &tableEditor, &nameBox] {
+        if (table.hasFocus() || tableEditor.hasFocus())
+            nameBox.setFocus(Qt::ShortcutFocusReason);
+        else
+            table.setFocus(Qt::ShortcutFocusReason);
+    });
 }
 
 } // namespace app

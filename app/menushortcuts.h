@@ -9,6 +9,8 @@
 #include <QList>
 #include <QObject>
 
+class QWidget;
+
 namespace app {
 
 class MenuShortcuts : public QObject
@@ -24,5 +26,10 @@ protected:
 private:
     QList<QKeySequence> m_shortcuts;
 };
+
+// F6 moves the focus from anywhere in the window into the results table, on
+// its current cell, and from the table (or its cell editor) back to the name
+// box. The table stays out of the Tab order; this is the keyboard's way in.
+void addTableFocusKey(QWidget &window, QWidget &table, QWidget &tableEditor, QWidget &nameBox);
 
 } // namespace app

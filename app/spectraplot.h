@@ -5,6 +5,7 @@
 // lives in a module of its own (spectraplotmodule.cpp), installed beside the
 // program's libraries and loaded the first time the window is made.
 
+#include <QColor>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -18,15 +19,29 @@ struct PlotCurve
 {
     QString name;
     QList<QPointF> points;
+    QColor colour;
+    Qt::PenStyle line = Qt::SolidLine;
+    bool inLegend = true;
+};
+
+// An axis from first to last with intervals + 1 round ticks, labelled with
+// `decimals` decimals (diagram/plotaxis.h decides them).
+struct PlotAxis
+{
+    double first = 0;
+    double last = 1;
+    int intervals = 1;
+    int decimals = 0;
 };
 
 struct PlotContent
 {
+    QString title;
     QList<PlotCurve> curves; // in the legend, in this order
-    double firstWavelength = 0; // the x axis, nm
-    double lastWavelength = 0;
-    double top = 0; // the y axis runs from 0 to here
-    QList<double> markedWavelengths; // dashed grey lines, not in the legend
+    QString legendRest; // the legend's last entry when it leaves curves out: "y 12 más"
+    PlotAxis x; // nm
+    PlotAxis y; // absorbance
+    QList<double> markedWavelengths; // dashed grey lines labelled "450 nm", not in the legend
 };
 
 class SpectraPlot

@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QScatterSeries>
 #include <QValueAxis>
 
 namespace {
@@ -17,7 +18,6 @@ class ChartsPlot : public QChartView, public app::SpectraPlot
 public:
     explicit ChartsPlot(QWidget *parent) : QChartView(new QChart, parent)
     {
-        chart()->setTitle(QStringLiteral("Espectros seleccionados"));
         chart()->legend()->setAlignment(Qt::AlignRight);
         setRenderHint(QPainter::Antialiasing);
     }
@@ -27,18 +27,14 @@ public:
     void show(const app::PlotContent &content) override
     {
         QChart *plot = chart();
+        plot->setTitle(content.title);
         plot->removeAllSeries();
         for (QAbstractAxis *axis : plot->axes()) {
             plot->removeAxis(axis); // the chart gives it back to us
             delete axis;
         }
-        auto *x = new QValueAxis;
-        x->setRange(content.firstWavelength, content.lastWavelength);
-        x->setTickCount(9);
-        x->setLabelFormat(QStringLiteral("%d"));
-        x->setTitleText(QStringLiteral("Longitud de onda (nm)"));
-        auto *y = new QValueAxis;
-        y->setTitleText(QStringLiteral("Absorbancia"));
+        auto *x = axis(content.x, QStringLiteral("Longitud de onda (nm)"));
+        auto *y = axis(content.y, QStringLiteral("Absorbancia"));
         plot->addAxis(x, Qt::AlignBottom);
         plot->addAxis(y, Qt::AlignLeft);
 
@@ -46,25 +42,63 @@ public:
             auto *series = new QLineSeries;
             series->setName(curve.name);
             series->append(curve.points);
-            plot->addSeries(series);
-            series->attachAxis(x);
-            series->attachAxis(y);
+            QPen pen(curve.colour, 1.5);
+            pen.setStyle(curve.line);
+            series->setPen(pen);
+            add(series, x, y, curve.inLegend);
         }
-        y->setRange(0, content.top);
+        if (!content.legendRest.isEmpty()) {
+            // An empty series whose only trace is its legend entry.
+            auto *rest = new QLineSeries;
+            rest->setName(content.legendRest);
+            rest->setPen(Qt::NoPen);
+            add(rest, x, y, true);
+            for (QLegendMarker *legend : plot->legend()->markers(rest)) {
+                legend->setBrush(Qt::NoBrush);
+                legend->setPen(Qt::NoPen);
+            }
+        }
         for (const double nm : content.markedWavelengths) {
             auto *marker = new QLineSeries;
-            marker->setName(QStringLiteral("%1 nm").arg(nm));
-            marker->append(nm, 0);
-            marker->append(nm, content.top);
+            marker->append(nm, content.y.first);
+            marker->append(nm, content.y.last);
             QPen pen(Qt::gray);
             pen.setStyle(Qt::DashLine);
             marker->setPen(pen);
-            plot->addSeries(marker);
-            marker->attachAxis(x);
-            marker->attachAxis(y);
-            for (QLegendMarker *legend : plot->legend()->markers(marker))
-                legend->setVisible(false);
+            add(marker, x, y, false);
+            // The label at the top of the line, on a point drawn without a mark.
+            auto *label = new QScatterSeries;
+            label->append(nm, content.y.last);
+            label->setMarkerSize(0);
+            label->setPen(Qt::NoPen);
+            label->setBrush(Qt::NoBrush);
+            label->setPointLabelsFormat(QStringLiteral("@xPoint nm"));
+            label->setPointLabelsColor(Qt::darkGray);
+            label->setPointLabelsClipping(false);
+            label->setPointLabelsVisible(true);
+            add(label, x, y, false);
         }
+    }
+
+private:
+    static QValueAxis *axis(const app::PlotAxis &ticks, const QString &title)
+    {
+        auto *axis = new QValueAxis;
+        axis->setRange(ticks.first, ticks.last);
+        axis->setTickCount(ticks.intervals + 1);
+        axis->setLabelFormat(QStringLiteral("%.%1f").arg(ticks.decimals));
+        axis->setTitleText(title);
+        return axis;
+    }
+
+    void add(QAbstractSeries *series, QAbstractAxis *x, QAbstractAxis *y, bool inLegend)
+    {
+        chart()->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+        if (!inLegend)
+            for (QLegendMarker *legend : chart()->legend()->markers(series))
+                legend->setVisible(false);
     }
 };
 

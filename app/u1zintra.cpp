@@ -280,6 +280,7 @@ void TForm1::buildMenus()
     for (QLineEdit *entry : {NomMuestra, Espesor, PrimLong, SegLong, TercLong, CuartLong})
         entry->installEventFilter(priority);
     Resultados1->editor()->installEventFilter(priority);
+    app::addTableFocusKey(*this, *Resultados1, *Resultados1->editor(), *NomMuestra);
 }
 
 void TForm1::buildPopupMenu()

@@ -209,12 +209,20 @@ public:
     void DibujarPlanoAB();
     void DibujarEscalaL();
     void DibujarMarca(int n, double a, double b, double L);
-    // Samples from the Espectros window, written as Calculate writes a row:
-    // label (the name, numbered like NomMuestra), the eight cells, the
-    // marker, the advance with its 50-sample message. After the 50th row the
-    // rest are left out (rather than each overwriting row 50) and a message
-    // says how many. Emits tableChanged() once. Returns the rows written.
-    int AnadirMuestrasEspectro(const QList<QPair<QString, colour::Coordenadas>> &muestras);
+    // Several computed samples into the table (the Espectros window, the
+    // history), each written as Calculate writes a row: label (the name,
+    // numbered like NomMuestra), the eight cells, the marker, the advance.
+    // After the 50th row the rest are left out (rather than each overwriting
+    // row 50; a table already full takes one into row 50, as Calculate
+    // would). Reported once by InformarFilasAnadidas. Emits tableChanged()
+    // once. Returns the rows written.
+    int AnadirMuestras(const QList<QPair<QString, colour::Coordenadas>> &muestras);
+    // The one report of a multi-row add: the status bar names the rows
+    // written ("3 muestras añadidas a las filas 14–16") and the table
+    // scrolls to them; when the table filled up, one message says how many
+    // samples went in and how many did not, in place of Calculate's
+    // "Numero máximo de muestras = 50".
+    void InformarFilasAnadidas(int written, int firstRow, qsizetype left);
     // The Espectros and comparison windows, each made on first use.
     SpectraWindow *spectraWindow() const { return m_spectra; }
     ComparisonWindow *comparisonWindow() const { return m_comparison; }
@@ -286,6 +294,8 @@ private:
     std::int32_t FilaActual = 1;
     std::int32_t NumOrden = 0;
     std::int32_t EspesorRef = 0;
+    // A multi-row add is under way: its report replaces the 50-sample message.
+    bool m_severalRows = false;
 
     platform::Messages &m_messages;
     TForm2 *m_about = nullptr;

@@ -105,7 +105,8 @@ void TForm1::AvanzarFila()
     }
     if (FilaActual >= colour::kMaxSamples + 1) {
         FilaActual = colour::kMaxSamples;
-        m_messages.showMessage(this, QStringLiteral("Numero máximo de muestras = 50"));
+        if (!m_severalRows)
+            m_messages.showMessage(this, QStringLiteral("Numero máximo de muestras = 50"));
     }
     if (FilaActual > colour::kStartRowCount && FilaActual <= colour::kMaxSamples + 1)
         Resultados1->setRowCount(platform::checkedAdd(Resultados1->rowCount(), 1));

@@ -2,6 +2,7 @@
 // file and to a PDF report, and measurements in from the clipboard or a
 // file through the Calculate command's own path.
 
+#include "app/toolwindows.h"
 #include "app/u1zintra.h"
 #include "colour/measurement.h"
 #include "colour/resultstable.h"
@@ -27,6 +28,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QScopeGuard>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <string>
@@ -66,10 +69,13 @@ QList<int> filledRows(const platform::StringGrid &grid)
     return rows;
 }
 
-// The heading row and every filled row, as shown.
+// The heading row (without its padding) and every filled row, as shown.
 exchange::Rows wholeTable(const platform::StringGrid &grid)
 {
     exchange::Rows rows {rowCells(grid, 0)};
+    // The headings' leading blanks only align them on the screen.
+    for (QString &heading : rows.first())
+        heading = heading.trimmed();
     for (int row : filledRows(grid))
         rows.append(rowCells(grid, row));
     return rows;
@@ -83,15 +89,31 @@ void putOnClipboard(const exchange::Rows &rows)
     QGuiApplication::clipboard()->setMimeData(data); // the clipboard owns it
 }
 
-QString stoppedAt(long long line, const QString &why)
+// The refusal, and what the lines before it left in the table.
+QString stoppedAt(long long line, const QString &why, int kept)
 {
-    return QStringLiteral("Importación detenida en la línea %1: %2").arg(line).arg(why);
+    QString text = QStringLiteral("Importación detenida en la línea %1: %2").arg(line).arg(why);
+    if (kept == 0)
+        return text + QStringLiteral(" No se añadió ninguna muestra.");
+    if (kept == 1)
+        return text + QStringLiteral(" Se añadió 1 muestra de las líneas anteriores.");
+    return text + QStringLiteral(" Se añadieron %1 muestras de las líneas anteriores.").arg(kept);
 }
 
 // The two pictures as the window shows them side by side, each screen pixel
 // a square of kPictureScale device pixels (at 1200 dpi, the plane is 77 mm
 // wide).
 constexpr int kPictureScale = 12;
+
+// A picture as the PDF keeps it: enlarged without smoothing, so that a
+// viewer scaling it further keeps its edges (and stored losslessly: see the
+// render hint where it is drawn).
+constexpr int kPictureStoredScale = 4;
+QImage sharpPicture(const QImage &picture)
+{
+    return picture.scaled(picture.size() * kPictureStoredScale, Qt::IgnoreAspectRatio,
+                          Qt::FastTransformation);
+}
 
 } // namespace
 
@@ -122,9 +144,12 @@ void TForm1::Importarmediciones1Click()
         platform::FileDialogSettings settings;
         settings.title = QStringLiteral("Importar mediciones");
         settings.filter = QStringLiteral("Mediciones (*.txt *.csv *.tsv);;Todos los archivos (*)");
+        settings.folder = app::lastFolder(QStringLiteral("mediciones"));
+        settings.size = app::kFileDialogSize;
         const QStringList chosen = m_messages.askFiles(this, settings);
         if (chosen.isEmpty())
             return;
+        app::rememberFolder(QStringLiteral("mediciones"), chosen.first());
         QString notice;
         const QString text = exchange::readTextFile(chosen.first(), &notice);
         if (!notice.isEmpty())
@@ -135,7 +160,11 @@ void TForm1::Importarmediciones1Click()
 
 void TForm1::ImportarTexto(const QString &text)
 {
-    bool changed = false;
+    int written = 0;
+    const int firstRow = FilaActual;
+    qsizetype left = 0;
+    m_severalRows = true;
+    const auto reportOnce = qScopeGuard([this] { m_severalRows = false; });
     platform::guarded(m_messages, this, [&] {
         const QStringList lines = exchange::measurementLines(text);
         bool tableFull = false;
@@ -148,33 +177,33 @@ void TForm1::ImportarTexto(const QString &text)
                 continue;
             if (tableFull) {
                 // Past the 50th sample each line would overwrite row 50.
-                m_messages.showMessage(
-                    this,
-                    QStringLiteral("La tabla está llena: no se importaron las mediciones desde la línea %1.")
-                        .arg(number));
-                return;
+                ++left;
+                continue;
             }
             anySample = true;
             if (line.kind == exchange::MeasurementLine::Kind::Refused) {
-                m_messages.showMessage(this, stoppedAt(number, QString::fromStdString(line.problem) + '.'));
+                m_messages.showMessage(
+                    this, stoppedAt(number, QString::fromStdString(line.problem) + '.', written));
                 return;
             }
             const bool lastRow = FilaActual >= colour::kMaxSamples;
             bool rowWritten = false;
+            const auto count = qScopeGuard([&] { written += rowWritten ? 1 : 0; });
             try {
                 const std::optional<colour::Field> missing
                     = AgregarMuestra(QString::fromUtf8(line.name.data(), qsizetype(line.name.size())),
                                      line.texts, line.espesorRef, rowWritten);
-                changed = changed || rowWritten;
                 if (missing) {
                     m_messages.showMessage(
                         this,
-                        stoppedAt(number, QString::fromStdString(colour::missingFieldQuestion(*missing))));
+                        stoppedAt(number, QString::fromStdString(colour::missingFieldQuestion(*missing)),
+                                  written));
                     return;
                 }
             } catch (const platform::Error &error) {
-                changed = changed || rowWritten;
-                m_messages.showMessage(this, stoppedAt(number, QString::fromStdString(error.text()) + '.'));
+                m_messages.showMessage(this,
+                                       stoppedAt(number, QString::fromStdString(error.text()) + '.',
+                                                 written + (rowWritten ? 1 : 0)));
                 return;
             }
             tableFull = lastRow;
@@ -182,16 +211,14 @@ void TForm1::ImportarTexto(const QString &text)
         if (!anySample)
             m_messages.showMessage(this, QStringLiteral("No hay mediciones que importar."));
     });
-    if (changed)
+    if (written > 0)
         emit tableChanged();
+    InformarFilasAnadidas(written, firstRow, left);
 }
 
 void TForm1::EscribirCsv(const QString &path, bool semicolon)
 {
-    exchange::Rows rows = wholeTable(*Resultados1);
-    // The headings' leading blanks only align them on the screen.
-    for (QString &heading : rows.first())
-        heading = heading.trimmed();
+    const exchange::Rows rows = wholeTable(*Resultados1);
     const auto style
         = semicolon ? exchange::CsvStyle::SemicolonDecimalComma : exchange::CsvStyle::CommaDecimalPoint;
     exchange::writeFileAtomically(path, exchange::toCsv(rows, style));
@@ -204,14 +231,18 @@ void TForm1::ExportarCSV1Click()
         settings.save = true;
         settings.title = QStringLiteral("Exportar a CSV");
         settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
+        settings.folder = app::lastFolder(QStringLiteral("csv"));
         settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".csv");
         settings.defaultSuffix = QStringLiteral("csv");
+        settings.size = app::kFileDialogSize;
         QString filter;
         settings.chosenFilter = &filter;
         const QStringList chosen = m_messages.askFiles(this, settings);
         if (chosen.isEmpty())
             return;
         EscribirCsv(chosen.first(), filter != kCsvComma);
+        app::rememberFolder(QStringLiteral("csv"), chosen.first());
+        StatusBar1->showMessage(QStringLiteral("Exportado: %1").arg(QFileInfo(chosen.first()).fileName()));
     });
 }
 
@@ -285,8 +316,12 @@ void TForm1::EscribirInformePdf(const QString &path)
             top = 0;
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QRect(QPoint(left, top) + planeAt, plane.size() * kPictureScale), plane);
-        painter.drawImage(QRect(QPoint(left, top) + scaleAt, scale.size() * kPictureScale), scale);
+        // Without it the PDF writer stores a picture as a JPEG, blurring its lines.
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        painter.drawImage(QRect(QPoint(left, top) + planeAt, plane.size() * kPictureScale),
+                          sharpPicture(plane));
+        painter.drawImage(QRect(QPoint(left, top) + scaleAt, scale.size() * kPictureScale),
+                          sharpPicture(scale));
         top += picturesHeight + gap;
 
         // Each filled row's colour, with its number and label, in three columns.
@@ -331,10 +366,15 @@ void TForm1::ExportarPDF1Click()
         settings.save = true;
         settings.title = QStringLiteral("Exportar informe PDF");
         settings.filter = QStringLiteral("PDF (*.pdf)");
+        settings.folder = app::lastFolder(QStringLiteral("pdf"));
         settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".pdf");
         settings.defaultSuffix = QStringLiteral("pdf");
+        settings.size = app::kFileDialogSize;
         const QStringList chosen = m_messages.askFiles(this, settings);
-        if (!chosen.isEmpty())
-            EscribirInformePdf(chosen.first());
+        if (chosen.isEmpty())
+            return;
+        EscribirInformePdf(chosen.first());
+        app::rememberFolder(QStringLiteral("pdf"), chosen.first());
+        StatusBar1->showMessage(QStringLiteral("Exportado: %1").arg(QFileInfo(chosen.first()).fileName()));
     });
 }

@@ -76,6 +76,8 @@ void TForm1::Borrartodo1Click()
         FilaActual = 1;
         NomMuestra->setFocus();
         Resultados1->setRowCount(colour::kStartRowCount);
+        // A new table starts at its first row, with no old selection.
+        Resultados1->resetSelection();
         FormCreate();
     });
     emit tableStarted();

@@ -23,6 +23,8 @@ public:
 };
 
 namespace app {
-// The help text, line by line: 63 lines, the last two empty.
+// The help text, line by line, the last two empty: the program's 61 lines
+// of topics, then one topic for the results table and one per command of
+// the Herramientas menu.
 QStringList helpLines();
 } // namespace app

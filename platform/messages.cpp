@@ -45,8 +45,14 @@ QStringList QtMessages::askFiles(QWidget *parent, const FileDialogSettings &sett
         settings.save ? QFileDialog::AnyFile
                       : (settings.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
     dialog.setDefaultSuffix(settings.defaultSuffix);
+    if (!settings.folder.isEmpty())
+        dialog.setDirectory(settings.folder);
     if (!settings.fileName.isEmpty())
         dialog.selectFile(settings.fileName);
+    if (settings.size.isValid()) {
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.resize(settings.size);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     if (settings.chosenFilter)

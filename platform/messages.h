@@ -7,6 +7,7 @@
 #include "platform/error.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,9 @@ struct FileDialogSettings
     // When set, receives the file-type filter the user chose (one of
     // filter's ";;"-separated entries; the first is offered first).
     QString *chosenFilter = nullptr;
+    // When set, the dialog opens at this size with its columns shown.
+    QSize size;
+    QString folder; // when set, the folder the dialog opens in (a bare fileName is proposed in it)
 };
 
 // What a choice from a list is asked to show: a table of rows, one row

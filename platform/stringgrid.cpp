@@ -1,5 +1,6 @@
 #include "platform/stringgrid.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -273,6 +275,44 @@ void StringGrid::scrollToCurrent()
     else if (m_row >= topRow() + visibleRows())
         verticalScrollBar()->setValue(m_row - kFixedRows - visibleRows() + 1);
     placeEditor();
+}
+
+void StringGrid::scrollToRows(int first, int last)
+{
+    first = std::clamp(first, kFixedRows, std::max(kFixedRows, m_rowCount - 1));
+    last = std::clamp(last, first, std::max(first, m_rowCount - 1));
+    if (first < topRow())
+        verticalScrollBar()->setValue(first - kFixedRows);
+    else if (last >= topRow() + visibleRows())
+        verticalScrollBar()->setValue(std::min(first, last - visibleRows() + 1) - kFixedRows);
+}
+
+void StringGrid::resetSelection()
+{
+    hideEditor();
+    m_column = m_anchorColumn = kFixedColumns;
+    m_row = m_anchorRow = kFixedRows;
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
+    emit selectionChanged();
+}
+
+bool StringGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        int column = 0;
+        int row = 0;
+        const QString text
+            = cellAt(help->pos(), column, row) ? cellTextOnOneLine(m_cells.cell(column, row)) : QString();
+        const QRect rect = text.isEmpty() ? QRect() : cellRect(column, row);
+        if (!text.isEmpty() && kTextInset + fontMetrics().horizontalAdvance(text) > rect.width())
+            QToolTip::showText(help->globalPos(), text, viewport(), rect);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void StringGrid::editCurrentCell()

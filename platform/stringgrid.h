@@ -61,6 +61,13 @@ public:
     QRect selection() const;
     QList<int> selectedRows() const;
 
+    // Scrolls so that rows first to last show (as many as fit, from first),
+    // leaving the selection where it is.
+    void scrollToRows(int first, int last);
+    // The current cell back to row 1, column 1, with nothing else selected,
+    // and the table scrolled to its top; the selectCell hook does not run.
+    void resetSelection();
+
     // Starts the in-place editor on the selected cell, as F2 does.
     void editCurrentCell();
     QLineEdit *editor() const { return m_editor; }
@@ -88,6 +95,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A cell whose text is wider than its column shows it whole as a tooltip.
+    bool viewportEvent(QEvent *event) override;
 
 private:
     int topRow() const; // first non-fixed row shown

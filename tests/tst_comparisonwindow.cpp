@@ -13,10 +13,13 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -36,6 +39,9 @@ private slots:
     void statisticsOfTheRows();
     void followsTheTable();
     void keyboard();
+    void escapeClosesTheListFirst();
+    void rowRangesNameTheRows_data();
+    void rowRangesNameTheRows();
     void allMarkersLeaveTheCells_data();
     void allMarkersLeaveTheCells();
 
@@ -65,6 +71,7 @@ const QList<QStringList> kTable = {
 
 void tst_ComparisonWindow::init()
 {
+    QStandardPaths::setTestModeEnabled(true); // the window's place stays out of the user's settings
     m_dir = std::make_unique<QTemporaryDir>();
     createWindow();
     m_window = nullptr;
@@ -233,7 +240,11 @@ void tst_ComparisonWindow::statisticsOfTheRows()
     // Rows 1 to 3; row 4 cannot be read and is left out, with its reason.
     QCOMPARE(rowOf(0), QStringLiteral("27.373 27.346 33.267 57.667 12.180 351.567 10.225 -5.805"));
     QCOMPARE(rowOf(1), QStringLiteral("15.353 15.462 23.152 13.279 16.138 24.227 12.800 10.565"));
-    QCOMPARE(rowOf(2), QStringLiteral("56.09 56.54 69.59 23.03 132.50 6.89 125.19 182.01"));
+    // No coefficient of variation for a hue angle or a signed a*, b*.
+    QCOMPARE(rowOf(2), QStringLiteral("56.09 56.54 69.59 23.03 132.50 — — —"));
+    QVERIFY(!s->item(2, 5)->toolTip().isEmpty());
+    QVERIFY(s->item(2, 4)->toolTip().isEmpty());
+    QCOMPARE(m_window->statisticsLabel()->text(), QStringLiteral("&Estadística de las filas 1 a 4:"));
     QCOMPARE(m_window->statisticsSummary()->text(),
              QStringLiteral("n = 3; ΔE00 medio al color medio: 13.10\n"
                             "Filas no incluidas: Fila 4: L* (columna 5): «abc» no es un número"));
@@ -244,6 +255,20 @@ void tst_ComparisonWindow::statisticsOfTheRows()
     QVERIFY(m_form->Resultados1->extendSelection(1, 3));
     QVERIFY2(m_window->statisticsSummary()->text().startsWith(QStringLiteral("n = 2;")),
              qPrintable(m_window->statisticsSummary()->text()));
+    QCOMPARE(m_window->statisticsLabel()->text(), QStringLiteral("&Estadística de las filas 2 y 3:"));
+
+    // A selection in the window's own table: rows 1, 3 and 4 (4 unreadable).
+    QTableView *own = m_window->samples();
+    own->selectRow(0);
+    own->selectionModel()->select(own->model()->index(2, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    own->selectionModel()->select(own->model()->index(3, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(m_window->statisticsLabel()->text(), QStringLiteral("&Estadística de las filas 1, 3 y 4:"));
+    QVERIFY2(m_window->statisticsSummary()->text().startsWith(QStringLiteral("n = 2;")),
+             qPrintable(m_window->statisticsSummary()->text()));
+    QCOMPARE(s->item(0, 3)->text(), QStringLiteral("61.500"));
+    // The main table's selection takes over again.
     QVERIFY(m_form->Resultados1->selectCell(1, 2));
     QVERIFY2(m_window->statisticsSummary()->text().startsWith(QStringLiteral("n = 3;")),
              qPrintable(m_window->statisticsSummary()->text()));
@@ -307,6 +332,41 @@ void tst_ComparisonWindow::keyboard()
     }
     QTest::keyClick(m_window, Qt::Key_C, Qt::AltModifier); // Cerrar
     QTRY_VERIFY(!m_window->isVisible());
+}
+
+void tst_ComparisonWindow::escapeClosesTheListFirst()
+{
+    load(kTable);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QCOMPARE(QApplication::focusWidget(), m_window->reference());
+    QTest::keyClick(m_window->reference(), Qt::Key_Down, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(m_window->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), m_window->reference());
+    QTest::keyClick(m_window->reference(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
+}
+
+void tst_ComparisonWindow::rowRangesNameTheRows_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << QList<int> {7} << "7";
+    QTest::newRow("two neighbours are named, not a range") << QList<int> {2, 3} << "2 y 3";
+    QTest::newRow("three in a row") << QList<int> {2, 3, 4} << "2 a 4";
+    QTest::newRow("scattered") << QList<int> {1, 3, 5} << "1, 3 y 5";
+    QTest::newRow("ranges and single rows") << QList<int> {1, 2, 3, 5, 7, 8, 9} << "1 a 3, 5 y 7 a 9";
+    QTest::newRow("none") << QList<int> {} << "";
+}
+
+void tst_ComparisonWindow::rowRangesNameTheRows()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, text);
+    QCOMPARE(rowRanges(rows), text);
 }
 
 // "Mostrar todas las muestras" (the Herramientas menu's Ctrl+M) draws the

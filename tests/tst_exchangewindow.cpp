@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,7 @@ private:
 
 void TestExchangeWindow::init()
 {
+    QStandardPaths::setTestModeEnabled(true); // the dialogs' folders stay out of the user's settings
     createWindow();
     QVERIFY(showActive());
     QGuiApplication::clipboard()->clear();
@@ -177,11 +179,11 @@ void TestExchangeWindow::copyingTheTableTakesTheHeadingsAndFilledRows()
     const QStringList lines = data->text().split('\n');
     QCOMPARE(lines.size(), 5); // three rows and the empty text after the last line feed
     QCOMPARE(lines[0],
-             QStringLiteral("   Muestra\t     X\t     Y\t     Z\t    L*\t    C*\t    h*\t    a*\t    b*"));
+             QStringLiteral("Muestra\tX\tY\tZ\tL*\tC*\th*\ta*\tb*")); // no padding blanks
     QCOMPARE(lines[1], kTintoA.join('\t'));
     QVERIFY2(lines[2].startsWith(QStringLiteral("Blanco\t")), qPrintable(lines[2]));
     QCOMPARE(lines[3], QStringLiteral("\t\ttyped <here>\t\t\t\t\t\t"));
-    QVERIFY2(data->html().contains(QStringLiteral("<td>   Muestra</td>")), qPrintable(data->html()));
+    QVERIFY2(data->html().contains(QStringLiteral("<td>Muestra</td>")), qPrintable(data->html()));
     QVERIFY2(data->html().contains(QStringLiteral("<td>typed &lt;here&gt;</td>")), qPrintable(data->html()));
     QCOMPARE(data->html().count(QStringLiteral("<tr>")), 4);
 }
@@ -251,21 +253,23 @@ void TestExchangeWindow::refusedLineStopsTheImport_data()
     QTest::newRow("a missing field asks as Calcular does")
         << "paste"
         << "Rosado;rosado;1;0,3;;0,2;0,1"
-        << "Importación detenida en la línea 3: ¿Absorbancia a 520 nm?";
+        << "Importación detenida en la línea 3: ¿Absorbancia a 520 nm? Se añadió 1 muestra de las líneas "
+           "anteriores.";
     QTest::newRow("a refused conversion gives the error box's text")
         << "file"
         << "Rosado;rosado;1,5;0,3;0,2;0,2;0,1"
-        << "Importación detenida en la línea 3: '1,5' is not a valid integer value.";
+        << "Importación detenida en la línea 3: '1,5' is not a valid integer value. Se añadió 1 muestra de "
+           "las líneas anteriores.";
     QTest::newRow("a line the parser refuses")
         << "paste"
         << "Rosado;rosado;1;0,3;0,2;0,2"
         << "Importación detenida en la línea 3: hay 6 campos; se esperan 7: nombre, tipo de vino, espesor, "
-           "A450, A520, A570, A630.";
+           "A450, A520, A570, A630. Se añadió 1 muestra de las líneas anteriores.";
     QTest::newRow("an unknown wine type")
         << "file"
         << "Rosado;verde;1;0,3;0,2;0,2;0,1"
         << "Importación detenida en la línea 3: tipo de vino «verde» desconocido; se espera tinto, rosado, "
-           "blanco o brandy.";
+           "blanco o brandy. Se añadió 1 muestra de las líneas anteriores.";
 }
 
 void TestExchangeWindow::refusedLineStopsTheImport()
@@ -293,9 +297,11 @@ void TestExchangeWindow::importStopsAtThe50SampleLimit()
     for (int i = 1; i <= 52; ++i)
         text += QStringLiteral("M%1;tinto;1;0,35;0,50;0,40;0,12\n").arg(i);
     importThrough(QStringLiteral("file"), text);
-    QCOMPARE(m_messages->messages(),
-             (QStringList {"Numero máximo de muestras = 50",
-                           "La tabla está llena: no se importaron las mediciones desde la línea 50."}));
+    // One message: what went in and what did not.
+    QCOMPARE(
+        m_messages->messages(),
+        QStringList {"La tabla está llena (50 muestras): se añadieron 49 muestras y no se añadieron 3."});
+    QCOMPARE(m_form->StatusBar1->currentMessage(), QStringLiteral("49 muestras añadidas a las filas 2–50"));
     QCOMPARE(m_form->Resultados1->cell(1, 1), QStringLiteral("Primera"));
     QCOMPARE(m_form->Resultados1->cell(1, 50), QStringLiteral("M49"));
     QCOMPARE(m_form->filaActual(), 50);
@@ -308,8 +314,7 @@ void TestExchangeWindow::importStopsAtThe50SampleLimit()
                                  "Y otra;tinto;1;0,35;0,50;0,40;0,12\n"));
     QCOMPARE(m_form->Resultados1->cell(1, 50), QStringLiteral("Otra"));
     QCOMPARE(m_messages->messages(),
-             (QStringList {"Numero máximo de muestras = 50",
-                           "La tabla está llena: no se importaron las mediciones desde la línea 2."}));
+             QStringList {"La tabla está llena (50 muestras): se añadió 1 muestra y no se añadió 1."});
 }
 
 void TestExchangeWindow::importReadsWindows1252Files()
@@ -408,6 +413,10 @@ void TestExchangeWindow::csvIsReadBackAsNumbersBySpreadsheet()
     QCOMPARE(bytes.split('\n').at(0),
              QByteArray("\xEF\xBB\xBFMuestra;X;Y;Z;L*;C*;h*;a*;b*\r").replace(';', separator));
     QCOMPARE(bytes.split('\n').at(1) + '\n', firstRow);
+    QCOMPARE(m_form->StatusBar1->currentMessage(), QStringLiteral("Exportado: tabla.csv"));
+    // The next export proposes the same folder.
+    m_form->ExportarCSV1->trigger();
+    QCOMPARE(m_messages->fileDialogs.last().folder, m_dir.path());
 
     if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
         QSKIP("LibreOffice (soffice) is not installed");
@@ -454,6 +463,21 @@ void TestExchangeWindow::pdfReportIsAnA4PageWithTheTableAndPictures()
     QVERIFY2(info.output.contains(QRegularExpression(QStringLiteral("Pages: +%1\n").arg(pages))),
              qPrintable(info.output));
     QVERIFY2(info.output.contains(QStringLiteral("595 x 842 pts (A4)")), qPrintable(info.output));
+    QCOMPARE(m_form->StatusBar1->currentMessage(), QStringLiteral("Exportado: informe.pdf"));
+
+    // The two pictures go in losslessly, each pixel a square of whole pixels,
+    // so that no viewer blurs their lines.
+    const ToolResult images = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    QVERIFY2(images.exitCode == 0, qPrintable(images.output));
+    const QStringList imageLines
+        = images.output.split(QLatin1Char('\n')).mid(2).filter(QStringLiteral("image"));
+    QCOMPARE(imageLines.size(), 2);
+    for (const QString &line : imageLines) {
+        const QStringList fields = line.simplified().split(QLatin1Char(' '));
+        QVERIFY2(fields.value(8) != QStringLiteral("jpeg"), qPrintable(line));
+        QVERIFY2(fields.value(3).toInt() % (4 * 303) == 0 || fields.value(3).toInt() % (4 * 35) == 0,
+                 qPrintable(line));
+    }
 
     const ToolResult pdfText
         = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});

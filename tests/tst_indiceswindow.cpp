@@ -128,10 +128,9 @@ void tst_IndicesWindow::typeIntoLimit(int row, int column, const QString &text)
 
 void tst_IndicesWindow::opensWithCtrlTFromAnyField()
 {
-    // The command is the last item of Herramientas.
-    QAction *item = m_form->menuItem(m_form->Herramientas1, 12);
+    // The command opens Herramientas' last group, after the exports.
+    QAction *item = m_form->menuItem(m_form->Herramientas1, 13);
     QCOMPARE(item, m_form->Indices1);
-    QCOMPARE(m_form->Herramientas1->actions().last(), item);
     QCOMPARE(item->text(), QStringLiteral("Intensidad y &tonalidad (OIV)…"));
 
     // Ctrl+T wins over the edit box that has the focus.
@@ -512,25 +511,25 @@ void tst_IndicesWindow::spectraWindowShowsTheFigures()
     QVERIFY(spectra);
     m_messages->fileAnswers.enqueue({path});
     spectra->ImportarClick();
-    QCOMPARE(spectra->Tabla->rowCount(), 2);
+    QAbstractItemModel *model = spectra->Tabla->model();
+    QCOMPARE(model->rowCount(), 2);
     const auto cells = [&](int row) {
         QStringList texts;
         for (int c = SpectraWindow::Intensidad; c <= SpectraWindow::Brillo; ++c)
-            texts.append(spectra->Tabla->item(row, c)->text());
+            texts.append(model->index(row, c).data().toString());
         return texts.join(QLatin1Char(' '));
     };
-    QCOMPARE(spectra->Tabla->horizontalHeaderItem(SpectraWindow::Intensidad)->text(), QStringLiteral("IC"));
-    QCOMPARE(spectra->Tabla->horizontalHeaderItem(SpectraWindow::Brillo)->text(), QStringLiteral("dA%"));
+    QCOMPARE(model->headerData(SpectraWindow::Intensidad, Qt::Horizontal).toString(), QStringLiteral("IC"));
+    QCOMPARE(model->headerData(SpectraWindow::Brillo, Qt::Horizontal).toString(), QStringLiteral("dA%"));
     QCOMPARE(cells(0), QStringLiteral("1.560 0.808 26.9 33.3 39.7 0.0"));
     QCOMPARE(cells(1), QStringLiteral("0.000 — — — — —"));
-    QCOMPARE(spectra->Tabla->item(1, SpectraWindow::Tonalidad)->toolTip(),
+    QCOMPARE(model->index(1, SpectraWindow::Tonalidad).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Tonalidad no definida: A520 = 0"));
-    QCOMPARE(spectra->Tabla->item(1, SpectraWindow::Amarillo)->toolTip(),
+    QCOMPARE(model->index(1, SpectraWindow::Amarillo).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Composición no definida: IC = 0"));
 
     // A new measured path gives new figures: 1 mm is ten times as much.
-    QTableWidgetItem *measured = spectra->Tabla->item(0, SpectraWindow::Espesor);
-    measured->setText(QStringLiteral("1"));
+    QVERIFY(spectra->editCell(0, SpectraWindow::Espesor, QStringLiteral("1")));
     QCOMPARE(cells(0), QStringLiteral("15.600 0.808 26.9 33.3 39.7 0.0"));
     QVERIFY(m_messages->errors().isEmpty());
 }

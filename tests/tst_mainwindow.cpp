@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
@@ -58,6 +59,8 @@ private slots:
     void enterInEveryEditBoxCalculates_data();
     void enterInEveryEditBoxCalculates();
     void tabVisitsTheEntriesThenGuardarThenTheWineType();
+    void f6MovesIntoTheTableAndBack();
+    void newTableStartsAtRowOneWithNoSelection();
     void programStartsWithTheFocusInNomMuestra();
     void noLabelOfAnyWindowClipsItsText();
     void toolWindowsCloseWithEscape_data();
@@ -72,6 +75,7 @@ private:
 
 void TestMainWindow::init()
 {
+    QStandardPaths::setTestModeEnabled(true); // the tool windows' places stay out of the user's settings
     createWindow();
 }
 
@@ -452,6 +456,53 @@ void TestMainWindow::tabVisitsTheEntriesThenGuardarThenTheWineType()
     m_form->Guardar->setFocus();
     QTest::keyClick(m_form->Guardar, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_form->RadioButton2);
+}
+
+void TestMainWindow::f6MovesIntoTheTableAndBack()
+{
+    QVERIFY(showActive());
+    platform::StringGrid *grid = m_form->Resultados1;
+    QVERIFY(grid->selectCell(3, 2));
+    // From any box, F6 goes to the table on its current cell, where the
+    // table's own keys work; F6 again goes back to the name box.
+    for (QWidget *from :
+         {static_cast<QWidget *>(m_form->PrimLong), static_cast<QWidget *>(m_form->Guardar)}) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(QPoint(grid->currentColumn(), grid->currentRow()), QPoint(3, 2));
+        QTest::keyClick(grid, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(grid->selection(), QRect(QPoint(3, 2), QPoint(3, 3)));
+        QTest::keyClick(grid, Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), m_form->NomMuestra);
+        QVERIFY(grid->selectCell(3, 2));
+    }
+    // From the cell's editor too, and the grid stays out of the Tab order.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F2);
+    QCOMPARE(QApplication::focusWidget(), grid->editor());
+    QTest::keyClick(grid->editor(), Qt::Key_F6);
+    QCOMPARE(QApplication::focusWidget(), m_form->NomMuestra);
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != grid);
+    }
+}
+
+void TestMainWindow::newTableStartsAtRowOneWithNoSelection()
+{
+    QVERIFY(showActive());
+    platform::StringGrid *grid = m_form->Resultados1;
+    grid->setRowCount(40);
+    QVERIFY(grid->selectCell(2, 30));
+    QVERIFY(grid->extendSelection(4, 35));
+    QVERIFY(grid->verticalScrollBar()->value() > 0);
+    m_messages->clear();
+    m_form->Nuevo1->trigger();
+    QCOMPARE(grid->selection(), QRect(QPoint(1, 1), QPoint(1, 1)));
+    QCOMPARE(grid->verticalScrollBar()->value(), 0);
+    QCOMPARE(m_form->Resultados1->cell(1, 1), QString()); // no hook ran: no commas written
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void TestMainWindow::programStartsWithTheFocusInNomMuestra()

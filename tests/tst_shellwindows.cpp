@@ -78,7 +78,7 @@ private slots:
 
     void helpWindowFrame();
     void helpTextLineByLine();
-    void helpTextEndsWithTheCielabTopic();
+    void helpTextEndsWithTheLastTopic();
     void helpTextCannotBeEdited_data();
     void helpTextCannotBeEdited();
     void helpSelectionStaysVisibleWithoutFocus();
@@ -395,9 +395,8 @@ void TestShellWindows::helpTextLineByLine()
         QStringLiteral("Esto último se puede usar para visualizar muestras calculadas previamente y"),
         QStringLiteral("recuperadas de un archivo 'vld'."),
         QString(),
-        QString(),
     };
-    QCOMPARE(expected.size(), 63);
+    QCOMPARE(expected.size(), 62);
 
     TForm3 help;
     const QTextDocument *document = help.RichEdit1->document();
@@ -409,10 +408,46 @@ void TestShellWindows::helpTextLineByLine()
                  qPrintable(QStringLiteral("line %1: \"%2\", expected \"%3\"")
                                 .arg(i + 1)
                                 .arg(shown.at(i), expected.at(i))));
-    QCOMPARE(shown.size(), 63);
+
+    // Then the tools: one topic per Herramientas command, named as in the
+    // menu (with the three commands that are not in it yet), each a heading
+    // line, its text and an empty line.
+    const QStringList tools = shown.mid(expected.size());
+    QStringList headings;
+    for (qsizetype i = 0; i < tools.size(); ++i)
+        if (i == 0 || (tools[i - 1].isEmpty() && !tools[i].isEmpty()))
+            headings.append(tools[i]);
+    QStringList wanted {QStringLiteral("Cuadrícula de resultados:")};
+    FakeMessages messages;
+    TForm1 main(messages);
+    for (QAction *command : main.Herramientas1->actions()) {
+        if (command->isSeparator())
+            continue;
+        QString name = command->text().remove(QLatin1Char('&')).remove(QStringLiteral("…"));
+        QString heading = QStringLiteral("'Herramientas|%1'").arg(name);
+        if (!command->shortcut().isEmpty())
+            heading += QStringLiteral(" (%1)").arg(command->shortcut().toString().replace(
+                QStringLiteral("Shift"), QStringLiteral("Mayúsculas")));
+        wanted.append(heading + QLatin1Char(':'));
+    }
+    for (const QString &future : {QStringLiteral("'Herramientas|Exportar a Excel (.xlsx)':"),
+                                  QStringLiteral("'Herramientas|Intensidad y tonalidad (OIV)' (Ctrl+T):"),
+                                  QStringLiteral("'Herramientas|Historial de muestras' (Ctrl+H):")})
+        if (!wanted.contains(future))
+            wanted.append(future);
+    for (const QString &heading : wanted)
+        QVERIFY2(
+            headings.contains(heading),
+            qPrintable(heading + QStringLiteral(" missing from: ") + headings.join(QStringLiteral(" | "))));
+    QCOMPARE(headings.size(), wanted.size());
+    QVERIFY2(tools.join(QLatin1Char(' ')).contains(QStringLiteral("F6 lleva el foco a la cuadrícula")),
+             "the table's topic names F6");
+    QVERIFY2(tools.join(QLatin1Char(' ')).contains(QStringLiteral("Garnacha;tinto;1;0,35;0,50;0,40;0,12")),
+             "the import's topic shows a line");
+    QCOMPARE(shown.mid(shown.size() - 2), QStringList({QString(), QString()}));
 }
 
-void TestShellWindows::helpTextEndsWithTheCielabTopic()
+void TestShellWindows::helpTextEndsWithTheLastTopic()
 {
     TForm3 help;
     help.show();
@@ -421,13 +456,15 @@ void TestShellWindows::helpTextEndsWithTheCielabTopic()
     QVERIFY2(bar->maximum() > 0, "the text is longer than the window");
     bar->setValue(bar->maximum());
 
-    // At the end, the last line shown is the second empty line after the topic.
+    // At the end, the last line shown is the second empty line after the
+    // last topic.
     const QRect viewport = help.RichEdit1->viewport()->rect();
     const QTextCursor last = help.RichEdit1->cursorForPosition(viewport.bottomLeft() - QPoint(0, 3));
-    QCOMPARE(last.blockNumber(), 62);
+    QCOMPARE(last.blockNumber(), help.RichEdit1->document()->blockCount() - 1);
     QVERIFY(last.block().text().isEmpty());
     QVERIFY(last.block().previous().text().isEmpty());
-    const QTextCursor topic = help.RichEdit1->document()->find(QStringLiteral("Espacio CIELAB:"));
+    const QTextCursor topic
+        = help.RichEdit1->document()->find(QStringLiteral("'Herramientas|Historial de muestras' (Ctrl+H):"));
     QVERIFY(!topic.isNull());
     QVERIFY2(viewport.contains(help.RichEdit1->cursorRect(topic)), "the topic is on screen");
 }

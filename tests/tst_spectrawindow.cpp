@@ -13,14 +13,18 @@
 #include "windowfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,11 +62,19 @@ private slots:
     void editPathAndReference();
     void addToTable();
     void fiftyRowLimit();
+    void escapeClosesTheListFirst_data();
+    void escapeClosesTheListFirst();
+    void plotColoursLegendAndRemoval();
     void plotModuleMissingOrBroken_data();
     void plotModuleMissingOrBroken();
 
 private:
     SpectraWindow *open();
+    static void edit(SpectraWindow *window, int row, int column, const QString &text)
+    {
+        QAbstractItemModel *model = window->Tabla->model();
+        model->setData(model->index(row, column), text);
+    }
     void importFiles(const QStringList &names);
     QString file(const QString &name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
@@ -70,6 +82,7 @@ private:
 
 void tst_SpectraWindow::initTestCase()
 {
+    QStandardPaths::setTestModeEnabled(true); // the windows' places stay out of the user's settings
     QVERIFY(m_dir.isValid());
     QByteArray broken = spectrumFile(1, "X");
     broken.replace("\n500;", "\n500;x");
@@ -118,33 +131,35 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     QCOMPARE(m_messages->fileDialogs.size(), 1);
     QCOMPARE(m_messages->fileDialogs[0].title, QString("Importar espectros"));
     QVERIFY(m_messages->fileDialogs[0].multipleFiles);
+    QVERIFY(m_messages->fileDialogs[0].size.width() >= 800); // wide enough for its columns
     QCOMPARE(m_messages->errors(),
              QStringList {QString("«%1», línea 26: «x0,38» no es un número").arg(file("roto.csv"))});
-    QCOMPARE(window->Tabla->rowCount(), 2);
-    QCOMPARE(window->Tabla->item(0, SpectraWindow::Nombre)->text(), QString("Tinto 1"));
-    QCOMPARE(window->Tabla->item(1, SpectraWindow::Archivo)->text(), QString("dos.csv"));
+    QCOMPARE(window->Tabla->model()->rowCount(), 2);
+    QCOMPARE(window->cellText(0, SpectraWindow::Nombre), QString("Tinto 1"));
+    QCOMPARE(window->cellText(1, SpectraWindow::Archivo), QString("dos.csv"));
 
     // The main window's wine type (red, 2 mm) and the measured path (10 mm).
     const auto read = spectra::readSpectrumFile(file("dos.csv").toStdString());
     const auto expected = spectra::referenceColour(read[1], 10, 2);
-    QCOMPARE(window->Tabla->item(1, SpectraWindow::L)->text(),
+    QCOMPARE(window->cellText(1, SpectraWindow::L),
              QString::fromStdString(colour::FormatoCelda(expected.L, 3, 1)));
-    QCOMPARE(window->Tabla->item(1, SpectraWindow::A)->text(),
+    QCOMPARE(window->cellText(1, SpectraWindow::A),
              QString::fromStdString(colour::FormatoCelda(expected.a, 4, 2)));
     QVERIFY(window->rows()[1].quick.has_value());
-    QCOMPARE(window->Tabla->item(1, SpectraWindow::DeltaE00)->text(),
+    QCOMPARE(window->cellText(1, SpectraWindow::DeltaE00),
              QString::number(window->rows()[1].deltaE00, 'f', 2));
 
     // A folder, then a bad measured path: nothing changes.
     m_messages->clear();
     importFiles({"carpeta"});
     QCOMPARE(m_messages->errors(), QStringList {QString("«%1» es una carpeta").arg(file("carpeta"))});
+    QCOMPARE(m_messages->fileDialogs[0].folder, m_dir.path()); // where the last import chose its file
     window->EspesorMedido->setText("0");
     m_messages->clear();
     importFiles({"dos.csv"});
     QCOMPARE(m_messages->errors(), QStringList {"«0» no es un espesor válido"});
     QCOMPARE(m_messages->fileDialogs.size(), 0);
-    QCOMPARE(window->Tabla->rowCount(), 2);
+    QCOMPARE(window->Tabla->model()->rowCount(), 2);
 }
 
 void tst_SpectraWindow::editPathAndReference()
@@ -153,38 +168,52 @@ void tst_SpectraWindow::editPathAndReference()
     importFiles({"dos.csv"});
     const auto read = spectra::readSpectrumFile(file("dos.csv").toStdString());
 
-    window->Tabla->item(0, SpectraWindow::Espesor)->setText("1");
+    edit(window, 0, SpectraWindow::Espesor, "1");
     QCOMPARE(window->rows()[0].path, 1.0);
-    QCOMPARE(window->Tabla->item(0, SpectraWindow::L)->text(),
+    QCOMPARE(window->cellText(0, SpectraWindow::L),
              QString::fromStdString(colour::FormatoCelda(spectra::referenceColour(read[0], 1, 2).L, 3, 1)));
 
     m_messages->clear();
-    window->Tabla->item(0, SpectraWindow::Espesor)->setText("2,5 mm");
+    edit(window, 0, SpectraWindow::Espesor, "2,5 mm");
     QCOMPARE(m_messages->errors(), QStringList {"«2,5 mm» no es un espesor válido"});
-    QCOMPARE(window->Tabla->item(0, SpectraWindow::Espesor)->text(), QString("1"));
+    QCOMPARE(window->cellText(0, SpectraWindow::Espesor), QString("1"));
     QCOMPARE(window->rows()[0].path, 1.0);
 
-    // The list of reference paths, from the keyboard: F2 opens it.
-    QTableWidgetItem *reference = window->Tabla->item(0, SpectraWindow::Referencia);
-    QCOMPARE(reference->text(), QString("Tinto / rosado (2 mm)"));
-    window->Tabla->setCurrentItem(reference);
-    window->Tabla->editItem(reference);
+    // The list of reference paths, from the keyboard: F2 opens it, worded
+    // as the main window's wine types. Only row 1 is selected: row 2 stays.
+    window->Tabla->clearSelection();
+    window->Tabla->selectRow(0);
+    const QModelIndex reference = window->Tabla->model()->index(0, SpectraWindow::Referencia);
+    QCOMPARE(window->cellText(0, SpectraWindow::Referencia), QString("Tinto, Rosado (2 mm)"));
+    window->Tabla->setCurrentIndex(reference);
+    window->Tabla->edit(reference);
     auto *list = window->Tabla->findChild<QComboBox *>();
     QVERIFY(list);
-    QCOMPARE(list->currentText(), QString("Tinto / rosado (2 mm)"));
+    QCOMPARE(list->currentText(), QString("Tinto, Rosado (2 mm)"));
     list->setCurrentIndex(1);
     QTest::keyClick(list, Qt::Key_Return);
-    QTRY_COMPARE(reference->text(), QString("Blanco / brandy (10 mm)")); // the delegate commits queued
+    QTRY_COMPARE(window->cellText(0, SpectraWindow::Referencia), QString("Blanco, Brandy (10 mm)"));
     QCOMPARE(window->rows()[0].referencePath, 10);
-    QCOMPARE(window->Tabla->item(0, SpectraWindow::L)->text(),
+    QCOMPARE(window->rows()[1].referencePath, 2);
+    QCOMPARE(window->cellText(0, SpectraWindow::L),
              QString::fromStdString(colour::FormatoCelda(spectra::referenceColour(read[0], 1, 10).L, 3, 1)));
+
+    // Every selected row at once, from the list above the table.
+    window->Tabla->selectAll();
+    QCOMPARE(window->ReferenciaSeleccion->currentText(), QString("Blanco, Brandy (10 mm)"));
+    window->ReferenciaSeleccion->setFocus();
+    QTest::keyClick(window->ReferenciaSeleccion, Qt::Key_Up);
+    QCOMPARE(window->rows()[0].referencePath, 2);
+    QCOMPARE(window->rows()[1].referencePath, 2);
+    QCOMPARE(window->cellText(1, SpectraWindow::L),
+             QString::fromStdString(colour::FormatoCelda(spectra::referenceColour(read[1], 10, 2).L, 3, 1)));
 }
 
 void tst_SpectraWindow::addToTable()
 {
     SpectraWindow *window = open();
     importFiles({"dos.csv"});
-    window->Tabla->item(1, SpectraWindow::Nombre)->setText("Crianza");
+    edit(window, 1, SpectraWindow::Nombre, "Crianza");
     QSignalSpy changed(m_form.get(), &TForm1::tableChanged);
 
     window->Tabla->clearSelection();
@@ -196,6 +225,7 @@ void tst_SpectraWindow::addToTable()
     // Numbering on, from 7: the labels are numbered as Calculate numbers them.
     m_numbering->RadioButton1->setChecked(true);
     m_form->setNumOrden(7);
+    m_messages->clear();
     window->Tabla->selectAll();
     QTest::mouseClick(window->Anadir, Qt::LeftButton);
     QCOMPARE(changed.count(), 1);
@@ -203,6 +233,8 @@ void tst_SpectraWindow::addToTable()
     QCOMPARE(m_form->numOrden(), 9);
     QCOMPARE(m_form->Resultados1->cell(1, 1), QString("Tinto 17"));
     QCOMPARE(m_form->Resultados1->cell(1, 2), QString("Crianza8"));
+    QCOMPARE(m_form->StatusBar1->currentMessage(), QString("2 muestras añadidas a las filas 1–2"));
+    QVERIFY(m_messages->messages().isEmpty());
     const auto cells = colour::celdasResultado(window->rows()[1].reference);
     for (int i = 0; i < 8; ++i)
         QCOMPARE(m_form->Resultados1->cell(2 + i, 2), QString::fromStdString(cells[std::size_t(i)]));
@@ -212,14 +244,15 @@ void tst_SpectraWindow::fiftyRowLimit()
 {
     SpectraWindow *window = open();
     importFiles({"muchos.csv"});
-    QCOMPARE(window->Tabla->rowCount(), 52);
+    QCOMPARE(window->Tabla->model()->rowCount(), 52);
     QSignalSpy changed(m_form.get(), &TForm1::tableChanged);
     m_messages->clear();
     window->Tabla->selectAll();
     QTest::mouseClick(window->Anadir, Qt::LeftButton);
     QCOMPARE(
         m_messages->messages(),
-        QStringList({"Numero máximo de muestras = 50", "La tabla está llena: no se añadieron 2 muestras"}));
+        QStringList {"La tabla está llena (50 muestras): se añadieron 50 muestras y no se añadieron 2."});
+    QCOMPARE(m_form->StatusBar1->currentMessage(), QString("50 muestras añadidas a las filas 1–50"));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(m_form->filaActual(), 50);
     QCOMPARE(m_form->Resultados1->cell(1, 50), QString("M50"));
@@ -230,8 +263,110 @@ void tst_SpectraWindow::fiftyRowLimit()
     window->Tabla->clearSelection();
     window->Tabla->selectRow(51);
     QTest::mouseClick(window->Anadir, Qt::LeftButton);
-    QCOMPARE(m_messages->messages(), QStringList {"Numero máximo de muestras = 50"});
+    QCOMPARE(m_messages->messages(), QStringList {"La tabla está llena (50 muestras): se añadió 1 muestra."});
     QCOMPARE(m_form->Resultados1->cell(1, 50), QString("M52"));
+
+    // Calculate keeps its own message.
+    m_messages->clear();
+    m_form->NomMuestra->setText("Uno");
+    m_form->Espesor->setText("1");
+    for (QLineEdit *box : {m_form->PrimLong, m_form->SegLong, m_form->TercLong, m_form->CuartLong})
+        box->setText("0,1");
+    m_form->CalcularClick();
+    QCOMPARE(m_messages->messages(), QStringList {"Numero máximo de muestras = 50"});
+}
+
+void tst_SpectraWindow::escapeClosesTheListFirst_data()
+{
+    QTest::addColumn<int>("column"); // -1: the Valores list
+    QTest::addColumn<bool>("openList"); // Alt+Down on the list
+    QTest::newRow("Valores list open") << -1 << true;
+    QTest::newRow("reference cell's list open") << int(SpectraWindow::Referencia) << true;
+    QTest::newRow("reference cell's editor") << int(SpectraWindow::Referencia) << false;
+    QTest::newRow("name cell's editor") << int(SpectraWindow::Nombre) << false;
+}
+
+void tst_SpectraWindow::escapeClosesTheListFirst()
+{
+    QFETCH(int, column);
+    QFETCH(bool, openList);
+    SpectraWindow *window = open();
+    importFiles({"dos.csv"});
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget *list = window->Valores;
+    if (column >= 0) {
+        window->Tabla->setFocus();
+        window->Tabla->setCurrentIndex(window->Tabla->model()->index(0, column));
+        QTest::keyClick(window->Tabla, Qt::Key_F2);
+        list = QApplication::focusWidget();
+        QVERIFY(list && list->parentWidget() == window->Tabla->viewport());
+    } else {
+        list->setFocus();
+    }
+    if (openList) {
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(window->isVisible());
+    }
+    if (column >= 0) {
+        // Then the cell's editor, alone.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), window->Tabla);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(m_messages->errors().isEmpty());
+}
+
+void tst_SpectraWindow::plotColoursLegendAndRemoval()
+{
+    SpectraWindow *window = open();
+    importFiles({"muchos.csv"});
+    // 52 selected: 40 drawn, 12 named, the rest counted.
+    const app::PlotContent &plot = window->plotted();
+    QCOMPARE(plot.title, QString("Espectros seleccionados: 52 (se dibujan los 40 primeros)"));
+    QCOMPARE(plot.curves.size(), 40);
+    QCOMPARE(plot.legendRest, QString("y 40 más"));
+    QCOMPARE(plot.curves[11].inLegend, true);
+    QCOMPARE(plot.curves[12].inLegend, false);
+    QCOMPARE(plot.x.first, 380.0);
+    QCOMPARE(plot.x.last, 780.0);
+    QCOMPARE(plot.x.intervals, 20);
+    QCOMPARE(plot.markedWavelengths, QList<double>({450, 520, 570, 630}));
+    // Ten colours, then the same with another line.
+    QCOMPARE(plot.curves[0].colour, plot.curves[10].colour);
+    QVERIFY(plot.curves[0].line != plot.curves[10].line);
+    QVERIFY(plot.curves[0].colour != plot.curves[1].colour);
+    const QColor m13 = plot.curves[12].colour;
+    const Qt::PenStyle m13Line = plot.curves[12].line;
+
+    // A spectrum keeps its colour whatever else is selected or removed.
+    window->Tabla->clearSelection();
+    window->Tabla->selectionModel()->select(
+        QItemSelection(window->Tabla->model()->index(0, 0), window->Tabla->model()->index(9, 0)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::mouseClick(window->Quitar, Qt::LeftButton);
+    QCOMPARE(window->Tabla->model()->rowCount(), 42);
+    QCOMPARE(window->cellText(0, SpectraWindow::Nombre), QString("M11"));
+    QVERIFY(window->plotted().curves.isEmpty());
+    window->Tabla->selectRow(2);
+    QCOMPARE(window->plotted().curves.size(), 1);
+    QCOMPARE(window->plotted().curves[0].name, QString("M13"));
+    QCOMPARE(window->plotted().curves[0].colour, m13);
+    QCOMPARE(window->plotted().curves[0].line, m13Line);
+    QCOMPARE(window->plotted().title, QString("Espectros seleccionados: 1"));
+    QVERIFY(window->plotted().legendRest.isEmpty());
+
+    // All at once.
+    window->Tabla->selectAll();
+    QTest::mouseClick(window->Quitar, Qt::LeftButton);
+    QCOMPARE(window->Tabla->model()->rowCount(), 0);
+    QVERIFY(window->rows().empty());
+    QVERIFY(window->plotted().curves.isEmpty());
 }
 
 void tst_SpectraWindow::plotModuleMissingOrBroken_data()

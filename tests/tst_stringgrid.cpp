@@ -5,9 +5,11 @@
 #include "platform/stringgrid.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 class TestStringGrid : public QObject
 {
@@ -35,6 +37,9 @@ private slots:
     void rangeSelectionRunsTheHookForEveryCellReached();
     void selectedRangeIsDrawnHighlighted();
     void copyAndPasteKeysReachTheHooksOnlyFromTheGrid();
+    void cellWiderThanItsColumnShowsItsTextAsTooltip_data();
+    void cellWiderThanItsColumnShowsItsTextAsTooltip();
+    void scrollToRowsLeavesTheSelection();
 
 private:
     platform::StringGrid *m_grid = nullptr;
@@ -357,6 +362,45 @@ void TestStringGrid::copyAndPasteKeysReachTheHooksOnlyFromTheGrid()
     QTest::keyClick(m_grid->editor(), Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(m_grid->editor(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(calls.size(), 2);
+}
+
+void TestStringGrid::cellWiderThanItsColumnShowsItsTextAsTooltip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tip");
+    QTest::newRow("a short number fits") << "27.7" << false;
+    QTest::newRow("a long label does not") << "Garnacha de viñas viejas" << true;
+    QTest::newRow("an empty cell has none") << "" << false;
+}
+
+void TestStringGrid::cellWiderThanItsColumnShowsItsTextAsTooltip()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, tip);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+    m_grid->setCell(2, 3, text);
+    const QPoint at = m_grid->cellRect(2, 3).center();
+    QHelpEvent help(QEvent::ToolTip, at, m_grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(m_grid->viewport(), &help);
+    if (tip)
+        QTRY_COMPARE(QToolTip::text(), text);
+    else
+        QVERIFY(!QToolTip::isVisible() || QToolTip::text() != text);
+    QToolTip::hideText();
+}
+
+void TestStringGrid::scrollToRowsLeavesTheSelection()
+{
+    m_grid->setRowCount(51);
+    QVERIFY(m_grid->selectCell(2, 3));
+    m_hookCalls.clear();
+    m_grid->scrollToRows(40, 45);
+    const int top = m_grid->verticalScrollBar()->value() + 1;
+    QVERIFY2(top <= 40 && m_grid->cellRect(1, 45).bottom() <= m_grid->viewport()->height(),
+             qPrintable(QString::number(top)));
+    QCOMPARE(QPoint(m_grid->currentColumn(), m_grid->currentRow()), QPoint(2, 3));
+    QVERIFY(m_hookCalls.isEmpty());
 }
 
 QTEST_MAIN(TestStringGrid)
