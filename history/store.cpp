@@ -25,9 +25,13 @@ bool isPostgres(const Location &location)
 
 // PostgreSQL's text cannot hold a NUL character, which a label may: there a
 // NUL is kept as "\0" and a backslash as "\\", and read back the same way.
-// SQLite keeps both as they are.
+// SQLite keeps both as they are. A null QString binds as SQL NULL, which the
+// NOT NULL text columns refuse: a text never set (the spectrum file of a
+// four-wavelength record) is stored as an empty text.
 QString toStored(const QString &text, bool postgres)
 {
+    if (text.isNull())
+        return QStringLiteral("");
     if (!postgres || (!text.contains(QChar(0)) && !text.contains(QLatin1Char('\\'))))
         return text;
     QString stored;
@@ -351,7 +355,7 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
                 insertRecord.addBindValue(number(value));
             for (const QString *value : {&r.labelTyped, &r.label, &r.spectrumFile, &r.spectrumSha256})
                 insertRecord.addBindValue(text(*value));
-            insertRecord.addBindValue(spectrumText(r));
+            insertRecord.addBindValue(text(spectrumText(r)));
             for (double value : {r.X, r.Y, r.Z, r.L, r.C, r.h, r.a, r.b})
                 insertRecord.addBindValue(number(value));
             insertRecord.addBindValue(
