@@ -356,6 +356,10 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     m_statusTimer = new QTimer(this);
     m_statusTimer->setInterval(1000);
     connect(m_statusTimer, &QTimer::timeout, this, &HistoryWindow::refreshStatus);
+    m_countTimer = new QTimer(this);
+    m_countTimer->setSingleShot(true);
+    m_countTimer->setInterval(0);
+    connect(m_countTimer, &QTimer::timeout, this, &HistoryWindow::countFound);
 
     connect(m_search, &QPushButton::clicked, this, &HistoryWindow::search);
     connect(m_label, &QLineEdit::returnPressed, this, &HistoryWindow::search);
@@ -386,11 +390,29 @@ HistoryWindow::~HistoryWindow()
     m_model->search(nullptr, {});
 }
 
+void HistoryWindow::countFound()
+{
+    if (!m_store)
+        return;
+    try {
+        const int n = m_store->count(m_countFilter);
+        m_count->setText(n == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(n));
+    } catch (const platform::Error &error) {
+        m_count->clear();
+        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->show();
+    }
+}
+
 void HistoryWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The lists take a scan of the whole history: read when the window
+    // opens, not at each search.
     if (!m_searched)
         search();
+    else if (m_store)
+        fillLists();
     refreshStatus();
     m_statusTimer->start();
     m_label->setFocus();
@@ -416,6 +438,7 @@ history::Store *HistoryWindow::store()
         m_storeUri = wanted;
         m_problem->clear();
         m_problem->hide();
+        fillLists();
     } catch (const platform::Error &error) {
         m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
         m_problem->show();
@@ -472,20 +495,17 @@ void HistoryWindow::search()
     history::Store *s = store();
     if (!s) {
         m_model->search(nullptr, {});
+        m_countTimer->stop();
         m_count->setText(QStringLiteral("0 registros"));
         return;
     }
-    fillLists();
     const history::Filter f = filter();
     m_model->search(s, f);
-    try {
-        const int n = s->count(f);
-        m_count->setText(n == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(n));
-    } catch (const platform::Error &error) {
-        m_count->clear();
-        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
-        m_problem->show();
-    }
+    // The count scans every record the search finds: it follows once the
+    // first page shows.
+    m_count->setText(QStringLiteral("Contando…"));
+    m_countFilter = f;
+    m_countTimer->start();
     if (m_model->rowCount() > 0)
         m_records->selectRow(0);
 }

@@ -13,6 +13,8 @@
 //
 // The table pages: it asks the store for 200 records at a time as the view
 // scrolls, so a search over 100,000 records shows its first page at once.
+// The method and wine-type lists are read when the store opens and each time
+// the window is shown again (they take a scan of the whole history).
 
 #include "app/historylink.h"
 #include "history/recorder.h"
@@ -101,7 +103,8 @@ public:
     HistoryWindow(TForm1 &main, platform::Messages &messages, HistoryLink &link, QWidget *parent);
     ~HistoryWindow() override;
 
-    // The search of the controls, from the first page.
+    // The search of the controls, from the first page; the count label
+    // follows when the event loop next runs.
     void search();
     // The commands, as their buttons run them.
     void correct();
@@ -145,6 +148,7 @@ private:
     void showRecord();
     void showSpectrum(const history::Record &record);
     void refreshStatus();
+    void countFound();
     void changeCurrent(history::Field field, const QString &value, const QString &reason);
     int currentRow() const;
     // The selected rows' records in the order they were measured.
@@ -186,6 +190,8 @@ private:
     QPushButton *m_close = nullptr;
     QLabel *m_status = nullptr;
     QTimer *m_statusTimer = nullptr;
+    QTimer *m_countTimer = nullptr;
+    history::Filter m_countFilter;
 };
 
 inline HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, HistoryLink &link,

@@ -257,7 +257,7 @@ void tst_HistoryWindow::filters()
     m_window->showVoided()->setChecked(voided);
     m_window->search();
     QCOMPARE(shownLabels(), labels);
-    QCOMPARE(m_window->countLabel()->text(), count);
+    QTRY_COMPARE(m_window->countLabel()->text(), count);
     if (voided && labels.contains(QStringLiteral("Tinto anulado"))) {
         const QModelIndex state = m_window->model()->index(0, HistoryModel::State);
         QCOMPARE(state.data().toString(), QString("Anulada"));
@@ -276,7 +276,7 @@ void tst_HistoryWindow::pagesThroughALongHistory()
     HistoryModel *model = m_window->model();
     QCOMPARE(model->rowCount(), 200);
     QVERIFY(model->canFetchMore({}));
-    QCOMPARE(m_window->countLabel()->text(), QString("1000 registros"));
+    QTRY_COMPARE(m_window->countLabel()->text(), QString("1000 registros"));
 
     // Scrolling to the end of the view asks for the next pages.
     m_window->show();
