@@ -40,6 +40,7 @@ HistorySettingsDialog::HistorySettingsDialog(platform::Messages &messages, const
 {
     setWindowTitle(QStringLiteral("Configuración del historial"));
     setFont(platform::windowFont());
+    setMinimumWidth(440);
 
     m_analyst = new QLineEdit(settings.analyst, this);
     m_analyst->setPlaceholderText(history::loginName());

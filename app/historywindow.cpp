@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -407,12 +408,14 @@ void HistoryWindow::countFound()
 void HistoryWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The lists take a scan of the whole history: read when the window
-    // opens, not at each search.
-    if (!m_searched)
+    // Opened again from the menu, it shows what was recorded meanwhile. The
+    // lists take a scan of the whole history: read when the window opens,
+    // not at each search.
+    if (!event->spontaneous()) {
+        if (m_store)
+            fillLists();
         search();
-    else if (m_store)
-        fillLists();
+    }
     refreshStatus();
     m_statusTimer->start();
     m_label->setFocus();
@@ -491,7 +494,6 @@ void HistoryWindow::fillLists()
 
 void HistoryWindow::search()
 {
-    m_searched = true;
     history::Store *s = store();
     if (!s) {
         m_model->search(nullptr, {});

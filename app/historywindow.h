@@ -7,7 +7,8 @@
 //
 // The window reads through a store of its own, opened on the window's thread
 // (a Qt SQL connection belongs to the thread that opened it) at the first
-// search, and again whenever the place to read changes. When it cannot be
+// search, and again whenever the place to read changes. Each time it is
+// shown it searches again, so it shows what was recorded meanwhile. When it cannot be
 // opened, the reason shows in the window's status line, once, and the
 // window stays usable; the next search tries again.
 //
@@ -159,7 +160,6 @@ private:
     Source m_source;
     std::unique_ptr<history::Store> m_store;
     QString m_storeUri; // the location m_store reads, to see it change
-    bool m_searched = false;
 
     QLineEdit *m_label = nullptr;
     QCheckBox *m_fromEnabled = nullptr;
