@@ -533,7 +533,17 @@ void HistoryWindow::showRecord()
             m_plot->widget()->hide();
         return;
     }
-    const history::CurrentRecord &current = m_model->record(row);
+    // The search leaves the spectra out; the record read alone has its own.
+    history::CurrentRecord current = m_model->record(row);
+    if (m_store) {
+        try {
+            if (auto whole = m_store->get(current.record.uuid))
+                current = std::move(*whole);
+        } catch (const platform::Error &error) {
+            m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+            m_problem->show();
+        }
+    }
     const history::Record &r = current.record;
     const auto number = [](double value) { return history::numberText(value); };
     const bool indices = r.method == history::kMethodOivIndices;

@@ -102,6 +102,7 @@ private slots:
     void cancelledOrUnreasonedChangesChangeNothing();
     void hostileLabels_data();
     void hostileLabels();
+    void spectrumOfTheSelectedRecord();
     void sendToTable();
     void exportSelectedOrAllFound();
     void historyThatCannotBeOpened();
@@ -407,6 +408,22 @@ void tst_HistoryWindow::hostileLabels()
     m_window->correct();
     QCOMPARE(m_window->model()->index(0, HistoryModel::Label).data().toString(), label + QStringLiteral("2"));
     QCOMPARE(trailRow(0), (QStringList {"Calidad", "Etiqueta", label, label + QStringLiteral("2"), label}));
+}
+
+void tst_HistoryWindow::spectrumOfTheSelectedRecord()
+{
+    m_store->insert({makeRecord(QStringLiteral("Tinto"), utc(2026, 7, 1)),
+                     makeRecord(QStringLiteral("Blanco"), utc(2026, 7, 2), history::kMethodFullSpectrum,
+                                QStringLiteral("Blanco, Brandy"))});
+    open();
+    m_window->records()->selectRow(0);
+    QCOMPARE(detail(QStringLiteral("Archivo del espectro")), QString("blanco.csv"));
+    QCOMPARE(detail(QStringLiteral("SHA-256 del espectro")),
+             QString("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"));
+    QVERIFY2(m_window->spectrumNote()->isHidden(), qPrintable(m_window->spectrumNote()->text())); // drawn
+    m_window->records()->selectRow(1);
+    QVERIFY(!m_window->spectrumNote()->isHidden());
+    QCOMPARE(m_window->spectrumNote()->text(), QString("Este registro no tiene espectro."));
 }
 
 void tst_HistoryWindow::sendToTable()
