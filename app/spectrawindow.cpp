@@ -1,5 +1,6 @@
 #include "app/spectrawindow.h"
 
+#include "app/historylink.h"
 #include "app/toolwindows.h"
 #include "app/u1zintra.h"
 #include "colour/formatocelda.h"
@@ -9,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
+#include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/indicesreadings.h"
 #include "spectra/reader.h"
@@ -361,9 +363,13 @@ void SpectraWindow::ImportarClick()
             std::vector<Row> fromFile;
             platform::guarded(m_messages, this, [&] {
                 std::vector<spectra::Spectrum> read = spectra::readSpectrumFile(files[f].toStdString(), kind);
+                // The file's fingerprint for the history: what was read can
+                // be checked against the instrument's file for years.
+                const QString sha256 = history::fileSha256(files[f]);
                 fromFile.reserve(read.size());
                 for (spectra::Spectrum &spectrum : read) {
                     Row row;
+                    row.sourceSha256 = sha256;
                     row.spectrum = std::move(spectrum);
                     row.path = path;
                     row.referencePath = reference;
@@ -647,5 +653,15 @@ void SpectraWindow::AnadirClick()
     for (const int r : rows)
         samples.append(
             {QString::fromStdString(m_rows[std::size_t(r)].spectrum.name), m_rows[std::size_t(r)].reference});
-    m_main.AnadirMuestras(samples);
+    const int firstRow = m_main.filaActual();
+    const int written = m_main.AnadirMuestras(samples);
+    // Each sample that went into the table is recorded with its spectrum.
+    if (app::HistoryLink *history = m_main.history())
+        for (int i = 0; i < written; ++i) {
+            const Row &row = m_rows[std::size_t(rows[i])];
+            history::Record record = history::spectrumRecord(row.spectrum, row.sourceSha256, row.path,
+                                                             row.referencePath, row.reference);
+            record.label = m_main.Resultados1->cell(1, firstRow + i); // numbered as the table shows it
+            history->record(std::move(record));
+        }
 }

@@ -113,6 +113,7 @@ public:
         // spectrum cannot give them.
         std::optional<colour::ColourIndices> indices;
         QString indicesProblem;
+        QString sourceSha256; // of the file's bytes, for the history
     };
     const std::vector<Row> &rows() const { return m_rows; }
     // A cell's text as the table shows it, and an edit as the user types it.

@@ -10,6 +10,7 @@
 // the report in u1zintra_print.cpp; the recovery command in
 // u1zintra_recovery.cpp; the measurement history in u1zintra_history.cpp.
 
+#include "app/indiceswindow.h"
 #include "colour/coordinates.h"
 
 #include <QMainWindow>
@@ -48,6 +49,7 @@ struct MeasurementTexts;
 } // namespace colour
 namespace app {
 class HistoryLink;
+class HistoryWindow;
 class RecoveryRecorder;
 } // namespace app
 namespace history {
@@ -142,6 +144,7 @@ public:
     QAction *ExportarExcel1 = nullptr;
     QAction *ExportarPDF1 = nullptr;
     QAction *Indices1 = nullptr;
+    QAction *Historial1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
 
     // Printing.
@@ -181,6 +184,9 @@ public:
     void ExportarExcel1Click();
     void ExportarPDF1Click();
     void Indices1Click();
+    void Historial1Click();
+    // A row of the intensity and shade window, recorded in the history.
+    void RegistrarIndices(const IndicesWindow::Row &row);
 
     // The results table.
     void PrepararTabla();
@@ -315,4 +321,5 @@ private:
 
     app::RecoveryRecorder *m_recovery = nullptr; // a child of the window
     app::HistoryLink *m_history = nullptr; // a child of the window
+    app::HistoryWindow *m_historyWindow = nullptr; // made on first use
 };

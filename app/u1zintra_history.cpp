@@ -1,16 +1,31 @@
 // The main window and the measurement history: each sample that enters the
 // table through Calcular or the import is recorded with what was typed
-// (app/historylink.h); the Espectros window records its own samples.
+// (app/historylink.h); the Espectros and intensity windows record their
+// own samples. The history window is made on first use.
 
 #include "app/historylink.h"
+#include "app/historywindow.h"
 #include "app/u1zintra.h"
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
+#include "platform/error.h"
+#include "platform/messages.h"
 
 void TForm1::keepHistory(const history::Location &local, const QString &settingsFile)
 {
     delete m_history;
     m_history = new app::HistoryLink(m_messages, this, local, settingsFile);
+}
+
+void TForm1::Historial1Click()
+{
+    platform::guarded(m_messages, this, [this] {
+        if (!m_history)
+            throw platform::Error("El historial de muestras no está activo en esta ventana");
+        if (!m_historyWindow)
+            m_historyWindow = new app::HistoryWindow(*this, m_messages, *m_history, this);
+        bringForward(m_historyWindow);
+    });
 }
 
 void TForm1::RegistrarMuestra(const QString &nombre, const QString &etiqueta,

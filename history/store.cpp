@@ -25,7 +25,9 @@ bool isPostgres(const Location &location)
 
 // PostgreSQL's text cannot hold a NUL character, which a label may: there a
 // NUL is kept as "\0" and a backslash as "\\", and read back the same way.
-// SQLite keeps both as they are.
+// SQLite keeps both as they are. A null QString binds as SQL NULL, which the
+// NOT NULL text columns refuse: a text never set (the spectrum file of a
+// four-wavelength record) is stored as an empty text.
 QString toStored(const QString &text, bool postgres)
 {
     // A null string would be bound as NULL; the columns hold "" instead.

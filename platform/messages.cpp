@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -101,6 +103,57 @@ int QtMessages::askChoice(QWidget *parent, const ChoiceSettings &settings)
     if (dialog.exec() != QDialog::Accepted || !list->currentItem())
         return -1;
     return list->indexOfTopLevelItem(list->currentItem());
+}
+
+QStringList QtMessages::askForm(QWidget *parent, const FormSettings &settings)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(settings.title);
+    dialog.setFont(windowFont());
+    auto *layout = new QVBoxLayout(&dialog);
+    if (!settings.intro.isEmpty()) {
+        auto *intro = new QLabel(settings.intro, &dialog);
+        intro->setWordWrap(true);
+        intro->setTextFormat(Qt::PlainText);
+        layout->addWidget(intro);
+    }
+    auto *form = new QFormLayout;
+    QList<QLineEdit *> edits;
+    for (const FormField &field : settings.fields) {
+        auto *edit = new QLineEdit(field.text, &dialog);
+        edit->setMaxLength(1 << 20);
+        edit->setMinimumWidth(320);
+        auto *label = new QLabel(field.label, &dialog);
+        label->setBuddy(edit);
+        form->addRow(label, edit);
+        edits.append(edit);
+    }
+    layout->addLayout(form);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QPushButton *ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setText(settings.acceptText);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    layout->addWidget(buttons);
+    const auto update = [&] {
+        bool complete = true;
+        for (qsizetype i = 0; i < edits.size(); ++i)
+            if (settings.fields[i].mandatory && edits[i]->text().trimmed().isEmpty())
+                complete = false;
+        ok->setEnabled(complete);
+    };
+    for (QLineEdit *edit : edits)
+        QObject::connect(edit, &QLineEdit::textChanged, &dialog, update);
+    update();
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (!edits.isEmpty())
+        edits.first()->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    QStringList texts;
+    for (QLineEdit *edit : edits)
+        texts.append(edit->text());
+    return texts;
 }
 
 } // namespace platform

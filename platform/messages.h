@@ -48,6 +48,24 @@ struct ChoiceSettings
     QString acceptText; // the accepting button, with its mnemonic: "&Abrir"
 };
 
+// A small form of text fields, as the history window's corrections ask it:
+// one line per field, its label with a mnemonic, its text proposed. OK stays
+// disabled until every mandatory field holds more than blanks; Esc cancels.
+struct FormField
+{
+    QString label; // "&Motivo:"
+    QString text; // proposed
+    bool mandatory = false;
+};
+
+struct FormSettings
+{
+    QString title;
+    QString intro; // above the fields, may be empty
+    QList<FormField> fields;
+    QString acceptText; // the accepting button, with its mnemonic
+};
+
 class Messages
 {
 public:
@@ -64,6 +82,9 @@ public:
     virtual bool askPrint(QWidget *parent, QPrinter &printer) = 0;
     // The row chosen from a list (0 for the first); -1 when cancelled.
     virtual int askChoice(QWidget *parent, const ChoiceSettings &settings) = 0;
+    // The fields' texts as accepted, one per field and in order; an empty
+    // list when cancelled.
+    virtual QStringList askForm(QWidget *parent, const FormSettings &settings) = 0;
 };
 
 class QtMessages : public Messages
@@ -74,6 +95,7 @@ public:
     QStringList askFiles(QWidget *parent, const FileDialogSettings &settings) override;
     bool askPrint(QWidget *parent, QPrinter &printer) override;
     int askChoice(QWidget *parent, const ChoiceSettings &settings) override;
+    QStringList askForm(QWidget *parent, const FormSettings &settings) override;
 };
 
 // The caption of every box: the application's title.

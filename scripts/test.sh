@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# An outside program a test needs (a PostgreSQL server, LibreOffice, argyll)
+# must be there: its absence fails the test instead of skipping it.
+export ZINTRA_REQUIRE_TOOLS=1
+
 echo "== formatting"
 bash scripts/check-format.sh
 

@@ -17,7 +17,7 @@ class FakeMessages : public platform::Messages
 public:
     struct Shown
     {
-        enum Kind { Message, Error, FileDialog, PrintDialog, Choice } kind;
+        enum Kind { Message, Error, FileDialog, PrintDialog, Choice, Form } kind;
         QString text; // the message, the error's text (without the period) or the dialog's title
     };
 
@@ -50,6 +50,26 @@ public:
         return choiceAnswers.isEmpty() ? -1 : choiceAnswers.dequeue();
     }
 
+    // A form's answer: the texts given, or for a field not given its
+    // proposed text; an empty list cancels. A mandatory field left blank
+    // cannot be accepted (the OK button is disabled), so it cancels too.
+    QStringList askForm(QWidget *, const platform::FormSettings &settings) override
+    {
+        shown.append({Shown::Form, settings.title});
+        forms.append(settings);
+        if (formAnswers.isEmpty())
+            return {};
+        QStringList texts = formAnswers.dequeue();
+        if (texts.isEmpty())
+            return {};
+        for (qsizetype i = texts.size(); i < settings.fields.size(); ++i)
+            texts.append(settings.fields[i].text);
+        for (qsizetype i = 0; i < settings.fields.size(); ++i)
+            if (settings.fields[i].mandatory && texts[i].trimmed().isEmpty())
+                return {};
+        return texts.mid(0, settings.fields.size());
+    }
+
     QStringList messages() const { return texts(Shown::Message); }
     QStringList errors() const { return texts(Shown::Error); }
     void clear()
@@ -57,6 +77,7 @@ public:
         shown.clear();
         fileDialogs.clear();
         choices.clear();
+        forms.clear();
     }
 
     QList<Shown> shown;
@@ -66,6 +87,8 @@ public:
     QQueue<bool> printAnswers; // true = print, false = cancel
     QList<platform::ChoiceSettings> choices;
     QQueue<int> choiceAnswers; // the row chosen; -1 = cancel
+    QList<platform::FormSettings> forms;
+    QQueue<QStringList> formAnswers; // one list per form; empty list = cancel
     std::function<void(QPrinter &)> onPrintDialog; // what the "person" changes in the print dialog
 
 private:

@@ -274,6 +274,8 @@ void TestMainWindow::mainMenu_data()
     QTest::newRow("Herramientas 12 separator") << 3 << 12 << "" << QKeySequence();
     QTest::newRow("Herramientas 13 Intensidad y tonalidad")
         << 3 << 13 << "Intensidad y &tonalidad (OIV)…" << QKeySequence(QStringLiteral("Ctrl+T"));
+    QTest::newRow("Herramientas 14 Historial")
+        << 3 << 14 << "&Historial de muestras…" << QKeySequence(QStringLiteral("Ctrl+H"));
     QTest::newRow("Ayuda 0 Ayuda") << 4 << 0 << "A&yuda" << QKeySequence(QStringLiteral("Ctrl+Y"));
     QTest::newRow("Ayuda 1 separator") << 4 << 1 << "" << QKeySequence();
     QTest::newRow("Ayuda 2 Acerca de") << 4 << 2 << "Acerca de ZINTRA" << QKeySequence();
@@ -293,7 +295,7 @@ void TestMainWindow::mainMenu()
            QStringLiteral("&Herramientas"), QStringLiteral("A&yuda")};
     QCOMPARE(menus.at(menu)->text(), titles.at(menu));
     const QList<QAction *> items = menus.at(menu)->menu()->actions();
-    const int sizes[] = {7, 1, 1, 14, 3};
+    const int sizes[] = {7, 1, 1, 15, 3};
     QCOMPARE(items.size(), sizes[menu]);
     QAction *item = items.at(position);
     QCOMPARE(item->isSeparator(), caption.isEmpty());
@@ -384,10 +386,10 @@ void TestMainWindow::shortcutsReachTheMenuFromEveryEditBox_data()
         int key;
         int menu;
         int position;
-    } shortcuts[] = {{"Ctrl+N", Qt::Key_N, 0, 0}, {"Ctrl+A", Qt::Key_A, 0, 1}, {"Ctrl+G", Qt::Key_G, 0, 2},
-                     {"Ctrl+I", Qt::Key_I, 0, 4}, {"Ctrl+S", Qt::Key_S, 0, 6}, {"Ctrl+Y", Qt::Key_Y, 4, 0},
-                     {"Ctrl+R", Qt::Key_R, 3, 0}, {"Ctrl+E", Qt::Key_E, 3, 2}, {"Ctrl+D", Qt::Key_D, 3, 4},
-                     {"Ctrl+M", Qt::Key_M, 3, 5}, {"Ctrl+T", Qt::Key_T, 3, 13}};
+    } shortcuts[] = {{"Ctrl+N", Qt::Key_N, 0, 0}, {"Ctrl+A", Qt::Key_A, 0, 1},  {"Ctrl+G", Qt::Key_G, 0, 2},
+                     {"Ctrl+I", Qt::Key_I, 0, 4}, {"Ctrl+S", Qt::Key_S, 0, 6},  {"Ctrl+Y", Qt::Key_Y, 4, 0},
+                     {"Ctrl+R", Qt::Key_R, 3, 0}, {"Ctrl+E", Qt::Key_E, 3, 2},  {"Ctrl+D", Qt::Key_D, 3, 4},
+                     {"Ctrl+M", Qt::Key_M, 3, 5}, {"Ctrl+T", Qt::Key_T, 3, 13}, {"Ctrl+H", Qt::Key_H, 3, 14}};
     for (const char *box : boxes)
         for (const auto &shortcut : shortcuts)
             QTest::addRow("%s in %s", shortcut.name, box)

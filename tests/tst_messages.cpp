@@ -9,7 +9,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +44,7 @@ private slots:
     void guardedShowsTheErrorAndEndsTheBody();
     void escapedExceptionReachesTheErrorBox();
     void qtDialogsSpeakSpanish();
+    void formWaitsForItsMandatoryFields();
 };
 
 void TestMessages::boxes_data()
@@ -121,6 +126,43 @@ void TestMessages::qtDialogsSpeakSpanish()
 {
     app::installSpanishTranslations(*QCoreApplication::instance());
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+}
+
+void TestMessages::formWaitsForItsMandatoryFields()
+{
+    platform::FormSettings settings;
+    settings.title = QStringLiteral("Anular el registro");
+    settings.fields = {{QStringLiteral("&Etiqueta:"), QStringLiteral("Crianza"), false},
+                       {QStringLiteral("&Motivo:"), QString(), true}};
+    settings.acceptText = QStringLiteral("&Anular");
+    QList<bool> okEnabled;
+    bool firstFieldFocused = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        const QList<QLineEdit *> edits = dialog->findChildren<QLineEdit *>();
+        QCOMPARE(edits.size(), 2);
+        QPushButton *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QCOMPARE(ok->text(), QString("&Anular"));
+        firstFieldFocused = dialog->focusWidget() == edits[0];
+        okEnabled << ok->isEnabled();
+        edits[1]->setText(QStringLiteral("   ")); // blanks are no reason
+        okEnabled << ok->isEnabled();
+        edits[1]->setText(QStringLiteral(" cubeta rayada"));
+        okEnabled << ok->isEnabled();
+        edits[0]->clear(); // an optional field may be emptied
+        okEnabled << ok->isEnabled();
+        ok->click();
+    });
+    platform::QtMessages messages;
+    const QStringList answer = messages.askForm(nullptr, settings);
+    QCOMPARE(okEnabled, (QList<bool> {false, false, true, true}));
+    QVERIFY(firstFieldFocused);
+    QCOMPARE(answer, (QStringList {QString(), QStringLiteral(" cubeta rayada")}));
+
+    // Esc cancels: no texts at all.
+    QTimer::singleShot(0, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    QCOMPARE(messages.askForm(nullptr, settings), QStringList());
 }
 
 int main(int argc, char **argv)

@@ -29,6 +29,7 @@ public:
     QStringList askFiles(QWidget *, const platform::FileDialogSettings &) override { return {}; }
     bool askPrint(QWidget *, QPrinter &) override { return false; }
     int askChoice(QWidget *, const platform::ChoiceSettings &) override { return -1; }
+    QStringList askForm(QWidget *, const platform::FormSettings &) override { return {}; }
 };
 
 struct Sample

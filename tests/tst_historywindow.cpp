@@ -1,0 +1,624 @@
+// The "Historial de muestras" window on a real SQLite history filled through
+// history::Store: the search's filters, the table paging through a long
+// history, a correction, a void and a restore through their dialogs with
+// their trail, hostile labels shown as stored, records sent to the results
+// table, the export, a history that cannot be opened, and the settings
+// dialog, which keeps no password.
+
+#include "app/historysettingsdialog.h"
+#include "app/historywindow.h"
+#include "colour/formatocelda.h"
+#include "exchange/textfile.h"
+#include "history/store.h"
+#include "platform/stringgrid.h"
+#include "windowfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+using app::HistoryModel;
+using app::HistoryWindow;
+
+namespace {
+
+QDateTime utc(int year, int month, int day, int hour = 12)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, 0), Qt::UTC);
+}
+
+history::Record makeRecord(const QString &label, const QDateTime &instant,
+                           const QString &method = history::kMethodFourWavelengths,
+                           const QString &wineType = QStringLiteral("Tinto, Rosado"))
+{
+    history::Record r;
+    r.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    r.instant = instant;
+    r.analyst = QStringLiteral("ana");
+    r.workstation = QStringLiteral("lab-1");
+    r.instrument = QStringLiteral("Cary 60");
+    r.programVersion = QStringLiteral("2.1.0");
+    r.method = method;
+    r.wineType = wineType;
+    r.pathText = QStringLiteral("2");
+    r.pathMm = 2;
+    r.referencePathMm = 2;
+    r.absorbanceTexts
+        = {QStringLiteral("0,512"), QStringLiteral("0.745"), QStringLiteral("0.5"), QStringLiteral("0.2")};
+    r.absorbances = {0.512, 0.745, 0.5, 0.2};
+    r.labelTyped = r.label = label;
+    r.X = 27.7105;
+    r.Y = 19.6712;
+    r.Z = 8.4125;
+    r.L = 51.4532;
+    r.C = 45.1199;
+    r.h = 17.6421;
+    r.a = 43.0016;
+    r.b = 13.6718;
+    r.cells = {QStringLiteral("27.711"), QStringLiteral("19.671"), QStringLiteral("8.413"),
+               QStringLiteral("51.45"),  QStringLiteral("45.12"),  QStringLiteral("17.64"),
+               QStringLiteral("43.00"),  QStringLiteral("13.67")};
+    if (method == history::kMethodFullSpectrum) {
+        r.pathText.clear();
+        r.absorbanceTexts = {};
+        r.absorbances = {history::kNoValue, history::kNoValue, history::kNoValue, history::kNoValue};
+        r.spectrumFile = QStringLiteral("blanco.csv");
+        r.spectrumSha256 = QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+        for (int w = 380; w <= 780; w += 5) {
+            r.wavelengths.push_back(w);
+            r.spectrumValues.push_back(1.0 - (w - 380) / 500.0);
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+class tst_HistoryWindow : public QObject, private MainWindowFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void filters_data();
+    void filters();
+    void pagesThroughALongHistory();
+    void correctionVoidAndRestore();
+    void cancelledOrUnreasonedChangesChangeNothing();
+    void hostileLabels_data();
+    void hostileLabels();
+    void spectrumOfTheSelectedRecord();
+    void sendToTable();
+    void exportSelectedOrAllFound();
+    void historyThatCannotBeOpened();
+    void keyboard();
+    void settingsKeepNoPassword();
+
+private:
+    void open();
+    QStringList shownLabels() const;
+    QString detail(const QString &name) const;
+    QStringList trailRow(int row) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    history::Location m_location;
+    std::unique_ptr<history::Store> m_store;
+    HistoryWindow *m_window = nullptr;
+    history::Settings m_settings;
+    QList<std::pair<history::Settings, QString>> m_applied;
+};
+
+void tst_HistoryWindow::init()
+{
+    createWindow();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_location = history::Location();
+    m_location.sqlitePath = m_dir->filePath(QStringLiteral("historial.sqlite"));
+    m_store = std::make_unique<history::Store>(m_location, QStringLiteral("test-filler"));
+    m_settings = history::Settings();
+    m_settings.analyst = QStringLiteral("Calidad");
+    m_applied.clear();
+}
+
+void tst_HistoryWindow::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_store.reset();
+    m_dir.reset();
+    destroyWindow();
+}
+
+void tst_HistoryWindow::open()
+{
+    HistoryWindow::Source source;
+    source.location = [this] { return m_location; };
+    source.status = [] {
+        return history::Recorder::Status {QStringLiteral("historial.sqlite (en este equipo)"), 3, {}};
+    };
+    source.settings = [this] { return m_settings; };
+    source.applySettings = [this](const history::Settings &settings, const QString &password) {
+        m_applied.append({settings, password});
+    };
+    m_window = new HistoryWindow(*m_form, *m_messages, source, nullptr);
+    m_window->search();
+}
+
+QStringList tst_HistoryWindow::shownLabels() const
+{
+    QStringList labels;
+    for (int row = 0; row < m_window->model()->rowCount(); ++row)
+        labels << m_window->model()->index(row, HistoryModel::Label).data().toString();
+    return labels;
+}
+
+QString tst_HistoryWindow::detail(const QString &name) const
+{
+    for (int row = 0; row < m_window->details()->rowCount(); ++row)
+        if (m_window->details()->item(row, 0)->text() == name)
+            return m_window->details()->item(row, 1)->text();
+    return QStringLiteral("<no %1>").arg(name);
+}
+
+QStringList tst_HistoryWindow::trailRow(int row) const
+{
+    QStringList texts;
+    // Who, field, old value, new value, reason: the date is the clock's.
+    for (int column = 1; column < 6; ++column)
+        texts << m_window->trail()->item(row, column)->text();
+    return texts;
+}
+
+void tst_HistoryWindow::filters_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("method"); // index in the list: 0 "Todos"
+    QTest::addColumn<int>("wineType");
+    QTest::addColumn<bool>("voided");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("count");
+
+    const QDate none;
+    QTest::newRow("everything not voided, newest first")
+        << "" << none << none << 0 << 0 << false << QStringList {"Tinto reserva", "Blanco 2", "Tinto 1"}
+        << "3 registros";
+    QTest::newRow("voided shown when asked")
+        << "" << none << none << 0 << 0 << true
+        << QStringList {"Tinto anulado", "Tinto reserva", "Blanco 2", "Tinto 1"} << "4 registros";
+    QTest::newRow("label text in any letter case")
+        << "TINTO" << none << none << 0 << 0 << false << QStringList {"Tinto reserva", "Tinto 1"}
+        << "2 registros";
+    QTest::newRow("from a day includes that day")
+        << "" << QDate(2026, 2, 15) << none << 0 << 0 << false << QStringList {"Tinto reserva", "Blanco 2"}
+        << "2 registros";
+    QTest::newRow("to a day includes that whole day") << "" << none << QDate(2026, 2, 15) << 0 << 0 << false
+                                                      << QStringList {"Blanco 2", "Tinto 1"} << "2 registros";
+    QTest::newRow("one day") << "" << QDate(2026, 2, 15) << QDate(2026, 2, 15) << 0 << 0 << false
+                             << QStringList {"Blanco 2"} << "1 registro";
+    // The lists are sorted: "4 longitudes de onda" before "Espectro completo";
+    // "Blanco, Brandy" before "Tinto, Rosado".
+    QTest::newRow("method") << "" << none << none << 2 << 0 << false << QStringList {"Blanco 2"}
+                            << "1 registro";
+    QTest::newRow("wine type") << "" << none << none << 0 << 2 << true
+                               << QStringList {"Tinto anulado", "Tinto reserva", "Tinto 1"} << "3 registros";
+    QTest::newRow("nothing found") << "rosado" << none << none << 0 << 0 << true << QStringList {}
+                                   << "0 registros";
+}
+
+void tst_HistoryWindow::filters()
+{
+    QFETCH(QString, label);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, method);
+    QFETCH(int, wineType);
+    QFETCH(bool, voided);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, count);
+
+    history::Record voidedRecord = makeRecord(QStringLiteral("Tinto anulado"), utc(2026, 3, 2));
+    m_store->insert({makeRecord(QStringLiteral("Tinto 1"), utc(2026, 1, 10)),
+                     makeRecord(QStringLiteral("Blanco 2"), utc(2026, 2, 15, 23),
+                                history::kMethodFullSpectrum, QStringLiteral("Blanco, Brandy")),
+                     makeRecord(QStringLiteral("Tinto reserva"), utc(2026, 3, 1, 0)), voidedRecord});
+    m_store->change(voidedRecord.uuid, history::Field::Voided, QStringLiteral("1"),
+                    QStringLiteral("derramada"), QStringLiteral("ana"));
+    open();
+    QCOMPARE(m_window->method()->itemText(0), QString("Todos"));
+    QCOMPARE(m_window->method()->count(), 3);
+    QCOMPARE(m_window->wineType()->count(), 3);
+
+    m_window->labelText()->setText(label);
+    m_window->fromEnabled()->setChecked(from.isValid());
+    if (from.isValid())
+        m_window->from()->setDate(from);
+    m_window->toEnabled()->setChecked(to.isValid());
+    if (to.isValid())
+        m_window->to()->setDate(to);
+    m_window->method()->setCurrentIndex(method);
+    m_window->wineType()->setCurrentIndex(wineType);
+    m_window->showVoided()->setChecked(voided);
+    m_window->search();
+    QCOMPARE(shownLabels(), labels);
+    QTRY_COMPARE(m_window->countLabel()->text(), count);
+    if (voided && labels.contains(QStringLiteral("Tinto anulado"))) {
+        const QModelIndex state = m_window->model()->index(0, HistoryModel::State);
+        QCOMPARE(state.data().toString(), QString("Anulada"));
+        QCOMPARE(state.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+    }
+}
+
+void tst_HistoryWindow::pagesThroughALongHistory()
+{
+    std::vector<history::Record> records;
+    for (int i = 0; i < 1000; ++i)
+        records.push_back(makeRecord(QStringLiteral("M%1").arg(i),
+                                     utc(2026, 1, 1).addSecs(60 * (i / 2)))); // pairs share a minute
+    m_store->insert(records);
+    open();
+    HistoryModel *model = m_window->model();
+    QCOMPARE(model->rowCount(), 200);
+    QVERIFY(model->canFetchMore({}));
+    QTRY_COMPARE(m_window->countLabel()->text(), QString("1000 registros"));
+
+    // Scrolling to the end of the view asks for the next pages.
+    m_window->show();
+    for (int i = 0; i < 20 && model->canFetchMore({}); ++i) {
+        m_window->records()->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(model->rowCount(), 1000);
+    QVERIFY(!model->canFetchMore({}));
+    // Newest first, each record once, across the pages' seams (records of
+    // the same minute straddle them).
+    QSet<QString> uuids;
+    for (int row = 0; row < 1000; ++row) {
+        uuids.insert(model->record(row).record.uuid);
+        if (row > 0)
+            QVERIFY2(model->record(row - 1).record.instant >= model->record(row).record.instant,
+                     qPrintable(QString::number(row)));
+    }
+    QCOMPARE(uuids.size(), 1000);
+}
+
+void tst_HistoryWindow::correctionVoidAndRestore()
+{
+    m_store->insert({makeRecord(QStringLiteral("Crianza"), utc(2026, 5, 1)),
+                     makeRecord(QStringLiteral("Joven"), utc(2026, 5, 2))});
+    open();
+    m_window->records()->selectRow(1);
+    QCOMPARE(detail(QStringLiteral("Etiqueta")), QString("Crianza"));
+    QCOMPARE(m_window->trail()->rowCount(), 0);
+
+    // The label and the wine note changed, the analyst left as proposed.
+    m_messages->formAnswers.enqueue({QStringLiteral("Crianza 2024"), QStringLiteral("ana"),
+                                     QStringLiteral("barrica"), QStringLiteral("error de tecleo")});
+    QTest::mouseClick(m_window->correctButton(), Qt::LeftButton);
+    QCOMPARE(m_messages->forms.size(), 1);
+    const platform::FormSettings &form = m_messages->forms.first();
+    QCOMPARE(form.title, QString("Corregir el registro"));
+    QCOMPARE(form.fields.size(), 4);
+    QCOMPARE(form.fields[0].text, QString("Crianza"));
+    QCOMPARE(form.fields[1].text, QString("ana"));
+    QVERIFY(form.fields[3].mandatory);
+    QCOMPARE(m_window->model()->index(1, HistoryModel::Label).data().toString(), QString("Crianza 2024"));
+    QCOMPARE(detail(QStringLiteral("Etiqueta escrita")), QString("Crianza"));
+    QCOMPARE(detail(QStringLiteral("Nota del tipo de vino")), QString("barrica"));
+    QCOMPARE(m_window->trail()->rowCount(), 2);
+    QCOMPARE(trailRow(0),
+             (QStringList {"Calidad", "Etiqueta", "Crianza", "Crianza 2024", "error de tecleo"}));
+    QCOMPARE(trailRow(1),
+             (QStringList {"Calidad", "Nota del tipo de vino", "", "barrica", "error de tecleo"}));
+
+    // Voided: greyed and marked in its row, its trail one row longer.
+    QVERIFY(m_window->voidButton()->isEnabled());
+    QVERIFY(!m_window->restoreButton()->isEnabled());
+    m_messages->formAnswers.enqueue({QStringLiteral("cubeta rayada")});
+    QTest::mouseClick(m_window->voidButton(), Qt::LeftButton);
+    QCOMPARE(m_window->model()->index(1, HistoryModel::State).data().toString(), QString("Anulada"));
+    QCOMPARE(m_window->model()->index(1, HistoryModel::Label).data(Qt::ForegroundRole).value<QColor>(),
+             QColor(Qt::gray));
+    QCOMPARE(m_window->trail()->rowCount(), 3);
+    QCOMPARE(trailRow(2), (QStringList {"Calidad", "Anulada", "0", "1", "cubeta rayada"}));
+    QCOMPARE(detail(QStringLiteral("Motivo de la anulación")), QString("cubeta rayada"));
+    QVERIFY(!m_window->voidButton()->isEnabled());
+    QVERIFY(m_window->restoreButton()->isEnabled());
+
+    // Restored, with its own reason; the analyst of the settings signs, or
+    // the login name when none is set.
+    m_settings.analyst.clear();
+    m_messages->formAnswers.enqueue({QStringLiteral("era otra cubeta")});
+    QTest::mouseClick(m_window->restoreButton(), Qt::LeftButton);
+    QCOMPARE(m_window->model()->index(1, HistoryModel::State).data().toString(), QString());
+    QCOMPARE(m_window->trail()->rowCount(), 4);
+    QCOMPARE(trailRow(3), (QStringList {history::loginName(), "Anulada", "1", "0", "era otra cubeta"}));
+
+    // The store says the same to a fresh reader; the other record is untouched.
+    const auto stored = m_store->get(m_window->model()->record(1).record.uuid);
+    QVERIFY(stored);
+    QCOMPARE(stored->label, QString("Crianza 2024"));
+    QVERIFY(!stored->voided);
+    QCOMPARE(m_store->trail(m_window->model()->record(0).record.uuid).size(), std::size_t(0));
+    QCOMPARE(m_messages->errors(), QStringList());
+}
+
+void tst_HistoryWindow::cancelledOrUnreasonedChangesChangeNothing()
+{
+    m_store->insert({makeRecord(QStringLiteral("Crianza"), utc(2026, 5, 1))});
+    open();
+    m_window->records()->selectRow(0);
+    m_messages->formAnswers.enqueue({}); // cancelled
+    m_messages->formAnswers.enqueue(
+        {QStringLiteral("Otra"), QStringLiteral("ana"), QString(), QStringLiteral("  ")});
+    m_messages->formAnswers.enqueue({QStringLiteral("")}); // a void without a reason
+    QTest::mouseClick(m_window->correctButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->correctButton(), Qt::LeftButton);
+    QTest::mouseClick(m_window->voidButton(), Qt::LeftButton);
+    QCOMPARE(m_messages->forms.size(), 3);
+    QCOMPARE(m_window->trail()->rowCount(), 0);
+    QCOMPARE(m_window->model()->index(0, HistoryModel::Label).data().toString(), QString("Crianza"));
+    QCOMPARE(m_window->model()->index(0, HistoryModel::State).data().toString(), QString());
+    QCOMPARE(m_messages->errors(), QStringList());
+}
+
+void tst_HistoryWindow::hostileLabels_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("quotes") << QStringLiteral("Tinto 'A' \"B\"'); DROP TABLE records; --");
+    QTest::newRow("percent and underscore") << QStringLiteral("50%_x");
+    QTest::newRow("semicolons") << QStringLiteral("a;b;;c");
+    QTest::newRow("NUL characters") << QStringLiteral("antes") + QChar(0) + QStringLiteral("después")
+            + QChar(0);
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('x')) + QStringLiteral("fin");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\lab\\0\\n");
+}
+
+void tst_HistoryWindow::hostileLabels()
+{
+    QFETCH(QString, label);
+    m_store->insert(
+        {makeRecord(label, utc(2026, 6, 1)), makeRecord(QStringLiteral("50 x"), utc(2026, 6, 2))});
+    open();
+    // Searched by itself, it is found alone and shown as it was stored.
+    m_window->labelText()->setText(label);
+    m_window->search();
+    QCOMPARE(m_window->model()->rowCount(), 1);
+    QCOMPARE(m_window->model()->index(0, HistoryModel::Label).data().toString(), label);
+    QCOMPARE(detail(QStringLiteral("Etiqueta escrita")), label);
+    // And as a correction's new value and reason.
+    m_messages->formAnswers.enqueue({label + QStringLiteral("2"), QStringLiteral("ana"), QString(), label});
+    m_window->correct();
+    QCOMPARE(m_window->model()->index(0, HistoryModel::Label).data().toString(), label + QStringLiteral("2"));
+    QCOMPARE(trailRow(0), (QStringList {"Calidad", "Etiqueta", label, label + QStringLiteral("2"), label}));
+}
+
+void tst_HistoryWindow::spectrumOfTheSelectedRecord()
+{
+    m_store->insert({makeRecord(QStringLiteral("Tinto"), utc(2026, 7, 1)),
+                     makeRecord(QStringLiteral("Blanco"), utc(2026, 7, 2), history::kMethodFullSpectrum,
+                                QStringLiteral("Blanco, Brandy"))});
+    open();
+    m_window->records()->selectRow(0);
+    QCOMPARE(detail(QStringLiteral("Archivo del espectro")), QString("blanco.csv"));
+    QCOMPARE(detail(QStringLiteral("SHA-256 del espectro")),
+             QString("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"));
+    QVERIFY2(m_window->spectrumNote()->isHidden(), qPrintable(m_window->spectrumNote()->text())); // drawn
+    m_window->records()->selectRow(1);
+    QVERIFY(!m_window->spectrumNote()->isHidden());
+    QCOMPARE(m_window->spectrumNote()->text(), QString("Este registro no tiene espectro."));
+}
+
+void tst_HistoryWindow::sendToTable()
+{
+    history::Record spectrum = makeRecord(QStringLiteral("Blanco"), utc(2026, 7, 2),
+                                          history::kMethodFullSpectrum, QStringLiteral("Blanco, Brandy"));
+    spectrum.X = 80.5;
+    spectrum.L = 91.9;
+    history::Record voided = makeRecord(QStringLiteral("Anulado"), utc(2026, 7, 3));
+    history::Record indices = makeRecord(QStringLiteral("IC"), utc(2026, 7, 4), history::kMethodOivIndices);
+    indices.X = indices.Y = indices.Z = indices.L = indices.C = indices.h = indices.a = indices.b
+        = history::kNoValue;
+    m_store->insert({makeRecord(QStringLiteral("Tinto"), utc(2026, 7, 1)), spectrum, voided, indices});
+    m_store->change(voided.uuid, history::Field::Voided, QStringLiteral("1"), QStringLiteral("r"),
+                    QStringLiteral("a"));
+    m_store->change(spectrum.uuid, history::Field::Label, QStringLiteral("Blanco corregido"),
+                    QStringLiteral("r"), QStringLiteral("a"));
+    open();
+    m_window->showVoided()->setChecked(true);
+    m_window->search();
+    QCOMPARE(shownLabels(), (QStringList {"IC", "Anulado", "Blanco corregido", "Tinto"}));
+    QSignalSpy changed(m_form.get(), &TForm1::tableChanged);
+    m_window->records()->selectAll();
+    m_window->sendToTable();
+
+    // In the order measured, with the current label and the unrounded values
+    // written as the table writes them; nothing recorded again.
+    QCOMPARE(
+        m_messages->messages(),
+        QStringList {"No se envían a la tabla: 1 registro anulado y 1 registro sin coordenadas de color."});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(m_form->filaActual(), 3);
+    QCOMPARE(m_form->Resultados1->cell(1, 1), QString("Tinto"));
+    QCOMPARE(m_form->Resultados1->cell(1, 2), QString("Blanco corregido"));
+    const auto cells
+        = colour::celdasResultado({80.5, 19.6712, 8.4125, 91.9, 45.1199, 17.6421, 43.0016, 13.6718});
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(m_form->Resultados1->cell(2 + i, 2), QString::fromStdString(cells[std::size_t(i)]));
+    QCOMPARE(m_store->count(history::Filter {QString(), {}, {}, {}, {}, true}), 4);
+}
+
+void tst_HistoryWindow::exportSelectedOrAllFound()
+{
+    m_store->insert({makeRecord(QStringLiteral("Uno"), utc(2026, 8, 1)),
+                     makeRecord(QStringLiteral("Dos"), utc(2026, 8, 2)),
+                     makeRecord(QStringLiteral("Tres"), utc(2026, 8, 3))});
+    open();
+    const QString path = m_dir->filePath(QStringLiteral("h.csv"));
+    const auto labelsIn = [&path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringList {QStringLiteral("<unreadable>")};
+        const QByteArray bytes = file.readAll();
+        QStringList labels;
+        const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        for (const QString &line : lines.mid(1))
+            labels << line.section(QLatin1Char(';'), 2, 2);
+        return labels;
+    };
+
+    // None selected: everything found, oldest first.
+    m_window->labelText()->setText(QStringLiteral("s"));
+    m_window->search();
+    m_window->records()->clearSelection();
+    m_messages->fileAnswers.enqueue({path});
+    m_window->exportCsv();
+    QCOMPARE(m_messages->fileDialogs.last().filter,
+             QString("CSV (punto y coma, coma decimal) (*.csv);;CSV (coma, punto decimal) (*.csv)"));
+    QCOMPARE(labelsIn(), (QStringList {"Dos", "Tres"}));
+
+    // Selected rows only, in the order measured.
+    m_window->labelText()->clear();
+    m_window->search();
+    m_window->records()->selectionModel()->select(
+        m_window->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_window->records()->selectionModel()->select(m_window->model()->index(2, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_messages->fileAnswers.enqueue({path});
+    m_window->exportCsv();
+    QCOMPARE(labelsIn(), (QStringList {"Uno", "Tres"}));
+
+    // Cancelled: the file stays as it was.
+    m_messages->fileAnswers.enqueue({});
+    m_window->exportCsv();
+    QCOMPARE(labelsIn(), (QStringList {"Uno", "Tres"}));
+    QCOMPARE(m_messages->errors(), QStringList());
+}
+
+void tst_HistoryWindow::historyThatCannotBeOpened()
+{
+    const QString garbage = m_dir->filePath(QStringLiteral("roto.sqlite"));
+    QFile file(garbage);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(8192, 'z'));
+    file.close();
+    m_location.sqlitePath = garbage;
+    open();
+    m_window->search();
+    m_window->exportCsv();
+    // Said in the window, never in a box; the window goes on.
+    QVERIFY2(m_window->problemLabel()->text().startsWith(QStringLiteral("No se puede abrir el historial")),
+             qPrintable(m_window->problemLabel()->text()));
+    QVERIFY(!m_window->problemLabel()->isHidden());
+    QCOMPARE(m_messages->errors(), QStringList());
+    QCOMPARE(m_window->model()->rowCount(), 0);
+    QCOMPARE(file.size(), 8192); // left as it was
+
+    // A history that works again is read at the next search.
+    m_location.sqlitePath = m_dir->filePath(QStringLiteral("historial.sqlite"));
+    m_store->insert({makeRecord(QStringLiteral("Vuelve"), utc(2026, 9, 1))});
+    m_window->search();
+    QCOMPARE(shownLabels(), QStringList {"Vuelve"});
+    QVERIFY(m_window->problemLabel()->isHidden());
+}
+
+void tst_HistoryWindow::keyboard()
+{
+    m_store->insert({makeRecord(QStringLiteral("Crianza"), utc(2026, 5, 1)),
+                     makeRecord(QStringLiteral("Joven"), utc(2026, 5, 2))});
+    open();
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QCOMPARE(m_window->windowTitle(), QString("Historial de muestras"));
+    QCOMPARE(QApplication::focusWidget(), m_window->labelText());
+    QCOMPARE(m_window->statusLabel()->text(),
+             QString("Los registros van a historial.sqlite (en este equipo). En espera: 3."));
+
+    // Enter in the label searches.
+    QTest::keyClicks(m_window->labelText(), QStringLiteral("crian"));
+    QTest::keyClick(m_window->labelText(), Qt::Key_Return);
+    QCOMPARE(shownLabels(), QStringList {"Crianza"});
+
+    // Mnemonics reach the controls.
+    QTest::keyClick(m_window, Qt::Key_M, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), m_window->method());
+    QTest::keyClick(m_window, Qt::Key_D, Qt::AltModifier);
+    QTRY_VERIFY(m_window->fromEnabled()->isChecked()); // a mnemonic clicks after a moment
+    QVERIFY(m_window->from()->isEnabled());
+    QTest::keyClick(m_window, Qt::Key_G, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), m_window->records());
+
+    // Esc closes.
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
+}
+
+void tst_HistoryWindow::settingsKeepNoPassword()
+{
+    const QString ini = m_dir->filePath(QStringLiteral("zintra.ini"));
+    history::Settings before;
+    before.analyst = QStringLiteral("ana");
+    before.server.host = QStringLiteral("/tmp/socket");
+    before.server.sslmode = QStringLiteral("require");
+    app::HistorySettingsDialog dialog(*m_messages, before, nullptr);
+    QCOMPARE(dialog.sslmode()->currentText(), QString("require"));
+    QCOMPARE(dialog.analyst()->placeholderText(), history::loginName());
+    dialog.shared()->setChecked(true);
+    dialog.host()->setText(QStringLiteral("servidor.lab"));
+    dialog.port()->setValue(5433);
+    dialog.database()->setText(QStringLiteral("bodega"));
+    dialog.user()->setText(QStringLiteral("lab"));
+    dialog.passwordEdit()->setText(QStringLiteral("s3creta-Zx9"));
+    QCOMPARE(dialog.password(), QString("s3creta-Zx9"));
+    const history::Settings values = dialog.values();
+    QVERIFY(values.shared);
+    QCOMPARE(values.server.uri(), QString("postgresql://lab@servidor.lab/bodega?port=5433&sslmode=require"));
+    QCOMPARE(values.server.password, QString());
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        history::saveSettings(settings, values);
+    }
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY(saved.contains("servidor.lab"));
+    QVERIFY(!saved.contains("s3creta"));
+
+    // Through the window: OK hands the password over apart from the settings.
+    open();
+    QTimer::singleShot(0, this, [] {
+        auto *shown = qobject_cast<app::HistorySettingsDialog *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        shown->instrument()->setText(QStringLiteral("Cary 60"));
+        shown->passwordEdit()->setText(QStringLiteral("s3creta-Zx9"));
+        shown->accept();
+    });
+    m_window->openSettings();
+    QCOMPARE(m_applied.size(), 1);
+    QCOMPARE(m_applied[0].first.instrument, QString("Cary 60"));
+    QCOMPARE(m_applied[0].first.analyst, QString("Calidad"));
+    QCOMPARE(m_applied[0].first.server.password, QString());
+    QCOMPARE(m_applied[0].second, QString("s3creta-Zx9"));
+}
+
+QTEST_MAIN(tst_HistoryWindow)
+
+#include "tst_historywindow.moc"
