@@ -4,14 +4,19 @@
 // results; and what it does not record.
 
 #include "app/historylink.h"
+#include "app/indiceswindow.h"
+#include "app/spectrawindow.h"
 #include "app/u4zintra.h"
 #include "history/store.h"
 #include "platform/stringgrid.h"
 #include "windowfixture.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 
 class tst_HistoryRecording : public QObject, MainWindowFixture
@@ -24,6 +29,8 @@ private slots:
     void calculateRecordsWhatWasTyped();
     void refusedSamplesAndEditedCellsRecordNothing();
     void importRecordsEachLine();
+    void spectraRecordTheirSpectrumAndFile();
+    void intensityRowsRecordTheirReadings();
 
 private:
     std::vector<history::CurrentRecord> recorded();
@@ -146,6 +153,77 @@ void tst_HistoryRecording::importRecordsEachLine()
     QCOMPARE(records[1].record.wineType, QStringLiteral("Tinto, Rosado"));
     QCOMPARE(records[1].record.absorbanceTexts[0], QStringLiteral("0.3"));
     QCOMPARE(records[1].record.cells[3], m_form->Resultados1->cell(5, 2));
+}
+
+void tst_HistoryRecording::spectraRecordTheirSpectrumAndFile()
+{
+    const QString path = QStringLiteral(ZINTRA_SOURCE_DIR "/docs/espectros-ejemplo.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString sha256
+        = QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+
+    m_numbering->RadioButton1->setChecked(true); // numbered like Calcular's
+    m_form->setNumOrden(3);
+    m_form->Espectros1Click();
+    SpectraWindow *spectra = m_form->spectraWindow();
+    QVERIFY(spectra);
+    spectra->EspesorMedido->setText(QStringLiteral("1"));
+    m_messages->fileAnswers.enqueue({path});
+    spectra->ImportarClick();
+    spectra->Tabla->selectAll();
+    spectra->setReferenceOfSelection(2);
+    spectra->AnadirClick();
+
+    const std::vector<history::CurrentRecord> records = recorded();
+    QCOMPARE(records.size(), std::size_t(2));
+    // A search leaves the spectra out; the record itself has them.
+    history::Location location;
+    location.sqlitePath = m_path;
+    history::Store store(location, QStringLiteral("spectrum"));
+    const history::Record r = store.get(records.front().record.uuid)->record;
+    QCOMPARE(r.method, QStringLiteral("Espectro completo (OIV-MA-AS2-11)"));
+    QCOMPARE(r.labelTyped, QStringLiteral("Tinto joven"));
+    QCOMPARE(r.label, QStringLiteral("Tinto joven3"));
+    QCOMPARE(r.spectrumFile, path);
+    QCOMPARE(r.spectrumSha256, sha256);
+    QCOMPARE(r.pathMm, 1.0);
+    QCOMPARE(r.referencePathMm, 2.0);
+    QCOMPARE(r.wineType, QStringLiteral("Tinto, Rosado"));
+    // Every point of the file, 380 to 780 nm every 10 nm.
+    QCOMPARE(r.wavelengths.size(), std::size_t(41));
+    QCOMPARE(r.wavelengths.front(), 380.0);
+    QCOMPARE(r.spectrumValues.size(), std::size_t(41));
+    QCOMPARE(r.cells[3], QStringLiteral("52.0")); // the README's example
+    QCOMPARE(records[1].record.label, QStringLiteral("Rosado4"));
+}
+
+void tst_HistoryRecording::intensityRowsRecordTheirReadings()
+{
+    m_form->Indices1Click();
+    IndicesWindow *window = m_form->indicesWindow();
+    QVERIFY(window);
+    window->Nombre->setText(QStringLiteral("Tempranillo"));
+    window->Espesor->setText(QStringLiteral("2"));
+    window->Dilucion->setText(QStringLiteral("1"));
+    window->A420->setText(QStringLiteral("0,45"));
+    window->A520->setText(QStringLiteral("0.6"));
+    window->A620->setText(QStringLiteral("0,15"));
+    window->CalcularClick();
+    QCOMPARE(window->rows().size(), std::size_t(1));
+
+    const std::vector<history::CurrentRecord> records = recorded();
+    QCOMPARE(records.size(), std::size_t(1));
+    const history::Record &r = records.front().record;
+    QCOMPARE(r.method, QStringLiteral("OIV-MA-AS2-07B"));
+    QCOMPARE(r.label, QStringLiteral("Tempranillo"));
+    QCOMPARE(r.pathText, QStringLiteral("2"));
+    QCOMPARE(r.absorbanceTexts[0], QStringLiteral("0,45"));
+    QCOMPARE(r.absorbanceTexts[1], QStringLiteral("0.6"));
+    QCOMPARE(r.absorbanceTexts[3], QStringLiteral("1")); // the dilution
+    QCOMPARE(r.absorbances[2], 0.15);
+    // No CIELAB result: it stays out of a wine's colour series.
+    QVERIFY(std::isnan(r.L));
 }
 
 QTEST_MAIN(tst_HistoryRecording)
