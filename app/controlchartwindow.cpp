@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -71,7 +72,9 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     m_area->setBackgroundRole(QPalette::Base);
     m_area->setAutoFillBackground(true);
     m_heading = new QLabel(m_area);
-    auto *charts = new QGridLayout;
+    // Owned here until the area's layout takes it: a missing module raises
+    // from the loop below.
+    auto charts = std::make_unique<QGridLayout>();
     for (int i = 0; i < history::kQuantityCount; ++i) {
         app::HistoryPlot *plot = app::makeHistoryPlot(m_area, modulePath);
         plot->widget()->setMinimumSize(300, 200);
@@ -103,7 +106,7 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     auto *areaLayout = new QGridLayout(m_area);
     areaLayout->setContentsMargins(4, 4, 4, 4);
     areaLayout->addWidget(m_heading, 0, 0, 1, 2);
-    areaLayout->addLayout(charts, 1, 0);
+    areaLayout->addLayout(charts.release(), 1, 0);
     areaLayout->addLayout(list, 1, 1);
     areaLayout->setColumnStretch(0, 1);
 

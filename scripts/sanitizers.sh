@@ -13,8 +13,10 @@ build=${ZINTRA_ASAN_BUILD:-build/asan}
 jobs=${ZINTRA_JOBS:-$(nproc)}
 
 echo "== sanitizer build ($build)"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTRA_SANITIZE=ON -DZINTRA_WERROR=ON \
-  -DZINTRA_BENCHMARKS=OFF >/dev/null
+# -O1 and line tables only (-g1): the sanitizers' reports keep their file
+# and line, and the build takes much less time than with full debug data.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DZINTRA_SANITIZE=ON -DZINTRA_WERROR=ON -DZINTRA_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 
 echo "== tests under the sanitizers"

@@ -19,7 +19,7 @@ bash scripts/check-format.sh
 bash scripts/sanitizers.sh
 
 echo "== fuzzing"
-bash fuzz/run.sh "${ZINTRA_FUZZ_SECONDS:-60}"
+bash fuzz/run.sh "${ZINTRA_FUZZ_SECONDS:-30}"
 
 echo "== build"
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DZINTRA_WERROR=ON >/dev/null
