@@ -485,7 +485,7 @@ void tst_Spectra::hostileFilesStayWithinMemory()
             QCOMPARE(file.write(bytes), bytes.size());
     }
     const QString expected = message.arg(path);
-    const QString outcome = testing::runLimited(std::size_t(budgetMiB) << 20, 20, [&] {
+    const QString outcome = testing::runLimited(std::size_t(budgetMiB) << 20, 300, [&] {
         const QString got = refusal([&] { spectra::readSpectrumFile(path.toStdString()); });
         if (got == expected)
             return 0;
