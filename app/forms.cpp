@@ -1,10 +1,10 @@
 #include "app/forms.h"
 
-#include "app/u1zintra.h"
-#include "app/u2zintra.h"
-#include "app/u3zintra.h"
-#include "app/u4zintra.h"
-#include "app/u5zintra.h"
+#include "app/mainwindow/u1zintra.h"
+#include "app/mainwindow/u4zintra_numbering.h"
+#include "app/windows/u2zintra_about.h"
+#include "app/windows/u3zintra_help.h"
+#include "app/windows/u5zintra_splash.h"
 
 TForm1 *Form1 = nullptr;
 TForm2 *Form2 = nullptr;

@@ -4,7 +4,7 @@
 
 #include "app/application.h"
 #include "app/forms.h"
-#include "app/u1zintra.h"
+#include "app/mainwindow/u1zintra.h"
 #include "files/recovery.h"
 #include "history/location.h"
 #include "platform/messages.h"

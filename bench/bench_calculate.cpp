@@ -5,8 +5,8 @@
 // benchmark keeps the recovery copies too, as the program does; the third
 // records each sample in the history as well.
 
-#include "app/u1zintra.h"
-#include "app/u4zintra.h"
+#include "app/mainwindow/u1zintra.h"
+#include "app/mainwindow/u4zintra_numbering.h"
 #include "bench/nomessages.h"
 #include "history/location.h"
 #include "platform/messages.h"

@@ -4,9 +4,9 @@
 // the model and the statistics), on the real main window (shown offscreen,
 // since a hidden comparison window waits until it is shown).
 
-#include "app/comparisonwindow.h"
-#include "app/u1zintra.h"
-#include "app/u4zintra.h"
+#include "app/mainwindow/u1zintra.h"
+#include "app/mainwindow/u4zintra_numbering.h"
+#include "app/windows/comparisonwindow.h"
 #include "bench/nomessages.h"
 #include "colour/formatocelda.h"
 #include "compare/comparisonmodel.h"

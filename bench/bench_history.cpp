@@ -3,7 +3,7 @@
 // and with a first paint), and zintra-calc --control's work over 10,000
 // runs (statistics, rules and the text written).
 
-#include "app/historyplot.h"
+#include "app/windows/historyplot.h"
 #include "history/chartlayout.h"
 #include "history/controlchart.h"
 #include "history/series.h"

@@ -7,8 +7,8 @@
 // the window shows once the first page is there, and the lists, read when
 // the window opens, are measured apart, on the store.
 
-#include "app/historywindow.h"
-#include "app/u1zintra.h"
+#include "app/mainwindow/u1zintra.h"
+#include "app/windows/historywindow.h"
 #include "bench/nomessages.h"
 #include "history/store.h"
 

@@ -13,9 +13,9 @@
 // Goals: the window's import within a small constant of the command line's;
 // removing 300 spectra well under a second, giving its memory back.
 
-#include "app/spectrawindow.h"
-#include "app/u1zintra.h"
-#include "app/u4zintra.h"
+#include "app/mainwindow/u1zintra.h"
+#include "app/mainwindow/u4zintra_numbering.h"
+#include "app/windows/spectrawindow.h"
 #include "bench/nomessages.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"

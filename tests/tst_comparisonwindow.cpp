@@ -4,7 +4,7 @@
 // the statistics of the table's rows, and the window following the table
 // (an edited cell, Clear all) and reached by its mnemonics.
 
-#include "app/comparisonwindow.h"
+#include "app/windows/comparisonwindow.h"
 #include "compare/comparisonmodel.h"
 #include "files/resultfile.h"
 #include "platform/celltable.h"

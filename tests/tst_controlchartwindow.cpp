@@ -4,7 +4,7 @@
 // list, a refused baseline that changes nothing, the three exports, the
 // keyboard, and the plot module missing.
 
-#include "app/controlchartwindow.h"
+#include "app/windows/controlchartwindow.h"
 #include "fakemessages.h"
 #include "platform/error.h"
 

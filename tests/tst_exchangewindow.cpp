@@ -3,7 +3,7 @@
 // from the clipboard and from a file through the Calculate command, the CSV
 // file as a real spreadsheet reads it, and the PDF report.
 
-#include "app/u1zintra.h"
+#include "app/mainwindow/u1zintra.h"
 #include "platform/stringgrid.h"
 #include "printerqueue.h"
 #include "windowfixture.h"

@@ -3,10 +3,10 @@
 // typed, the label as typed and as numbered, who, where, with what, and the
 // results; and what it does not record.
 
-#include "app/historylink.h"
-#include "app/indiceswindow.h"
-#include "app/spectrawindow.h"
-#include "app/u4zintra.h"
+#include "app/mainwindow/historylink.h"
+#include "app/mainwindow/u4zintra_numbering.h"
+#include "app/windows/indiceswindow.h"
+#include "app/windows/spectrawindow.h"
 #include "history/store.h"
 #include "platform/stringgrid.h"
 #include "windowfixture.h"

@@ -5,8 +5,8 @@
 // table, the export, a history that cannot be opened, and the settings
 // dialog, which keeps no password.
 
-#include "app/historysettingsdialog.h"
-#include "app/historywindow.h"
+#include "app/windows/historysettingsdialog.h"
+#include "app/windows/historywindow.h"
 #include "colour/formatocelda.h"
 #include "exchange/textfile.h"
 #include "history/store.h"

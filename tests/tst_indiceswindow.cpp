@@ -6,8 +6,8 @@
 // settings, the rows copied with Ctrl+C and exported as CSV, and the
 // keyboard.
 
-#include "app/indiceswindow.h"
-#include "app/spectrawindow.h"
+#include "app/windows/indiceswindow.h"
+#include "app/windows/spectrawindow.h"
 #include "windowfixture.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 // button, the shortcuts, Enter, the Tab order and the error box.
 
 #include "app/forms.h"
-#include "app/u2zintra.h"
-#include "app/u5zintra.h"
+#include "app/windows/u2zintra_about.h"
+#include "app/windows/u5zintra_splash.h"
 #include "platform/imagecontrol.h"
 #include "platform/stringgrid.h"
 #include "windowfixture.h"

@@ -1,7 +1,7 @@
 // The Print command where no printer is installed at all: the user is told
 // so, and how to print to a PDF file, instead of meeting an empty dialog.
 
-#include "app/u1zintra.h"
+#include "app/mainwindow/u1zintra.h"
 #include "fakemessages.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The recovery command through the main window: the list it shows, the
 // chosen copy opened as Open opens a file, and the real dialog by keyboard.
 
-#include "app/recoveryrecorder.h"
+#include "app/mainwindow/recoveryrecorder.h"
 #include "files/recovery.h"
 #include "platform/clock.h"
 #include "platform/imagecontrol.h"

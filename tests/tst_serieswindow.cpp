@@ -3,7 +3,7 @@
 // wine in its own colour, a voided run left out, h* drawn continuous
 // across 0°, the tooltips, PNG and PDF exports, and the keyboard.
 
-#include "app/evolutionwindow.h"
+#include "app/windows/evolutionwindow.h"
 #include "fakemessages.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // window, Enter closes About, and the help text is the program's, whole and
 // read-only.
 
-#include "app/u1zintra.h"
-#include "app/u2zintra.h"
-#include "app/u3zintra.h"
-#include "app/u4zintra.h"
-#include "app/u5zintra.h"
+#include "app/mainwindow/u1zintra.h"
+#include "app/mainwindow/u4zintra_numbering.h"
+#include "app/windows/u2zintra_about.h"
+#include "app/windows/u3zintra_help.h"
+#include "app/windows/u5zintra_splash.h"
 #include "fakemessages.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 // to the results table with Calculate's rules, the 50-row limit; the plot's
 // module missing or broken.
 
-#include "app/spectraplot.h"
-#include "app/spectrawindow.h"
+#include "app/windows/spectraplot.h"
+#include "app/windows/spectrawindow.h"
 #include "colour/formatocelda.h"
 #include "platform/error.h"
 #include "platform/stringgrid.h"

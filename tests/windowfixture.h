@@ -5,8 +5,8 @@
 // QObject and calls createWindow() from init() and destroyWindow() from
 // cleanup(), so that every test function starts on a fresh window.
 
-#include "app/u1zintra.h"
-#include "app/u4zintra.h"
+#include "app/mainwindow/u1zintra.h"
+#include "app/mainwindow/u4zintra_numbering.h"
 #include "fakemessages.h"
 
 #include <QTest>

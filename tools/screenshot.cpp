@@ -4,8 +4,8 @@
 
 #include "app/application.h"
 #include "app/forms.h"
-#include "app/u1zintra.h"
-#include "app/u5zintra.h"
+#include "app/mainwindow/u1zintra.h"
+#include "app/windows/u5zintra_splash.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
 

@@ -1,0 +1,107 @@
+#include "app/mainwindow/historylink.h"
+
+#include "platform/messages.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSettings>
+
+namespace app {
+
+namespace {
+
+std::unique_ptr<QSettings> openSettings(const QString &file)
+{
+    if (file.isEmpty())
+        return std::make_unique<QSettings>(QStringLiteral("ZINTRA"),
+                                           QStringLiteral("ZINTRA")); // as zintra-calc reads it
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+} // namespace
+
+HistoryLink::HistoryLink(platform::Messages &messages, QWidget *window, history::Location local,
+                         const QString &settingsFile)
+    : QObject(window), m_messages(messages), m_window(window), m_local(std::move(local)),
+      m_settingsFile(settingsFile)
+{
+    m_settings = history::loadSettings(*openSettings(m_settingsFile));
+    // One box for the run's first problem; the history window's status line
+    // says the rest, so a failing disk never shows a box per sample.
+    connect(this, &HistoryLink::problemFound, this, [this](const QString &text) {
+        if (m_problemShown)
+            return;
+        m_problemShown = true;
+        m_messages.showError(
+            m_window,
+            QStringLiteral("Historial de muestras: %1. Las muestras se siguen calculando y se "
+                           "guardarán en el historial en cuanto sea posible.")
+                .arg(text));
+    });
+    startRecorder();
+}
+
+HistoryLink::~HistoryLink() = default;
+
+void HistoryLink::startRecorder()
+{
+    std::optional<history::Location> server;
+    if (m_settings.shared) {
+        server = m_settings.server;
+        server->password = m_password;
+    }
+    // The recorder's thread reports through a queued call, so the box shows
+    // on the window's thread; a link already gone drops the report.
+    QPointer<HistoryLink> self(this);
+    auto report = [self](const QString &text) {
+        QMetaObject::invokeMethod(
+            self,
+            [self, text] {
+                if (self)
+                    emit self->problemFound(text);
+            },
+            Qt::QueuedConnection);
+    };
+    m_recorder.reset(); // the old one writes what it holds first
+    m_recorder = std::make_unique<history::Recorder>(m_local, server, report);
+}
+
+void HistoryLink::record(history::Record record)
+{
+    history::stampWithProvenance(record, m_settings);
+    m_recorder->record(std::move(record));
+}
+
+void HistoryLink::setSettings(const history::Settings &settings)
+{
+    const bool destinationChanged = settings.shared != m_settings.shared
+        || (settings.shared && settings.server.uri() != m_settings.server.uri());
+    m_settings = settings;
+    history::saveSettings(*openSettings(m_settingsFile), m_settings);
+    if (destinationChanged)
+        startRecorder();
+}
+
+void HistoryLink::setServerPassword(const QString &password)
+{
+    m_password = password;
+    if (m_settings.shared)
+        startRecorder();
+}
+
+history::Location HistoryLink::viewLocation() const
+{
+    if (!m_settings.shared)
+        return m_local;
+    history::Location server = m_settings.server;
+    server.password = m_password;
+    return server;
+}
+
+history::Recorder::Status HistoryLink::status() const
+{
+    return m_recorder->status();
+}
+
+} // namespace app

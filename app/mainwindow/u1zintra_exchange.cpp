@@ -1,0 +1,380 @@
+// The main window's exchange commands: the table to the clipboard, to a CSV
+// file and to a PDF report, and measurements in from the clipboard or a
+// file through the Calculate command's own path.
+
+#include "app/mainwindow/u1zintra.h"
+#include "app/windows/toolwindows.h"
+#include "colour/measurement.h"
+#include "colour/resultstable.h"
+#include "compare/swatch.h"
+#include "compare/tablesamples.h"
+#include "exchange/measurementline.h"
+#include "exchange/tableformats.h"
+#include "exchange/textfile.h"
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/imagecontrol.h"
+#include "platform/messages.h"
+#include "platform/stringgrid.h"
+#include "print/reportlayout.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QScopeGuard>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int kFirstDataColumn = 1; // "Muestra"; the row numbers stay out
+constexpr int kLastDataColumn = 9; // b*
+
+const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
+const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
+
+QStringList rowCells(const platform::StringGrid &grid, int row, int first = kFirstDataColumn,
+                     int last = kLastDataColumn)
+{
+    QStringList cells;
+    for (int column = first; column <= last; ++column)
+        cells.append(grid.cell(column, row));
+    return cells;
+}
+
+bool isFilled(const platform::StringGrid &grid, int row)
+{
+    for (int column = kFirstDataColumn; column <= kLastDataColumn; ++column)
+        if (!grid.cell(column, row).isEmpty())
+            return true;
+    return false;
+}
+
+// The rows of the table shown that hold anything, from top to bottom.
+QList<int> filledRows(const platform::StringGrid &grid)
+{
+    QList<int> rows;
+    for (int row = 1; row < grid.rowCount(); ++row)
+        if (isFilled(grid, row))
+            rows.append(row);
+    return rows;
+}
+
+// The heading row (without its padding) and every filled row, as shown.
+exchange::Rows wholeTable(const platform::StringGrid &grid)
+{
+    exchange::Rows rows {rowCells(grid, 0)};
+    // The headings' leading blanks only align them on the screen.
+    for (QString &heading : rows.first())
+        heading = heading.trimmed();
+    for (int row : filledRows(grid))
+        rows.append(rowCells(grid, row));
+    return rows;
+}
+
+void putOnClipboard(const exchange::Rows &rows)
+{
+    auto *data = new QMimeData;
+    data->setText(exchange::toTabSeparated(rows));
+    data->setHtml(exchange::toHtmlTable(rows));
+    QGuiApplication::clipboard()->setMimeData(data); // the clipboard owns it
+}
+
+// The refusal, and what the lines before it left in the table.
+QString stoppedAt(long long line, const QString &why, int kept)
+{
+    QString text = QStringLiteral("Importación detenida en la línea %1: %2").arg(line).arg(why);
+    if (kept == 0)
+        return text + QStringLiteral(" No se añadió ninguna muestra.");
+    if (kept == 1)
+        return text + QStringLiteral(" Se añadió 1 muestra de las líneas anteriores.");
+    return text + QStringLiteral(" Se añadieron %1 muestras de las líneas anteriores.").arg(kept);
+}
+
+// The two pictures as the window shows them side by side, each screen pixel
+// a square of kPictureScale device pixels (at 1200 dpi, the plane is 77 mm
+// wide).
+constexpr int kPictureScale = 12;
+
+// A picture as the PDF keeps it: enlarged without smoothing, so that a
+// viewer scaling it further keeps its edges (and stored losslessly: see the
+// render hint where it is drawn).
+constexpr int kPictureStoredScale = 4;
+QImage sharpPicture(const QImage &picture)
+{
+    return picture.scaled(picture.size() * kPictureStoredScale, Qt::IgnoreAspectRatio,
+                          Qt::FastTransformation);
+}
+
+} // namespace
+
+void TForm1::CopiarSeleccion()
+{
+    platform::guarded(m_messages, this, [this] {
+        const QRect range = Resultados1->selection();
+        exchange::Rows rows;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(rowCells(*Resultados1, row, range.left(), range.right()));
+        putOnClipboard(rows);
+    });
+}
+
+void TForm1::Copiartabla1Click()
+{
+    platform::guarded(m_messages, this, [this] { putOnClipboard(wholeTable(*Resultados1)); });
+}
+
+void TForm1::PegarMediciones()
+{
+    ImportarTexto(QGuiApplication::clipboard()->text());
+}
+
+void TForm1::Importarmediciones1Click()
+{
+    platform::guarded(m_messages, this, [this] {
+        platform::FileDialogSettings settings;
+        settings.title = QStringLiteral("Importar mediciones");
+        settings.filter = QStringLiteral("Mediciones (*.txt *.csv *.tsv);;Todos los archivos (*)");
+        settings.folder = app::lastFolder(QStringLiteral("mediciones"));
+        settings.size = app::kFileDialogSize;
+        const QStringList chosen = m_messages.askFiles(this, settings);
+        if (chosen.isEmpty())
+            return;
+        app::rememberFolder(QStringLiteral("mediciones"), chosen.first());
+        QString notice;
+        const QString text = exchange::readTextFile(chosen.first(), &notice);
+        if (!notice.isEmpty())
+            m_messages.showMessage(this, notice);
+        ImportarTexto(text);
+    });
+}
+
+void TForm1::ImportarTexto(const QString &text)
+{
+    int written = 0;
+    const int firstRow = FilaActual;
+    qsizetype left = 0;
+    m_severalRows = true;
+    const auto reportOnce = qScopeGuard([this] { m_severalRows = false; });
+    platform::guarded(m_messages, this, [&] {
+        const QStringList lines = exchange::measurementLines(text);
+        bool tableFull = false;
+        bool anySample = false;
+        for (qsizetype index = 0; index < lines.size(); ++index) {
+            const long long number = index + 1;
+            const std::string bytes = lines[index].toStdString();
+            const exchange::MeasurementLine line = exchange::parseMeasurementLine(bytes);
+            if (line.kind == exchange::MeasurementLine::Kind::Skipped)
+                continue;
+            if (tableFull) {
+                // Past the 50th sample each line would overwrite row 50.
+                ++left;
+                continue;
+            }
+            anySample = true;
+            if (line.kind == exchange::MeasurementLine::Kind::Refused) {
+                m_messages.showMessage(
+                    this, stoppedAt(number, QString::fromStdString(line.problem) + '.', written));
+                return;
+            }
+            const bool lastRow = FilaActual >= colour::kMaxSamples;
+            bool rowWritten = false;
+            const auto count = qScopeGuard([&] { written += rowWritten ? 1 : 0; });
+            try {
+                const std::optional<colour::Field> missing
+                    = AgregarMuestra(QString::fromUtf8(line.name.data(), qsizetype(line.name.size())),
+                                     line.texts, line.espesorRef, rowWritten);
+                if (missing) {
+                    m_messages.showMessage(
+                        this,
+                        stoppedAt(number, QString::fromStdString(colour::missingFieldQuestion(*missing)),
+                                  written));
+                    return;
+                }
+            } catch (const platform::Error &error) {
+                m_messages.showMessage(this,
+                                       stoppedAt(number, QString::fromStdString(error.text()) + '.',
+                                                 written + (rowWritten ? 1 : 0)));
+                return;
+            }
+            tableFull = lastRow;
+        }
+        if (!anySample)
+            m_messages.showMessage(this, QStringLiteral("No hay mediciones que importar."));
+    });
+    if (written > 0)
+        emit tableChanged();
+    InformarFilasAnadidas(written, firstRow, left);
+}
+
+void TForm1::EscribirCsv(const QString &path, bool semicolon)
+{
+    const exchange::Rows rows = wholeTable(*Resultados1);
+    const auto style
+        = semicolon ? exchange::CsvStyle::SemicolonDecimalComma : exchange::CsvStyle::CommaDecimalPoint;
+    exchange::writeFileAtomically(path, exchange::toCsv(rows, style));
+}
+
+void TForm1::ExportarCSV1Click()
+{
+    platform::guarded(m_messages, this, [this] {
+        platform::FileDialogSettings settings;
+        settings.save = true;
+        settings.title = QStringLiteral("Exportar a CSV");
+        settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
+        settings.folder = app::lastFolder(QStringLiteral("csv"));
+        settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".csv");
+        settings.defaultSuffix = QStringLiteral("csv");
+        settings.size = app::kFileDialogSize;
+        QString filter;
+        settings.chosenFilter = &filter;
+        const QStringList chosen = m_messages.askFiles(this, settings);
+        if (chosen.isEmpty())
+            return;
+        EscribirCsv(chosen.first(), filter != kCsvComma);
+        app::rememberFolder(QStringLiteral("csv"), chosen.first());
+        StatusBar1->showMessage(QStringLiteral("Exportado: %1").arg(QFileInfo(chosen.first()).fileName()));
+    });
+}
+
+void TForm1::EscribirXlsx(const QString &path)
+{
+    exchange::Rows rows = wholeTable(*Resultados1);
+    for (QString &heading : rows.first())
+        heading = heading.trimmed();
+    exchange::writeFileAtomically(path, exchange::toXlsx(rows));
+}
+
+void TForm1::ExportarExcel1Click()
+{
+    platform::guarded(m_messages, this, [this] {
+        platform::FileDialogSettings settings;
+        settings.save = true;
+        settings.title = QStringLiteral("Exportar a Excel");
+        settings.filter = QStringLiteral("Libro de Excel (*.xlsx)");
+        settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".xlsx");
+        settings.defaultSuffix = QStringLiteral("xlsx");
+        const QStringList chosen = m_messages.askFiles(this, settings);
+        if (!chosen.isEmpty())
+            EscribirXlsx(chosen.first());
+    });
+}
+
+void TForm1::EscribirInformePdf(const QString &path)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("ZINTRA"));
+        writer.setTitle(windowTitle());
+        writer.setResolution(1200);
+        // A4 portrait with Qt's default margins: the printed page's geometry.
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(10, 10, 10, 10), QPageLayout::Point));
+        const int width = writer.width();
+        const int height = writer.height();
+        const QString heading = print::reportHeading(windowTitle(), platform::dateTimeText(platform::now()));
+        const print::ReportLayout page
+            = print::layOutReport(width, height, filaActual(), heading, Resultados1->cells());
+
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw platform::Error("No se puede escribir el informe PDF");
+        print::paintReport(painter, page);
+
+        // The table's box: what follows stands below it, between its borders.
+        int tableBottom = 0;
+        int left = width;
+        int right = 0;
+        for (const QLine &line : page.lines) {
+            tableBottom = std::max({tableBottom, line.y1(), line.y2()});
+            left = std::min({left, line.x1(), line.x2()});
+            right = std::max({right, line.x1(), line.x2()});
+        }
+        const int gap = height / 55; // one table row
+
+        // The two pictures, placed as in the window.
+        const QImage &plane = Imagen->image();
+        const QImage &scale = Image2->image();
+        const QPoint planeAt = Imagen->pos() * kPictureScale;
+        const QPoint scaleAt = Image2->pos() * kPictureScale;
+        const int picturesHeight = std::max(planeAt.y() + plane.height() * kPictureScale,
+                                            scaleAt.y() + scale.height() * kPictureScale);
+        int top = tableBottom + gap;
+        if (top + picturesHeight > height) {
+            writer.newPage();
+            top = 0;
+        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // Without it the PDF writer stores a picture as a JPEG, blurring its lines.
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        painter.drawImage(QRect(QPoint(left, top) + planeAt, plane.size() * kPictureScale),
+                          sharpPicture(plane));
+        painter.drawImage(QRect(QPoint(left, top) + scaleAt, scale.size() * kPictureScale),
+                          sharpPicture(scale));
+        top += picturesHeight + gap;
+
+        // Each filled row's colour, with its number and label, in three columns.
+        painter.setFont(print::reportFont());
+        painter.setPen(Qt::black);
+        const QFontMetrics metrics(painter.font(), &writer);
+        const int rowPitch = gap;
+        const int box = rowPitch * 3 / 4;
+        const int columnWidth = (right - left) / 3;
+        int slot = 0;
+        for (int row : filledRows(*Resultados1)) {
+            const compare::RowLab colour = compare::readRowLab(Resultados1->cells(), row);
+            if (!colour.lab)
+                continue; // not a computed colour
+            if (slot % 3 == 0 && slot > 0)
+                top += rowPitch;
+            if (slot % 3 == 0 && top + rowPitch > height) {
+                writer.newPage();
+                top = 0;
+            }
+            const int x = left + (slot % 3) * columnWidth;
+            const compare::Swatch swatch = compare::swatchFor(*colour.lab);
+            painter.fillRect(QRect(x, top, box, box), swatch.colour);
+            painter.drawRect(QRect(x, top, box, box));
+            QString label = QString::number(row) + QStringLiteral("  ") + Resultados1->cell(1, row);
+            if (swatch.outOfGamut)
+                label += QStringLiteral(" (fuera de gama)");
+            painter.drawText(
+                QPoint(x + box + box / 2, top + (box + metrics.ascent() - metrics.descent()) / 2), label);
+            ++slot;
+        }
+        if (!painter.end())
+            throw platform::Error("No se puede escribir el informe PDF");
+    }
+    exchange::writeFileAtomically(path, buffer.data());
+}
+
+void TForm1::ExportarPDF1Click()
+{
+    platform::guarded(m_messages, this, [this] {
+        platform::FileDialogSettings settings;
+        settings.save = true;
+        settings.title = QStringLiteral("Exportar informe PDF");
+        settings.filter = QStringLiteral("PDF (*.pdf)");
+        settings.folder = app::lastFolder(QStringLiteral("pdf"));
+        settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".pdf");
+        settings.defaultSuffix = QStringLiteral("pdf");
+        settings.size = app::kFileDialogSize;
+        const QStringList chosen = m_messages.askFiles(this, settings);
+        if (chosen.isEmpty())
+            return;
+        EscribirInformePdf(chosen.first());
+        app::rememberFolder(QStringLiteral("pdf"), chosen.first());
+        StatusBar1->showMessage(QStringLiteral("Exportado: %1").arg(QFileInfo(chosen.first()).fileName()));
+    });
+}

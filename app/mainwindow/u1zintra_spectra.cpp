@@ -1,0 +1,70 @@
+// The main window's Espectros command and the rows that other windows add
+// to the results table.
+
+#include "app/mainwindow/u1zintra.h"
+#include "app/windows/spectrawindow.h"
+#include "colour/resultstable.h"
+#include "platform/messages.h"
+#include "platform/stringgrid.h"
+
+#include <QScopeGuard>
+#include <QStatusBar>
+
+void TForm1::Espectros1Click()
+{
+    // The window cannot be made without its plot's module: the error says so.
+    platform::guarded(m_messages, this, [this] {
+        if (!m_spectra)
+            m_spectra = new SpectraWindow(*this, m_messages, this);
+        bringForward(m_spectra);
+    });
+}
+
+int TForm1::AnadirMuestras(const QList<QPair<QString, colour::Coordenadas>> &muestras)
+{
+    int written = 0;
+    const int firstRow = FilaActual;
+    bool full = false;
+    m_severalRows = true;
+    const auto reportOnce = qScopeGuard([this] { m_severalRows = false; });
+    platform::guarded(m_messages, this, [&] {
+        for (const auto &[nombre, coordenadas] : muestras) {
+            full = FilaActual == colour::kMaxSamples;
+            bool rowWritten = false;
+            // Counted even when the marker or the advance raises.
+            const auto count = qScopeGuard([&] { written += rowWritten ? 1 : 0; });
+            AnotarMuestra(nombre, coordenadas, rowWritten);
+            if (full)
+                break;
+        }
+    });
+    if (written > 0)
+        emit tableChanged();
+    InformarFilasAnadidas(written, firstRow, muestras.size() - written);
+    return written;
+}
+
+void TForm1::InformarFilasAnadidas(int written, int firstRow, qsizetype left)
+{
+    if (written > 0) {
+        const int lastRow = std::min(firstRow + written - 1, int(colour::kMaxSamples));
+        StatusBar1->showMessage(written == 1 ? QStringLiteral("1 muestra añadida a la fila %1").arg(lastRow)
+                                             : QStringLiteral("%1 muestras añadidas a las filas %2–%3")
+                                                   .arg(written)
+                                                   .arg(firstRow)
+                                                   .arg(lastRow));
+        Resultados1->scrollToRows(firstRow, lastRow);
+    }
+    // Full when row 50 was written now: the last row written or the one
+    // overwritten.
+    if (written == 0 || firstRow + written - 1 < colour::kMaxSamples)
+        return;
+    QString text = QStringLiteral("La tabla está llena (50 muestras): ");
+    text += written == 1 ? QStringLiteral("se añadió 1 muestra")
+                         : QStringLiteral("se añadieron %1 muestras").arg(written);
+    if (left == 1)
+        text += QStringLiteral(" y no se añadió 1");
+    else if (left > 1)
+        text += QStringLiteral(" y no se añadieron %1").arg(left);
+    m_messages.showMessage(this, text + QLatin1Char('.'));
+}

@@ -1,0 +1,313 @@
+#include "app/windows/controlchartwindow.h"
+
+#include "exchange/tableformats.h"
+#include "exchange/textfile.h"
+#include "history/chartlayout.h"
+#include "platform/fonts.h"
+#include "platform/messages.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+enum ExportKind { Png, Pdf, Csv };
+
+const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
+const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
+
+} // namespace
+
+ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching labels,
+                                       platform::Messages &messages, QWidget *parent,
+                                       const QString &modulePath)
+    : QWidget(parent, Qt::Window), m_runs(std::move(runs)), m_labels(std::move(labels)), m_messages(messages)
+{
+    setObjectName(QStringLiteral("GraficoControl"));
+    setWindowTitle(QStringLiteral("Gráfico de control"));
+    setFont(platform::windowFont());
+    resize(1240, 800);
+
+    auto *searchLabel = new QLabel(QStringLiteral("&Buscar:"), this);
+    m_search = new QLineEdit(this);
+    m_search->setClearButtonEnabled(true);
+    searchLabel->setBuddy(m_search);
+    auto *wineLabel = new QLabel(QStringLiteral("&Vino de control:"), this);
+    m_matches = new QListWidget(this);
+    wineLabel->setBuddy(m_matches);
+
+    m_byCount = new QRadioButton(QStringLiteral("&Primeras mediciones:"), this);
+    m_byCount->setChecked(true);
+    m_count = new QSpinBox(this);
+    m_count->setRange(2, 1000000);
+    m_count->setValue(history::kDefaultBaselineRuns);
+    m_byDate = new QRadioButton(QStringLiteral("&Intervalo de fechas:"), this);
+    auto *fromLabel = new QLabel(QStringLiteral("&desde"), this);
+    m_from = new QDateEdit(QDate::currentDate().addMonths(-1), this);
+    m_from->setCalendarPopup(true);
+    m_from->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    fromLabel->setBuddy(m_from);
+    auto *toLabel = new QLabel(QStringLiteral("&hasta"), this);
+    m_to = new QDateEdit(QDate::currentDate(), this);
+    m_to->setCalendarPopup(true);
+    m_to->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    toLabel->setBuddy(m_to);
+    m_show = new QPushButton(QStringLiteral("&Mostrar"), this);
+
+    m_area = new QWidget(this);
+    m_area->setBackgroundRole(QPalette::Base);
+    m_area->setAutoFillBackground(true);
+    m_heading = new QLabel(m_area);
+    // Owned here until the area's layout takes it: a missing module raises
+    // from the loop below.
+    auto charts = std::make_unique<QGridLayout>();
+    for (int i = 0; i < history::kQuantityCount; ++i) {
+        app::HistoryPlot *plot = app::makeHistoryPlot(m_area, modulePath);
+        plot->widget()->setMinimumSize(300, 200);
+        plot->widget()->setFocusPolicy(Qt::NoFocus);
+        charts->addWidget(plot->widget(), i / 2, i % 2);
+        m_plots.append(plot);
+    }
+    auto *violationsLabel = new QLabel(QStringLiteral("Inf&racciones:"), m_area);
+    m_violations = new QTableWidget(0, 5, m_area);
+    m_violations->setHorizontalHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Magnitud"),
+                                             QStringLiteral("Regla"), QStringLiteral("Valor"),
+                                             QStringLiteral("z")});
+    m_violations->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_violations->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_violations->setTabKeyNavigation(false);
+    m_violations->verticalHeader()->setVisible(false);
+    m_violations->verticalHeader()->setDefaultSectionSize(20);
+    m_violations->setColumnWidth(0, 104);
+    m_violations->setColumnWidth(1, 62);
+    m_violations->setColumnWidth(2, 40);
+    m_violations->setColumnWidth(3, 52);
+    m_violations->setColumnWidth(4, 44);
+    m_violations->horizontalHeader()->setStretchLastSection(true);
+    m_violations->setMinimumWidth(330);
+    violationsLabel->setBuddy(m_violations);
+    auto *list = new QVBoxLayout;
+    list->addWidget(violationsLabel);
+    list->addWidget(m_violations, 1);
+    auto *areaLayout = new QGridLayout(m_area);
+    areaLayout->setContentsMargins(4, 4, 4, 4);
+    areaLayout->addWidget(m_heading, 0, 0, 1, 2);
+    areaLayout->addLayout(charts.release(), 1, 0);
+    areaLayout->addLayout(list, 1, 1);
+    areaLayout->setColumnStretch(0, 1);
+
+    m_exportPng = new QPushButton(QStringLiteral("Exportar PN&G…"), this);
+    m_exportPdf = new QPushButton(QStringLiteral("Exportar PD&F…"), this);
+    m_exportCsv = new QPushButton(QStringLiteral("Exportar C&SV…"), this);
+    m_close = new QPushButton(QStringLiteral("&Cerrar"), this);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(searchLabel);
+    left->addWidget(m_search);
+    left->addWidget(wineLabel);
+    left->addWidget(m_matches, 1);
+    left->addWidget(m_byCount);
+    left->addWidget(m_count);
+    left->addWidget(m_byDate);
+    auto *dates = new QGridLayout;
+    dates->addWidget(fromLabel, 0, 0);
+    dates->addWidget(m_from, 0, 1);
+    dates->addWidget(toLabel, 1, 0);
+    dates->addWidget(m_to, 1, 1);
+    left->addLayout(dates);
+    left->addWidget(m_show);
+    auto *leftPanel = new QWidget(this);
+    leftPanel->setLayout(left);
+    leftPanel->setMaximumWidth(240);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(leftPanel);
+    middle->addWidget(m_area, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_exportPng);
+    bottom->addWidget(m_exportPdf);
+    bottom->addWidget(m_exportCsv);
+    bottom->addStretch(1);
+    bottom->addWidget(m_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+
+    setTabOrder(m_search, m_matches);
+    setTabOrder(m_matches, m_byCount);
+    setTabOrder(m_byCount, m_count);
+    setTabOrder(m_count, m_byDate);
+    setTabOrder(m_byDate, m_from);
+    setTabOrder(m_from, m_to);
+    setTabOrder(m_to, m_show);
+    setTabOrder(m_show, m_violations);
+    setTabOrder(m_violations, m_exportPng);
+    setTabOrder(m_exportPng, m_exportPdf);
+    setTabOrder(m_exportPdf, m_exportCsv);
+    setTabOrder(m_exportCsv, m_close);
+    m_search->setFocus();
+
+    const auto enableChoice = [this] {
+        m_count->setEnabled(m_byCount->isChecked());
+        m_from->setEnabled(m_byDate->isChecked());
+        m_to->setEnabled(m_byDate->isChecked());
+    };
+    enableChoice();
+    connect(m_byCount, &QRadioButton::toggled, this, enableChoice);
+    connect(m_search, &QLineEdit::textChanged, this, &ControlChartWindow::listMatches);
+    connect(m_search, &QLineEdit::returnPressed, this, &ControlChartWindow::showChosen);
+    connect(m_matches, &QListWidget::itemActivated, this, &ControlChartWindow::showChosen);
+    connect(m_show, &QPushButton::clicked, this, &ControlChartWindow::showChosen);
+    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportAs(Png); });
+    connect(m_exportPdf, &QPushButton::clicked, this, [this] { exportAs(Pdf); });
+    connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportAs(Csv); });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+
+    for (QPushButton *button : {m_exportPng, m_exportPdf, m_exportCsv})
+        button->setEnabled(false);
+    listMatches();
+}
+
+void ControlChartWindow::listMatches()
+{
+    platform::guarded(m_messages, this, [this] {
+        const QString current = m_matches->currentItem() ? m_matches->currentItem()->text() : m_wine;
+        m_matches->clear();
+        m_matches->addItems(m_labels(m_search->text()));
+        const QList<QListWidgetItem *> same = m_matches->findItems(current, Qt::MatchExactly);
+        if (!same.isEmpty())
+            m_matches->setCurrentItem(same.first());
+        else if (m_matches->count() > 0)
+            m_matches->setCurrentRow(0);
+    });
+}
+
+void ControlChartWindow::showWine(const QString &label)
+{
+    QList<QListWidgetItem *> found = m_matches->findItems(label, Qt::MatchExactly);
+    if (found.isEmpty()) {
+        m_matches->addItem(label);
+        found = m_matches->findItems(label, Qt::MatchExactly);
+    }
+    m_matches->setCurrentItem(found.first());
+    showChosen();
+}
+
+history::BaselineChoice ControlChartWindow::baseline() const
+{
+    history::BaselineChoice choice;
+    choice.runs = m_count->value();
+    if (m_byDate->isChecked()) {
+        // From the start of the first day to the end of the last, in the
+        // workstation's time.
+        choice.byDate = true;
+        choice.from = m_from->date().startOfDay();
+        choice.to = m_to->date().endOfDay();
+    }
+    return choice;
+}
+
+void ControlChartWindow::showChosen()
+{
+    if (!m_matches->currentItem()) {
+        m_messages.showMessage(this, QStringLiteral("Elija el vino de control en la lista."));
+        return;
+    }
+    const QString label = m_matches->currentItem()->text();
+    platform::guarded(m_messages, this, [&] {
+        const history::BaselineChoice choice = baseline();
+        history::ControlChart chart = history::controlChart(m_runs(label), choice);
+        m_layout = history::layOutControlCharts(chart);
+        m_chart = std::move(chart);
+        m_wine = label;
+        for (int i = 0; i < m_plots.size(); ++i)
+            m_plots[i]->show(m_layout.charts[i]);
+        const history::ControlRun &first
+            = *std::find_if(m_chart->runs.begin(), m_chart->runs.end(),
+                            [](const history::ControlRun &r) { return r.baseline; });
+        QString heading = QStringLiteral("Vino de control: %1 · línea de base: %2 mediciones desde el %3")
+                              .arg(label)
+                              .arg(m_chart->baselineRuns)
+                              .arg(history::shownInstant(first.instant));
+        if (m_chart->actionRuleFired())
+            heading += QStringLiteral(" · FUERA DE CONTROL");
+        m_heading->setText(heading);
+        m_violations->setRowCount(static_cast<int>(m_layout.violations.size()));
+        for (int r = 0; r < m_layout.violations.size(); ++r) {
+            const history::ViolationRow &v = m_layout.violations[r];
+            const QStringList cells {v.date, v.quantity, v.rule, v.value, v.z};
+            for (int c = 0; c < cells.size(); ++c) {
+                auto *item = new QTableWidgetItem(cells[c]);
+                if (c >= 3)
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                if (v.rule != QLatin1String("1-2s"))
+                    item->setForeground(history::kActionPoint);
+                m_violations->setItem(r, c, item);
+            }
+        }
+        for (QPushButton *button : {m_exportPng, m_exportPdf, m_exportCsv})
+            button->setEnabled(true);
+    });
+}
+
+void ControlChartWindow::exportAs(int kind)
+{
+    if (!m_chart)
+        return;
+    platform::guarded(m_messages, this, [&] {
+        platform::FileDialogSettings settings;
+        settings.save = true;
+        QString filter;
+        const QString base = QStringLiteral("control-") + m_wine;
+        switch (kind) {
+        case Png:
+            settings.title = QStringLiteral("Exportar el gráfico de control en PNG");
+            settings.filter = QStringLiteral("Imagen PNG (*.png)");
+            settings.defaultSuffix = QStringLiteral("png");
+            break;
+        case Pdf:
+            settings.title = QStringLiteral("Exportar el gráfico de control en PDF");
+            settings.filter = QStringLiteral("PDF (*.pdf)");
+            settings.defaultSuffix = QStringLiteral("pdf");
+            break;
+        default:
+            settings.title = QStringLiteral("Exportar el gráfico de control en CSV");
+            settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
+            settings.defaultSuffix = QStringLiteral("csv");
+            settings.chosenFilter = &filter;
+        }
+        // A label may hold characters a file name cannot.
+        QString name = base;
+        for (QChar &c : name)
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull())
+                c = QLatin1Char('_');
+        settings.fileName = name + QLatin1Char('.') + settings.defaultSuffix;
+        const QStringList chosen = m_messages.askFiles(this, settings);
+        if (chosen.isEmpty())
+            return;
+        if (kind == Png)
+            app::exportPng(m_area, chosen.first());
+        else if (kind == Pdf)
+            app::exportPdf(m_area, QStringLiteral("Gráfico de control: ") + m_wine, chosen.first());
+        else
+            exchange::writeFileAtomically(chosen.first(),
+                                          exchange::toCsv(history::controlTable(*m_chart),
+                                                          filter == kCsvComma
+                                                              ? exchange::CsvStyle::CommaDecimalPoint
+                                                              : exchange::CsvStyle::SemicolonDecimalComma));
+    });
+}

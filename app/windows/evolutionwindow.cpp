@@ -1,0 +1,157 @@
+#include "app/windows/evolutionwindow.h"
+
+#include "history/series.h"
+#include "platform/fonts.h"
+#include "platform/messages.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+EvolutionWindow::EvolutionWindow(app::RunsOfWine runs, app::LabelsMatching labels,
+                                 platform::Messages &messages, QWidget *parent, const QString &modulePath)
+    : QWidget(parent, Qt::Window), m_runs(std::move(runs)), m_labels(std::move(labels)), m_messages(messages)
+{
+    setObjectName(QStringLiteral("Evolucion"));
+    setWindowTitle(QStringLiteral("Evolución"));
+    setFont(platform::windowFont());
+    resize(1100, 720);
+
+    auto *searchLabel = new QLabel(QStringLiteral("&Buscar:"), this);
+    m_search = new QLineEdit(this);
+    m_search->setClearButtonEnabled(true);
+    searchLabel->setBuddy(m_search);
+    auto *winesLabel = new QLabel(QStringLiteral("&Vinos (marque los que seguir):"), this);
+    m_matches = new QListWidget(this);
+    m_matches->setMaximumWidth(260);
+    winesLabel->setBuddy(m_matches);
+
+    m_area = new QWidget(this);
+    m_area->setBackgroundRole(QPalette::Base);
+    m_area->setAutoFillBackground(true);
+    auto *grid = new QGridLayout(m_area);
+    grid->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        app::HistoryPlot *plot = app::makeHistoryPlot(m_area, modulePath);
+        plot->widget()->setMinimumSize(320, 240);
+        plot->widget()->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(plot->widget(), i / 2, i % 2);
+        m_plots.append(plot);
+    }
+
+    m_exportPng = new QPushButton(QStringLiteral("Exportar PN&G…"), this);
+    m_exportPdf = new QPushButton(QStringLiteral("Exportar PD&F…"), this);
+    m_close = new QPushButton(QStringLiteral("&Cerrar"), this);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(searchLabel);
+    left->addWidget(m_search);
+    left->addWidget(winesLabel);
+    left->addWidget(m_matches, 1);
+    auto *middle = new QHBoxLayout;
+    middle->addLayout(left);
+    middle->addWidget(m_area, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_exportPng);
+    bottom->addWidget(m_exportPdf);
+    bottom->addStretch(1);
+    bottom->addWidget(m_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+
+    setTabOrder(m_search, m_matches);
+    setTabOrder(m_matches, m_exportPng);
+    setTabOrder(m_exportPng, m_exportPdf);
+    setTabOrder(m_exportPdf, m_close);
+    m_search->setFocus();
+
+    connect(m_search, &QLineEdit::textChanged, this, &EvolutionWindow::listMatches);
+    connect(m_matches, &QListWidget::itemChanged, this, &EvolutionWindow::toggled);
+    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportAs(false); });
+    connect(m_exportPdf, &QPushButton::clicked, this, [this] { exportAs(true); });
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+
+    listMatches();
+    redraw();
+}
+
+void EvolutionWindow::setWines(const QStringList &labels)
+{
+    m_wines.clear();
+    for (const QString &label : labels)
+        if (!m_wines.contains(label))
+            m_wines.append(label);
+    listMatches();
+    redraw();
+}
+
+void EvolutionWindow::listMatches()
+{
+    platform::guarded(m_messages, this, [this] {
+        const QStringList found = m_labels(m_search->text());
+        const QSignalBlocker blocker(m_matches);
+        m_matches->clear();
+        for (const QString &label : found) {
+            auto *item = new QListWidgetItem(label, m_matches);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(m_wines.contains(label) ? Qt::Checked : Qt::Unchecked);
+        }
+        if (m_matches->count() > 0)
+            m_matches->setCurrentRow(0);
+    });
+}
+
+void EvolutionWindow::toggled(QListWidgetItem *item)
+{
+    const QString label = item->text();
+    if (item->checkState() == Qt::Checked) {
+        if (!m_wines.contains(label))
+            m_wines.append(label);
+    } else {
+        m_wines.removeAll(label);
+    }
+    redraw();
+}
+
+void EvolutionWindow::redraw()
+{
+    platform::guarded(m_messages, this, [this] {
+        std::vector<std::vector<history::SeriesPoint>> wines;
+        for (const QString &label : std::as_const(m_wines))
+            wines.push_back(history::wineSeries(m_runs(label)));
+        m_layouts = history::layOutEvolution(wines);
+        for (int i = 0; i < m_plots.size(); ++i)
+            m_plots[i]->show(m_layouts[i]);
+    });
+    m_exportPng->setEnabled(!m_wines.isEmpty());
+    m_exportPdf->setEnabled(!m_wines.isEmpty());
+}
+
+void EvolutionWindow::exportAs(bool pdf)
+{
+    platform::guarded(m_messages, this, [&] {
+        platform::FileDialogSettings settings;
+        settings.save = true;
+        settings.title = pdf ? QStringLiteral("Exportar la evolución en PDF")
+                             : QStringLiteral("Exportar la evolución en PNG");
+        settings.filter = pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("Imagen PNG (*.png)");
+        settings.defaultSuffix = pdf ? QStringLiteral("pdf") : QStringLiteral("png");
+        settings.fileName = QStringLiteral("evolucion.") + settings.defaultSuffix;
+        const QStringList chosen = m_messages.askFiles(this, settings);
+        if (chosen.isEmpty())
+            return;
+        if (pdf)
+            app::exportPdf(m_area, QStringLiteral("Evolución: ") + m_wines.join(QStringLiteral(", ")),
+                           chosen.first());
+        else
+            app::exportPng(m_area, chosen.first());
+    });
+}

@@ -1,0 +1,146 @@
+// The zintra-historyplot module: the Evolución and Gráfico de control
+// charts through Qt Charts (see historyplot.h for why it is a module). The
+// program loads it with QLibrary and calls zintraMakeHistoryPlot.
+
+#include "app/windows/historyplot.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+class ChartsPlot : public QChartView, public app::HistoryPlot
+{
+public:
+    explicit ChartsPlot(QWidget *parent) : QChartView(new QChart, parent)
+    {
+        setRenderHint(QPainter::Antialiasing);
+        chart()->legend()->setAlignment(Qt::AlignBottom);
+        chart()->setMargins(QMargins(4, 4, 4, 4));
+        QFont small = chart()->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        m_axisFont = small;
+    }
+
+    QWidget *widget() override { return this; }
+
+    void show(const history::ChartLayout &layout) override
+    {
+        QChart *plot = chart();
+        plot->removeAllSeries();
+        for (QAbstractAxis *axis : plot->axes()) {
+            plot->removeAxis(axis); // the chart gives it back to us
+            delete axis;
+        }
+        plot->setTitle(layout.title);
+        plot->legend()->setVisible(layout.legend);
+        auto *x = new QDateTimeAxis;
+        // Days within a year or so; months beyond.
+        constexpr qint64 kYear = 400LL * 24 * 3600 * 1000;
+        x->setFormat(layout.xMax - layout.xMin < kYear ? QStringLiteral("dd/MM/yy")
+                                                       : QStringLiteral("MM/yyyy"));
+        x->setTickCount(4);
+        x->setRange(QDateTime::fromMSecsSinceEpoch(layout.xMin), QDateTime::fromMSecsSinceEpoch(layout.xMax));
+        x->setLabelsFont(m_axisFont);
+        auto *y = new QValueAxis;
+        y->setLabelsFont(m_axisFont);
+        y->setTitleText(layout.yTitle);
+        y->setRange(layout.yMin, layout.yMax);
+        plot->addAxis(x, Qt::AlignBottom);
+        plot->addAxis(y, Qt::AlignLeft);
+        const auto attach = [&](QXYSeries *series, bool inLegend) {
+            plot->addSeries(series);
+            series->attachAxis(x);
+            series->attachAxis(y);
+            if (!inLegend)
+                for (QLegendMarker *marker : plot->legend()->markers(series))
+                    marker->setVisible(false);
+        };
+
+        for (const history::ChartLine &line : layout.lines) {
+            auto *series = new QLineSeries;
+            series->setName(line.name);
+            series->append(double(layout.xMin), line.y);
+            series->append(double(layout.xMax), line.y);
+            QPen pen(line.colour);
+            pen.setWidthF(1.2);
+            if (line.dashed)
+                pen.setStyle(Qt::DashLine);
+            series->setPen(pen);
+            attach(series, false);
+        }
+        // Each series is one line series with its points drawn by the line
+        // item itself (a scatter series makes a graphics item per point,
+        // which costs a 1,000-record chart ten times more to draw); points
+        // of another colour than the line's are configured one by one.
+        for (const history::ChartSeries &s : layout.series) {
+            auto *series = new QLineSeries;
+            series->setName(s.name);
+            QList<QPointF> points;
+            QStringList tips;
+            points.reserve(s.points.size());
+            tips.reserve(s.points.size());
+            QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
+            for (qsizetype i = 0; i < s.points.size(); ++i) {
+                const history::ChartPoint &p = s.points[i];
+                points.append(QPointF(double(p.msecs), p.y));
+                tips.append(p.tooltip);
+                if (p.colour != s.colour)
+                    colours[int(i)][QXYSeries::PointConfiguration::Color] = p.colour;
+            }
+            series->append(points);
+            QPen pen(s.colour);
+            pen.setWidthF(1.5);
+            if (!s.line)
+                pen.setStyle(Qt::NoPen);
+            series->setPen(pen);
+            series->setColor(s.colour);
+            series->setPointsVisible(true);
+            series->setMarkerSize(6);
+            series->setPointsConfiguration(colours);
+            // The tooltip of the point nearest the pointer, measured on the
+            // chart's scale.
+            const double xSpan = std::max<double>(1, double(layout.xMax - layout.xMin));
+            const double ySpan = std::max(1e-300, layout.yMax - layout.yMin);
+            connect(series, &QLineSeries::hovered, this,
+                    [points, tips, xSpan, ySpan](const QPointF &at, bool state) {
+                        if (!state || points.isEmpty()) {
+                            QToolTip::hideText();
+                            return;
+                        }
+                        qsizetype best = 0;
+                        double bestDistance = std::numeric_limits<double>::infinity();
+                        for (qsizetype i = 0; i < points.size(); ++i) {
+                            const double dx = (points[i].x() - at.x()) / xSpan,
+                                         dy = (points[i].y() - at.y()) / ySpan;
+                            const double d = dx * dx + dy * dy;
+                            if (d < bestDistance) {
+                                bestDistance = d;
+                                best = i;
+                            }
+                        }
+                        QToolTip::showText(QCursor::pos(), tips[best]);
+                    });
+            attach(series, layout.legend);
+        }
+    }
+
+private:
+    QFont m_axisFont;
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT app::HistoryPlot *zintraMakeHistoryPlot(QWidget *parent)
+{
+    return new ChartsPlot(parent);
+}

@@ -1,0 +1,911 @@
+#include "app/windows/historywindow.h"
+
+#include "app/windows/controlchartwindow.h"
+#include "app/windows/evolutionwindow.h"
+
+#include "app/mainwindow/u1zintra.h"
+#include "app/windows/historysettingsdialog.h"
+#include "app/windows/spectraplot.h"
+#include "colour/coordinates.h"
+#include "diagram/plotaxis.h"
+#include "exchange/tableformats.h"
+#include "exchange/textfile.h"
+#include "history/export.h"
+#include "platform/fonts.h"
+#include "platform/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+const QString kAll = QStringLiteral("Todos");
+const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
+const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
+
+QString uniqueConnectionName()
+{
+    static std::atomic<int> next {0};
+    return QStringLiteral("zintra-historywindow-%1").arg(next++);
+}
+
+// The location's identity, password left out.
+QString identity(const history::Location &location)
+{
+    return QString::number(int(location.kind)) + QLatin1Char('|') + location.uri();
+}
+
+// Measured order: the instant, then the order the store received them in.
+bool measuredBefore(const history::CurrentRecord &a, const history::CurrentRecord &b)
+{
+    const qint64 ta = a.record.instant.toMSecsSinceEpoch(), tb = b.record.instant.toMSecsSinceEpoch();
+    return ta != tb ? ta < tb : a.rowId < b.rowId;
+}
+
+bool hasColour(const history::Record &r)
+{
+    for (double v : {r.X, r.Y, r.Z, r.L, r.C, r.h, r.a, r.b})
+        if (std::isnan(v))
+            return false;
+    return true;
+}
+
+QTableWidgetItem *readOnlyItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+// ---- HistoryModel
+
+void HistoryModel::search(history::Store *store, const history::Filter &filter)
+{
+    beginResetModel();
+    m_store = store;
+    m_filter = filter;
+    m_rows.clear();
+    m_atEnd = store == nullptr;
+    endResetModel();
+    if (canFetchMore({}))
+        fetchMore({});
+}
+
+void HistoryModel::reload(int row)
+{
+    if (!m_store || row < 0 || row >= rowCount())
+        return;
+    auto &current = m_rows[std::size_t(row)];
+    if (auto fresh = m_store->get(current.record.uuid)) {
+        fresh->rowId = current.rowId;
+        current = std::move(*fresh);
+    }
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+int HistoryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int HistoryModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant HistoryModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const history::CurrentRecord &current = m_rows[std::size_t(index.row())];
+    const history::Record &r = current.record;
+    if (role == Qt::ForegroundRole)
+        return current.voided ? QVariant(QColor(Qt::gray)) : QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return index.column() >= L && index.column() <= H ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                          : QVariant();
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    // The table's cells hold X, Y, Z, L*, C*, h*, a*, b* as the results
+    // table showed them.
+    switch (index.column()) {
+    case When:
+        return history::localTimeText(r);
+    case Label:
+        return current.label;
+    case Method:
+        return r.method;
+    case WineType:
+        return r.wineType;
+    case Analyst:
+        return current.analyst;
+    case L:
+        return r.cells[3];
+    case A:
+        return r.cells[6];
+    case B:
+        return r.cells[7];
+    case C:
+        return r.cells[4];
+    case H:
+        return r.cells[5];
+    case State:
+        return history::stateText(current);
+    }
+    return {};
+}
+
+QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const headings[ColumnCount]
+        = {"Fecha y hora", "Etiqueta", "Método", "Tipo de vino", "Analista", "L*",
+           "a*",           "b*",       "C*",     "h*",           "Estado"};
+    return section >= 0 && section < ColumnCount ? QString::fromUtf8(headings[section]) : QVariant();
+}
+
+bool HistoryModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_atEnd;
+}
+
+void HistoryModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    std::vector<history::CurrentRecord> page;
+    try {
+        page = m_store->find(m_filter, kPage,
+                             m_rows.empty() ? std::optional<history::Cursor>()
+                                            : history::Store::cursorAfter(m_rows.back()));
+    } catch (const platform::Error &error) {
+        m_atEnd = true;
+        emit failed(QString::fromStdString(error.text()));
+        return;
+    }
+    m_atEnd = page.size() < std::size_t(kPage);
+    if (page.empty())
+        return;
+    beginInsertRows({}, rowCount(), rowCount() + int(page.size()) - 1);
+    std::move(page.begin(), page.end(), std::back_inserter(m_rows));
+    endInsertRows();
+}
+
+// ---- HistoryWindow
+
+HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source source, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_main(main), m_messages(messages), m_source(std::move(source))
+{
+    setObjectName(QStringLiteral("Historial"));
+    setWindowTitle(QStringLiteral("Historial de muestras"));
+    setFont(platform::windowFont());
+    resize(980, 680);
+
+    // The search.
+    auto *labelCaption = new QLabel(QStringLiteral("&Etiqueta:"), this);
+    m_label = new QLineEdit(this);
+    m_label->setMaxLength(1 << 20);
+    labelCaption->setBuddy(m_label);
+    const QDate today = QDate::currentDate();
+    m_fromEnabled = new QCheckBox(QStringLiteral("&Desde:"), this);
+    m_from = new QDateEdit(today.addMonths(-1), this);
+    m_toEnabled = new QCheckBox(QStringLiteral("&Hasta:"), this);
+    m_to = new QDateEdit(today, this);
+    for (QDateEdit *date : {m_from, m_to}) {
+        date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        date->setCalendarPopup(true);
+        date->setEnabled(false);
+    }
+    connect(m_fromEnabled, &QCheckBox::toggled, m_from, &QWidget::setEnabled);
+    connect(m_toEnabled, &QCheckBox::toggled, m_to, &QWidget::setEnabled);
+    auto *methodCaption = new QLabel(QStringLiteral("&Método:"), this);
+    m_method = new QComboBox(this);
+    m_method->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    methodCaption->setBuddy(m_method);
+    auto *wineCaption = new QLabel(QStringLiteral("&Tipo de vino:"), this);
+    m_wineType = new QComboBox(this);
+    m_wineType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    wineCaption->setBuddy(m_wineType);
+    for (QComboBox *list : {m_method, m_wineType})
+        list->addItem(kAll);
+    m_showVoided = new QCheckBox(QStringLiteral("Mostrar a&nuladas"), this);
+    m_search = new QPushButton(QStringLiteral("&Buscar"), this);
+    m_search->setAutoDefault(false);
+
+    auto *searchGrid = new QGridLayout;
+    searchGrid->addWidget(labelCaption, 0, 0);
+    searchGrid->addWidget(m_label, 0, 1, 1, 3);
+    searchGrid->addWidget(m_fromEnabled, 0, 4);
+    searchGrid->addWidget(m_from, 0, 5);
+    searchGrid->addWidget(m_toEnabled, 0, 6);
+    searchGrid->addWidget(m_to, 0, 7);
+    searchGrid->addWidget(methodCaption, 1, 0);
+    searchGrid->addWidget(m_method, 1, 1);
+    searchGrid->addWidget(wineCaption, 1, 2);
+    searchGrid->addWidget(m_wineType, 1, 3);
+    searchGrid->addWidget(m_showVoided, 1, 4, 1, 2);
+    searchGrid->addWidget(m_search, 1, 7);
+    searchGrid->setColumnStretch(1, 1);
+    searchGrid->setColumnStretch(3, 1);
+
+    m_problem = new QLabel(this);
+    m_problem->setStyleSheet(QStringLiteral("color: #a00000"));
+    m_problem->setWordWrap(true);
+    m_problem->setTextFormat(Qt::PlainText);
+    m_problem->hide();
+
+    // The records.
+    auto *recordsCaption = new QLabel(QStringLiteral("Re&gistros:"), this);
+    m_count = new QLabel(this);
+    m_model = new HistoryModel(this);
+    m_records = new QTableView(this);
+    m_records->setModel(m_model);
+    m_records->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_records->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_records->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_records->setTabKeyNavigation(false);
+    m_records->setWordWrap(false);
+    m_records->verticalHeader()->hide();
+    m_records->verticalHeader()->setDefaultSectionSize(20);
+    m_records->horizontalHeader()->setDefaultSectionSize(60);
+    m_records->setColumnWidth(HistoryModel::When, 130);
+    m_records->setColumnWidth(HistoryModel::Label, 160);
+    m_records->setColumnWidth(HistoryModel::Method, 130);
+    m_records->setColumnWidth(HistoryModel::WineType, 100);
+    m_records->setColumnWidth(HistoryModel::Analyst, 90);
+    m_records->horizontalHeader()->setStretchLastSection(true);
+    recordsCaption->setBuddy(m_records);
+
+    // The selected record.
+    m_tabs = new QTabWidget(this);
+    m_details = new QTableWidget(0, 2, this);
+    m_details->setHorizontalHeaderLabels({QStringLiteral("Dato"), QStringLiteral("Valor")});
+    m_trail = new QTableWidget(0, 6, this);
+    m_trail->setHorizontalHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Quién"),
+                                        QStringLiteral("Campo"), QStringLiteral("Valor anterior"),
+                                        QStringLiteral("Valor nuevo"), QStringLiteral("Motivo")});
+    for (QTableWidget *table : {m_details, m_trail}) {
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setTabKeyNavigation(false);
+        table->setWordWrap(false);
+        table->verticalHeader()->hide();
+        table->verticalHeader()->setDefaultSectionSize(20);
+        table->horizontalHeader()->setStretchLastSection(true);
+    }
+    m_details->setColumnWidth(0, 220);
+    m_trail->setColumnWidth(0, 130);
+    m_spectrumPage = new QWidget(this);
+    m_spectrumNote = new QLabel(m_spectrumPage);
+    m_spectrumNote->setWordWrap(true);
+    m_spectrumNote->setTextFormat(Qt::PlainText);
+    auto *spectrumLayout = new QVBoxLayout(m_spectrumPage);
+    spectrumLayout->addWidget(m_spectrumNote);
+    m_tabs->addTab(m_details, QStringLiteral("Observaciones y res&ultados"));
+    m_tabs->addTab(m_spectrumPage, QStringLiteral("Es&pectro"));
+    m_tabs->addTab(m_trail, QStringLiteral("Tra&zabilidad"));
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    auto *recordsPane = new QWidget(splitter);
+    auto *recordsLayout = new QVBoxLayout(recordsPane);
+    recordsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *recordsHeading = new QHBoxLayout;
+    recordsHeading->addWidget(recordsCaption);
+    recordsHeading->addStretch(1);
+    recordsHeading->addWidget(m_count);
+    recordsLayout->addLayout(recordsHeading);
+    recordsLayout->addWidget(m_records, 1);
+    splitter->addWidget(recordsPane);
+    splitter->addWidget(m_tabs);
+    splitter->setSizes({360, 260});
+
+    // The commands.
+    m_correct = new QPushButton(QStringLiteral("C&orregir…"), this);
+    m_void = new QPushButton(QStringLiteral("&Anular…"), this);
+    m_restore = new QPushButton(QStringLiteral("Re&staurar…"), this);
+    m_send = new QPushButton(QStringLiteral("Env&iar a la tabla"), this);
+    m_export = new QPushButton(QStringLiteral("E&xportar…"), this);
+    m_evolutionButton = new QPushButton(QStringLiteral("E&volución…"), this);
+    m_controlButton = new QPushButton(QStringLiteral("Gráfico de cont&rol…"), this);
+    m_settings = new QPushButton(QStringLiteral("Con&figuración…"), this);
+    m_close = new QPushButton(QStringLiteral("&Cerrar"), this);
+    for (QPushButton *button : {m_correct, m_void, m_restore, m_send, m_export, m_evolutionButton,
+                                m_controlButton, m_settings, m_close})
+        button->setAutoDefault(false);
+    auto *commands = new QHBoxLayout;
+    for (QPushButton *button :
+         {m_correct, m_void, m_restore, m_send, m_export, m_evolutionButton, m_controlButton})
+        commands->addWidget(button);
+    commands->addStretch(1);
+    commands->addWidget(m_settings);
+    commands->addWidget(m_close);
+
+    m_status = new QLabel(this);
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(searchGrid);
+    layout->addWidget(m_problem);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(commands);
+    layout->addWidget(m_status);
+
+    QWidget *order[] = {m_label,  m_fromEnabled,     m_from,          m_toEnabled, m_to,
+                        m_method, m_wineType,        m_showVoided,    m_search,    m_records,
+                        m_tabs,   m_correct,         m_void,          m_restore,   m_send,
+                        m_export, m_evolutionButton, m_controlButton, m_settings,  m_close};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    m_label->setFocus();
+
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setInterval(1000);
+    connect(m_statusTimer, &QTimer::timeout, this, &HistoryWindow::refreshStatus);
+    m_countTimer = new QTimer(this);
+    m_countTimer->setSingleShot(true);
+    m_countTimer->setInterval(0);
+    connect(m_countTimer, &QTimer::timeout, this, &HistoryWindow::countFound);
+
+    connect(m_search, &QPushButton::clicked, this, &HistoryWindow::search);
+    connect(m_label, &QLineEdit::returnPressed, this, &HistoryWindow::search);
+    connect(m_model, &HistoryModel::failed, this, [this](const QString &text) {
+        m_problem->setText(text + QLatin1Char('.'));
+        m_problem->show();
+    });
+    connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &HistoryWindow::showRecord);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryWindow::showRecord);
+    connect(m_correct, &QPushButton::clicked, this, &HistoryWindow::correct);
+    connect(m_void, &QPushButton::clicked, this, &HistoryWindow::voidRecord);
+    connect(m_restore, &QPushButton::clicked, this, &HistoryWindow::restore);
+    connect(m_send, &QPushButton::clicked, this, &HistoryWindow::sendToTable);
+    connect(m_export, &QPushButton::clicked, this, &HistoryWindow::exportCsv);
+    connect(m_evolutionButton, &QPushButton::clicked, this, &HistoryWindow::showEvolution);
+    connect(m_controlButton, &QPushButton::clicked, this, &HistoryWindow::showControlChart);
+    connect(m_settings, &QPushButton::clicked, this, &HistoryWindow::openSettings);
+    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window as it closes a dialog.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+
+    showRecord();
+    refreshStatus();
+}
+
+HistoryWindow::~HistoryWindow()
+{
+    // The model holds a pointer to the store.
+    m_model->search(nullptr, {});
+}
+
+void HistoryWindow::countFound()
+{
+    if (!m_store)
+        return;
+    try {
+        const int n = m_store->count(m_countFilter);
+        m_count->setText(n == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(n));
+    } catch (const platform::Error &error) {
+        m_count->clear();
+        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->show();
+    }
+}
+
+void HistoryWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Opened again from the menu, it shows what was recorded meanwhile. The
+    // lists take a scan of the whole history: read when the window opens,
+    // not at each search.
+    if (!event->spontaneous()) {
+        if (m_store)
+            fillLists();
+        search();
+    }
+    refreshStatus();
+    m_statusTimer->start();
+    m_label->setFocus();
+}
+
+void HistoryWindow::hideEvent(QHideEvent *event)
+{
+    m_statusTimer->stop();
+    QWidget::hideEvent(event);
+}
+
+// The charts read the wines' runs through the window's own store.
+app::RunsOfWine HistoryWindow::runsOfWine()
+{
+    return [this](const QString &label) {
+        history::Store *s = store();
+        if (!s)
+            throw platform::Error(m_problem->text().chopped(1).toStdString());
+        return s->colourRuns(label);
+    };
+}
+
+app::LabelsMatching HistoryWindow::labelsMatching()
+{
+    return [this](const QString &text) {
+        history::Store *s = store();
+        return s ? s->labels(text) : QStringList();
+    };
+}
+
+// The selected records' labels, or the label typed in the search.
+QStringList HistoryWindow::chosenWines() const
+{
+    QStringList labels;
+    for (const history::CurrentRecord &current : selectedRecords())
+        if (!labels.contains(current.label))
+            labels << current.label;
+    return labels;
+}
+
+void HistoryWindow::showEvolution()
+{
+    platform::guarded(m_messages, this, [this] {
+        if (!m_evolution) {
+            m_evolution = new EvolutionWindow(runsOfWine(), labelsMatching(), m_messages, this);
+            m_evolution->setWindowFlag(Qt::Window);
+        }
+        m_evolution->setWines(chosenWines());
+        m_evolution->show();
+        m_evolution->raise();
+        m_evolution->activateWindow();
+    });
+}
+
+void HistoryWindow::showControlChart()
+{
+    platform::guarded(m_messages, this, [this] {
+        if (!m_controlChart) {
+            m_controlChart = new ControlChartWindow(runsOfWine(), labelsMatching(), m_messages, this);
+            m_controlChart->setWindowFlag(Qt::Window);
+        }
+        const QStringList wines = chosenWines();
+        if (!wines.isEmpty())
+            m_controlChart->showWine(wines.first());
+        m_controlChart->show();
+        m_controlChart->raise();
+        m_controlChart->activateWindow();
+    });
+}
+
+history::Store *HistoryWindow::store()
+{
+    const history::Location location = m_source.location ? m_source.location() : history::Location();
+    const QString wanted = identity(location);
+    if (m_store && m_storeUri == wanted)
+        return m_store.get();
+    m_model->search(nullptr, {});
+    m_store.reset();
+    m_storeUri.clear();
+    try {
+        m_store = std::make_unique<history::Store>(location, uniqueConnectionName());
+        m_storeUri = wanted;
+        m_problem->clear();
+        m_problem->hide();
+        fillLists();
+    } catch (const platform::Error &error) {
+        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->show();
+    }
+    return m_store.get();
+}
+
+history::Filter HistoryWindow::filter() const
+{
+    history::Filter f;
+    f.labelText = m_label->text();
+    if (m_fromEnabled->isChecked())
+        f.from = m_from->date().startOfDay();
+    if (m_toEnabled->isChecked())
+        f.to = m_to->date().addDays(1).startOfDay().addMSecs(-1);
+    if (m_method->currentIndex() > 0)
+        f.method = m_method->currentText();
+    if (m_wineType->currentIndex() > 0)
+        f.wineType = m_wineType->currentText();
+    f.includeVoided = m_showVoided->isChecked();
+    return f;
+}
+
+void HistoryWindow::fillLists()
+{
+    const std::pair<QComboBox *, QString> lists[]
+        = {{m_method, QStringLiteral("method")}, {m_wineType, QStringLiteral("wine_type")}};
+    for (const auto &[list, column] : lists) {
+        const QString chosen = list->currentIndex() > 0 ? list->currentText() : QString();
+        QStringList values;
+        try {
+            values = m_store->distinctValues(column);
+        } catch (const platform::Error &) {
+            // The search says what is wrong with the store.
+        }
+        list->clear();
+        list->addItem(kAll);
+        for (const QString &value : values)
+            list->addItem(value, value);
+        if (!chosen.isEmpty()) {
+            int index = list->findData(chosen);
+            if (index < 0) {
+                list->addItem(chosen, chosen);
+                index = list->count() - 1;
+            }
+            list->setCurrentIndex(index);
+        }
+    }
+}
+
+void HistoryWindow::search()
+{
+    history::Store *s = store();
+    if (!s) {
+        m_model->search(nullptr, {});
+        m_countTimer->stop();
+        m_count->setText(QStringLiteral("0 registros"));
+        return;
+    }
+    const history::Filter f = filter();
+    m_model->search(s, f);
+    // The count scans every record the search finds: it follows once the
+    // first page shows.
+    m_count->setText(QStringLiteral("Contando…"));
+    m_countFilter = f;
+    m_countTimer->start();
+    if (m_model->rowCount() > 0)
+        m_records->selectRow(0);
+}
+
+int HistoryWindow::currentRow() const
+{
+    const QModelIndex index = m_records->selectionModel()->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+void HistoryWindow::showRecord()
+{
+    const int row = currentRow();
+    const bool chosen = row >= 0 && row < m_model->rowCount();
+    m_correct->setEnabled(chosen);
+    m_void->setEnabled(chosen && !m_model->record(row).voided);
+    m_restore->setEnabled(chosen && m_model->record(row).voided);
+    m_details->setRowCount(0);
+    m_trail->setRowCount(0);
+    if (!chosen) {
+        m_spectrumNote->setText(QStringLiteral("Ningún registro elegido."));
+        if (m_plot)
+            m_plot->widget()->hide();
+        return;
+    }
+    // The search leaves the spectra out; the record read alone has its own.
+    history::CurrentRecord current = m_model->record(row);
+    if (m_store) {
+        try {
+            if (auto whole = m_store->get(current.record.uuid))
+                current = std::move(*whole);
+        } catch (const platform::Error &error) {
+            m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+            m_problem->show();
+        }
+    }
+    const history::Record &r = current.record;
+    const auto number = [](double value) { return history::numberText(value); };
+    const bool indices = r.method == history::kMethodOivIndices;
+    const QList<std::pair<QString, QString>> rows = {
+        {QStringLiteral("Fecha y hora"),
+         history::localTimeText(r) + QStringLiteral(" (UTC") + history::offsetText(r.utcOffsetSeconds)
+             + u')'},
+        {QStringLiteral("Etiqueta"), current.label},
+        {QStringLiteral("Etiqueta escrita"), r.labelTyped},
+        {QStringLiteral("Etiqueta numerada"), r.label},
+        {QStringLiteral("Método"), r.method},
+        {QStringLiteral("Tipo de vino"), r.wineType},
+        {QStringLiteral("Nota del tipo de vino"), current.wineNote},
+        {QStringLiteral("Espesor escrito"), r.pathText},
+        {QStringLiteral("Espesor (mm)"), number(r.pathMm)},
+        {QStringLiteral("Espesor de referencia (mm)"), number(r.referencePathMm)},
+        {indices ? QStringLiteral("A420 escrita") : QStringLiteral("A450 escrita"), r.absorbanceTexts[0]},
+        {QStringLiteral("A520 escrita"), r.absorbanceTexts[1]},
+        {indices ? QStringLiteral("A620 escrita") : QStringLiteral("A570 escrita"), r.absorbanceTexts[2]},
+        {indices ? QStringLiteral("Dilución escrita") : QStringLiteral("A630 escrita"), r.absorbanceTexts[3]},
+        {QStringLiteral("Archivo del espectro"), r.spectrumFile},
+        {QStringLiteral("SHA-256 del espectro"), r.spectrumSha256},
+        {QStringLiteral("Analista"), current.analyst},
+        {QStringLiteral("Analista al medir"), r.analyst},
+        {QStringLiteral("Estación de trabajo"), r.workstation},
+        {QStringLiteral("Equipo"), r.instrument},
+        {QStringLiteral("Versión del programa"), r.programVersion},
+        {QStringLiteral("UUID"), r.uuid},
+        {QStringLiteral("X"), number(r.X)},
+        {QStringLiteral("Y"), number(r.Y)},
+        {QStringLiteral("Z"), number(r.Z)},
+        {QStringLiteral("L*"), number(r.L)},
+        {QStringLiteral("C*"), number(r.C)},
+        {QStringLiteral("h*"), number(r.h)},
+        {QStringLiteral("a*"), number(r.a)},
+        {QStringLiteral("b*"), number(r.b)},
+        {QStringLiteral("Estado"), history::stateText(current)},
+        {QStringLiteral("Motivo de la anulación"), current.voidReason},
+    };
+    m_details->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        m_details->setItem(i, 0, readOnlyItem(rows[i].first));
+        m_details->setItem(i, 1, readOnlyItem(rows[i].second));
+    }
+    if (m_store) {
+        try {
+            const std::vector<history::AuditEntry> trail = m_store->trail(r.uuid);
+            m_trail->setRowCount(int(trail.size()));
+            for (int i = 0; i < int(trail.size()); ++i) {
+                const history::AuditEntry &e = trail[std::size_t(i)];
+                const QString when = e.instant.toOffsetFromUtc(e.utcOffsetSeconds)
+                                         .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+                const QString texts[6]
+                    = {when, e.who, history::fieldName(e.field), e.oldValue, e.newValue, e.reason};
+                for (int c = 0; c < 6; ++c)
+                    m_trail->setItem(i, c, readOnlyItem(texts[c]));
+            }
+        } catch (const platform::Error &error) {
+            m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+            m_problem->show();
+        }
+    }
+    showSpectrum(r);
+}
+
+void HistoryWindow::showSpectrum(const history::Record &record)
+{
+    if (record.wavelengths.empty() || record.wavelengths.size() != record.spectrumValues.size()) {
+        m_spectrumNote->setText(QStringLiteral("Este registro no tiene espectro."));
+        m_spectrumNote->show();
+        if (m_plot)
+            m_plot->widget()->hide();
+        return;
+    }
+    if (!m_plotTried) {
+        m_plotTried = true;
+        try {
+            m_plot = makeSpectraPlot(m_spectrumPage);
+            m_plot->widget()->setFocusPolicy(Qt::NoFocus);
+            m_plot->widget()->setMinimumHeight(200);
+            m_spectrumPage->layout()->addWidget(m_plot->widget());
+        } catch (const platform::Error &error) {
+            m_spectrumNote->setText(QStringLiteral("No se puede dibujar el espectro: %1.")
+                                        .arg(QString::fromStdString(error.text())));
+        }
+    }
+    if (!m_plot) {
+        m_spectrumNote->show();
+        return;
+    }
+    PlotContent content;
+    const diagram::SeriesStyle style = diagram::seriesStyle(0);
+    PlotCurve curve {record.label, {}, style.colour, style.line, true};
+    double top = 0.1;
+    for (std::size_t i = 0; i < record.wavelengths.size(); ++i) {
+        const double value = record.spectrumValues[i];
+        if (!std::isfinite(value))
+            continue; // an opaque point
+        curve.points.append({record.wavelengths[i], value});
+        top = std::max(top, value);
+    }
+    content.title = record.label;
+    content.curves.append(std::move(curve));
+    // The axes as Espectros draws them: round ticks, the four wavelengths.
+    const diagram::AxisTicks x
+        = diagram::roundTicks(*std::min_element(record.wavelengths.begin(), record.wavelengths.end()),
+                              *std::max_element(record.wavelengths.begin(), record.wavelengths.end()), 20);
+    const diagram::AxisTicks y = diagram::roundTicks(0, top, 10);
+    content.x = {x.first, x.last, x.intervals, x.decimals};
+    content.y = {y.first, y.last, y.intervals, y.decimals};
+    content.markedWavelengths = {450, 520, 570, 630};
+    m_spectrumNote->hide();
+    m_plot->widget()->show();
+    m_plot->show(content);
+}
+
+void HistoryWindow::refreshStatus()
+{
+    if (!m_source.status) {
+        m_status->clear();
+        return;
+    }
+    const history::Recorder::Status status = m_source.status();
+    QString text = QStringLiteral("Los registros van a %1. En espera: %2.")
+                       .arg(status.destination)
+                       .arg(status.waiting);
+    if (!status.problem.isEmpty())
+        text += QStringLiteral(" Problema: %1.").arg(status.problem);
+    m_status->setText(text);
+}
+
+QString HistoryWindow::who() const
+{
+    const QString analyst = m_source.settings ? m_source.settings().analyst.trimmed() : QString();
+    return analyst.isEmpty() ? history::loginName() : analyst;
+}
+
+void HistoryWindow::changeCurrent(history::Field field, const QString &value, const QString &reason)
+{
+    const int row = currentRow();
+    m_store->change(m_model->record(row).record.uuid, field, value, reason.trimmed(), who());
+}
+
+void HistoryWindow::correct()
+{
+    const int row = currentRow();
+    if (row < 0 || !m_store)
+        return;
+    const history::CurrentRecord &current = m_model->record(row);
+    platform::FormSettings form;
+    form.title = QStringLiteral("Corregir el registro");
+    form.intro = QStringLiteral("El registro de %1 guarda lo medido; la corrección queda en su trazabilidad.")
+                     .arg(history::localTimeText(current.record));
+    form.fields = {{QStringLiteral("&Etiqueta:"), current.label, false},
+                   {QStringLiteral("&Analista:"), current.analyst, false},
+                   {QStringLiteral("&Nota del tipo de vino:"), current.wineNote, false},
+                   {QStringLiteral("&Motivo:"), QString(), true}};
+    form.acceptText = QStringLiteral("C&orregir");
+    const QStringList answer = m_messages.askForm(this, form);
+    if (answer.size() != 4)
+        return;
+    platform::guarded(m_messages, this, [&] {
+        const QString before[3] = {current.label, current.analyst, current.wineNote};
+        const history::Field fields[3]
+            = {history::Field::Label, history::Field::Analyst, history::Field::WineNote};
+        for (int i = 0; i < 3; ++i)
+            if (answer[i] != before[i])
+                changeCurrent(fields[i], answer[i], answer[3]);
+    });
+    m_model->reload(row);
+    showRecord();
+}
+
+void HistoryWindow::voidRecord()
+{
+    const int row = currentRow();
+    if (row < 0 || !m_store || m_model->record(row).voided)
+        return;
+    platform::FormSettings form;
+    form.title = QStringLiteral("Anular el registro");
+    form.intro = QStringLiteral("El registro «%1» queda en el historial, marcado como anulado.")
+                     .arg(m_model->record(row).label);
+    form.fields = {{QStringLiteral("&Motivo:"), QString(), true}};
+    form.acceptText = QStringLiteral("&Anular");
+    const QStringList answer = m_messages.askForm(this, form);
+    if (answer.size() != 1)
+        return;
+    platform::guarded(m_messages, this,
+                      [&] { changeCurrent(history::Field::Voided, QStringLiteral("1"), answer[0]); });
+    m_model->reload(row);
+    showRecord();
+}
+
+void HistoryWindow::restore()
+{
+    const int row = currentRow();
+    if (row < 0 || !m_store || !m_model->record(row).voided)
+        return;
+    platform::FormSettings form;
+    form.title = QStringLiteral("Restaurar el registro");
+    form.intro = QStringLiteral("El registro «%1» deja de estar anulado.").arg(m_model->record(row).label);
+    form.fields = {{QStringLiteral("&Motivo:"), QString(), true}};
+    form.acceptText = QStringLiteral("&Restaurar");
+    const QStringList answer = m_messages.askForm(this, form);
+    if (answer.size() != 1)
+        return;
+    platform::guarded(m_messages, this,
+                      [&] { changeCurrent(history::Field::Voided, QStringLiteral("0"), answer[0]); });
+    m_model->reload(row);
+    showRecord();
+}
+
+std::vector<history::CurrentRecord> HistoryWindow::selectedRecords() const
+{
+    std::vector<history::CurrentRecord> records;
+    for (const QModelIndex &index : m_records->selectionModel()->selectedRows())
+        records.push_back(m_model->record(index.row()));
+    std::sort(records.begin(), records.end(), measuredBefore);
+    return records;
+}
+
+void HistoryWindow::sendToTable()
+{
+    platform::guarded(m_messages, this, [this] {
+        QList<QPair<QString, colour::Coordenadas>> samples;
+        int voided = 0, colourless = 0;
+        for (const history::CurrentRecord &current : selectedRecords()) {
+            const history::Record &r = current.record;
+            if (current.voided)
+                ++voided;
+            else if (!hasColour(r))
+                ++colourless;
+            else
+                samples.append({current.label, colour::Coordenadas {r.X, r.Y, r.Z, r.L, r.C, r.h, r.a, r.b}});
+        }
+        QStringList left;
+        if (voided > 0)
+            left << (voided == 1 ? QStringLiteral("1 registro anulado")
+                                 : QStringLiteral("%1 registros anulados").arg(voided));
+        if (colourless > 0)
+            left << (colourless == 1
+                         ? QStringLiteral("1 registro sin coordenadas de color")
+                         : QStringLiteral("%1 registros sin coordenadas de color").arg(colourless));
+        if (!left.isEmpty())
+            m_messages.showMessage(
+                this, QStringLiteral("No se envían a la tabla: %1.").arg(left.join(QStringLiteral(" y "))));
+        if (!samples.isEmpty())
+            m_main.AnadirMuestras(samples);
+    });
+}
+
+void HistoryWindow::exportCsv()
+{
+    platform::guarded(m_messages, this, [this] {
+        std::vector<history::CurrentRecord> records = selectedRecords();
+        if (records.empty()) {
+            if (!store())
+                return;
+            m_store->forEachOldestFirst(
+                filter(), [&](const history::CurrentRecord &record) { records.push_back(record); });
+        }
+        if (records.empty()) {
+            m_messages.showMessage(this, QStringLiteral("No hay registros que exportar."));
+            return;
+        }
+        platform::FileDialogSettings settings;
+        settings.save = true;
+        settings.title = QStringLiteral("Exportar el historial");
+        settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
+        settings.fileName = QStringLiteral("historial.csv");
+        settings.defaultSuffix = QStringLiteral("csv");
+        QString chosenFilter;
+        settings.chosenFilter = &chosenFilter;
+        const QStringList chosen = m_messages.askFiles(this, settings);
+        if (chosen.isEmpty())
+            return;
+        const auto style = chosenFilter == kCsvComma ? exchange::CsvStyle::CommaDecimalPoint
+                                                     : exchange::CsvStyle::SemicolonDecimalComma;
+        exchange::writeFileAtomically(chosen.first(), exchange::toCsv(history::exportRows(records), style));
+    });
+}
+
+void HistoryWindow::openSettings()
+{
+    HistorySettingsDialog dialog(m_messages, m_source.settings ? m_source.settings() : history::Settings(),
+                                 this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_source.applySettings)
+        m_source.applySettings(dialog.values(), dialog.password());
+    refreshStatus();
+    search();
+}
+
+} // namespace app

@@ -1,0 +1,110 @@
+// The zintra-spectraplot module: the Espectros window's plot through Qt
+// Charts (see spectraplot.h for why it is a module). The program loads it
+// with QLibrary and calls zintraMakeSpectraPlot.
+
+#include "app/windows/spectraplot.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+namespace {
+
+class ChartsPlot : public QChartView, public app::SpectraPlot
+{
+public:
+    explicit ChartsPlot(QWidget *parent) : QChartView(new QChart, parent)
+    {
+        chart()->legend()->setAlignment(Qt::AlignRight);
+        setRenderHint(QPainter::Antialiasing);
+    }
+
+    QWidget *widget() override { return this; }
+
+    void show(const app::PlotContent &content) override
+    {
+        QChart *plot = chart();
+        plot->setTitle(content.title);
+        plot->removeAllSeries();
+        for (QAbstractAxis *axis : plot->axes()) {
+            plot->removeAxis(axis); // the chart gives it back to us
+            delete axis;
+        }
+        auto *x = axis(content.x, QStringLiteral("Longitud de onda (nm)"));
+        auto *y = axis(content.y, QStringLiteral("Absorbancia"));
+        plot->addAxis(x, Qt::AlignBottom);
+        plot->addAxis(y, Qt::AlignLeft);
+
+        for (const app::PlotCurve &curve : content.curves) {
+            auto *series = new QLineSeries;
+            series->setName(curve.name);
+            series->append(curve.points);
+            QPen pen(curve.colour, 1.5);
+            pen.setStyle(curve.line);
+            series->setPen(pen);
+            add(series, x, y, curve.inLegend);
+        }
+        if (!content.legendRest.isEmpty()) {
+            // An empty series whose only trace is its legend entry.
+            auto *rest = new QLineSeries;
+            rest->setName(content.legendRest);
+            rest->setPen(Qt::NoPen);
+            add(rest, x, y, true);
+            for (QLegendMarker *legend : plot->legend()->markers(rest)) {
+                legend->setBrush(Qt::NoBrush);
+                legend->setPen(Qt::NoPen);
+            }
+        }
+        for (const double nm : content.markedWavelengths) {
+            auto *marker = new QLineSeries;
+            marker->append(nm, content.y.first);
+            marker->append(nm, content.y.last);
+            QPen pen(Qt::gray);
+            pen.setStyle(Qt::DashLine);
+            marker->setPen(pen);
+            add(marker, x, y, false);
+            // The label at the top of the line, on a point drawn without a mark.
+            auto *label = new QScatterSeries;
+            label->append(nm, content.y.last);
+            label->setMarkerSize(0);
+            label->setPen(Qt::NoPen);
+            label->setBrush(Qt::NoBrush);
+            label->setPointLabelsFormat(QStringLiteral("@xPoint nm"));
+            label->setPointLabelsColor(Qt::darkGray);
+            label->setPointLabelsClipping(false);
+            label->setPointLabelsVisible(true);
+            add(label, x, y, false);
+        }
+    }
+
+private:
+    static QValueAxis *axis(const app::PlotAxis &ticks, const QString &title)
+    {
+        auto *axis = new QValueAxis;
+        axis->setRange(ticks.first, ticks.last);
+        axis->setTickCount(ticks.intervals + 1);
+        axis->setLabelFormat(QStringLiteral("%.%1f").arg(ticks.decimals));
+        axis->setTitleText(title);
+        return axis;
+    }
+
+    void add(QAbstractSeries *series, QAbstractAxis *x, QAbstractAxis *y, bool inLegend)
+    {
+        chart()->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+        if (!inLegend)
+            for (QLegendMarker *legend : chart()->legend()->markers(series))
+                legend->setVisible(false);
+    }
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT app::SpectraPlot *zintraMakeSpectraPlot(QWidget *parent)
+{
+    return new ChartsPlot(parent);
+}

@@ -1,0 +1,667 @@
+#include "app/windows/spectrawindow.h"
+
+#include "app/mainwindow/historylink.h"
+#include "app/mainwindow/u1zintra.h"
+#include "app/windows/toolwindows.h"
+#include "colour/formatocelda.h"
+#include "compare/colourdifference.h"
+#include "compare/swatch.h"
+#include "diagram/plotaxis.h"
+#include "platform/error.h"
+#include "platform/fonts.h"
+#include "platform/messages.h"
+#include "platform/stringgrid.h"
+#include "spectra/fullspectrum.h"
+#include "spectra/indicesreadings.h"
+#include "spectra/reader.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMarkedWavelengths[] = {450, 520, 570, 630};
+// Where the plot stops an opaque sample's infinite absorbance.
+constexpr double kPlotCeiling = 6;
+// Rows computed between two looks at the progress dialog.
+constexpr std::size_t kProgressStride = 256;
+
+QString cell(double value, int column)
+{
+    const auto &format = colour::kResultColumns[column];
+    return QString::fromStdString(colour::FormatoCelda(value, format.precision, format.decimales));
+}
+
+QString pathText(double mm)
+{
+    return QString::number(mm, 'g', 10).replace('.', ',');
+}
+
+// The reference path chosen from a list, by mouse or keyboard (F2 or typing
+// opens it, as for the other cells).
+class ReferenceDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *editor = new QComboBox(parent);
+        editor->addItems({SpectraWindow::referenceText(2), SpectraWindow::referenceText(10)});
+        return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        static_cast<QComboBox *>(editor)->setCurrentText(index.data().toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        model->setData(index, static_cast<QComboBox *>(editor)->currentText());
+    }
+};
+
+} // namespace
+
+// The window's rows as the table shows them: texts are formatted when a
+// cell is drawn, so a row costs its data and nothing per cell.
+class SpectraModel : public QAbstractTableModel
+{
+public:
+    explicit SpectraModel(SpectraWindow &window) : QAbstractTableModel(&window), m_window(window) { }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_window.m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : SpectraWindow::ColumnCount;
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || std::size_t(index.row()) >= m_window.m_rows.size())
+            return {};
+        const SpectraWindow::Row &row = m_window.m_rows[std::size_t(index.row())];
+        const int column = index.column();
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_window.cellText(index.row(), column);
+        if (role == Qt::ToolTipRole) {
+            if (column == SpectraWindow::Archivo)
+                return QString::fromStdString(row.spectrum.file);
+            if (column == SpectraWindow::Muestra)
+                return row.outOfGamut ? QString::fromUtf8(compare::kOutOfGamutTip) : row.colour.name();
+            // Why an intensity or shade figure shows "—".
+            if (column >= SpectraWindow::Intensidad) {
+                const std::optional<colour::Figure> figure = SpectraWindow::indicesFigure(row, column);
+                if (!figure)
+                    return row.indicesProblem;
+                if (!figure->value)
+                    return QString::fromStdString(figure->undefined);
+            }
+        }
+        if (role == Qt::DecorationRole && column == SpectraWindow::Muestra) {
+            // An icon rather than the cell's background, so that a selected
+            // row still shows its colour.
+            QPixmap chip(30, 14);
+            chip.fill(row.colour);
+            QIcon icon(chip);
+            icon.addPixmap(chip, QIcon::Selected); // no highlight tint over the colour
+            return icon;
+        }
+        if (role == Qt::UserRole && column == SpectraWindow::Muestra)
+            return row.colour;
+        return {};
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QStringList kHeadings
+            = {QStringLiteral("Muestra"),    QStringLiteral("Archivo"),    QStringLiteral("Espesor (mm)"),
+               QStringLiteral("Referencia"), QStringLiteral("L*"),         QStringLiteral("a*"),
+               QStringLiteral("b*"),         QStringLiteral("C*"),         QStringLiteral("h*"),
+               QStringLiteral("Color"),      QStringLiteral("L* 4 λ"),     QStringLiteral("a* 4 λ"),
+               QStringLiteral("b* 4 λ"),     QStringLiteral("ΔE00"),       QStringLiteral("IC"),
+               QStringLiteral("Tonalidad"),  QStringLiteral("% amarillo"), QStringLiteral("% rojo"),
+               QStringLiteral("% azul"),     QStringLiteral("dA%")};
+        if (orientation != Qt::Horizontal || section < 0 || section >= kHeadings.size())
+            return QAbstractTableModel::headerData(section, orientation, role);
+        if (role == Qt::DisplayRole)
+            return kHeadings[section];
+        if (role == Qt::ToolTipRole) {
+            if (section == SpectraWindow::Referencia)
+                return QStringLiteral("Se cambia para todas las filas seleccionadas");
+            if (section == SpectraWindow::L4)
+                return QStringLiteral("Método rápido: absorbancias del espectro a 450, 520, 570 y 630 nm");
+            if (section == SpectraWindow::DeltaE00)
+                return QStringLiteral("Diferencia CIEDE2000 entre el método de referencia y el rápido");
+            if (section == SpectraWindow::Intensidad)
+                return QStringLiteral("Intensidad colorante (OIV): A420 + A520 + A620 referidas a 10 mm");
+        }
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+        const int column = index.column();
+        if (column == SpectraWindow::Nombre || column == SpectraWindow::Espesor
+            || column == SpectraWindow::Referencia)
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole || !index.isValid())
+            return false;
+        return m_window.editCell(index.row(), index.column(), value.toString());
+    }
+
+    void rowsChanged(int first, int last)
+    {
+        emit dataChanged(index(first, 0), index(last, SpectraWindow::ColumnCount - 1));
+    }
+
+    // The window changes its rows between these.
+    void beginAppend(int count)
+    {
+        const int first = rowCount();
+        beginInsertRows({}, first, first + count - 1);
+    }
+    using QAbstractTableModel::beginResetModel;
+    using QAbstractTableModel::endInsertRows;
+    using QAbstractTableModel::endResetModel;
+
+private:
+    SpectraWindow &m_window;
+};
+
+QString SpectraWindow::referenceText(std::int32_t referencePath)
+{
+    return referencePath == 2 ? QStringLiteral("Tinto, Rosado (2 mm)")
+                              : QStringLiteral("Blanco, Brandy (10 mm)");
+}
+
+SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_main(main), m_messages(messages)
+{
+    setObjectName(QStringLiteral("Espectros"));
+    setWindowTitle(QStringLiteral("Espectros"));
+    setFont(platform::windowFont());
+    resize(1120, 760);
+
+    auto *espesorLabel = new QLabel(QStringLiteral("Espesor &medido (mm):"), this);
+    EspesorMedido = new QLineEdit(QStringLiteral("10"), this);
+    EspesorMedido->setMaximumWidth(60);
+    espesorLabel->setBuddy(EspesorMedido);
+    auto *valoresLabel = new QLabel(QStringLiteral("&Valores:"), this);
+    Valores = new QComboBox(this);
+    Valores->addItems({QStringLiteral("Según la cabecera"), QStringLiteral("Absorbancias"),
+                       QStringLiteral("Transmitancias (%)")});
+    valoresLabel->setBuddy(Valores);
+    Importar = new QPushButton(QStringLiteral("&Importar…"), this);
+    Quitar = new QPushButton(QStringLiteral("&Quitar"), this);
+    auto *referenciaLabel = new QLabel(QStringLiteral("&Referencia de las seleccionadas:"), this);
+    ReferenciaSeleccion = new QComboBox(this);
+    ReferenciaSeleccion->addItems({referenceText(2), referenceText(10)});
+    referenciaLabel->setBuddy(ReferenciaSeleccion);
+    Anadir = new QPushButton(QStringLiteral("Añadir a la &tabla"), this);
+    Cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    for (QPushButton *button : {Importar, Quitar, Anadir, Cerrar})
+        button->setAutoDefault(false);
+
+    // Two rows of controls, so that the window fits beside the main one.
+    auto *top = new QHBoxLayout;
+    top->addWidget(espesorLabel);
+    top->addWidget(EspesorMedido);
+    top->addSpacing(12);
+    top->addWidget(valoresLabel);
+    top->addWidget(Valores);
+    top->addSpacing(12);
+    top->addWidget(Importar);
+    top->addWidget(Quitar);
+    top->addStretch();
+    auto *second = new QHBoxLayout;
+    second->addWidget(referenciaLabel);
+    second->addWidget(ReferenciaSeleccion);
+    second->addStretch();
+    second->addWidget(Anadir);
+    second->addWidget(Cerrar);
+
+    m_model = new SpectraModel(*this);
+    Tabla = new QTableView(this);
+    Tabla->setModel(m_model);
+    Tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Tabla->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    Tabla->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+    Tabla->verticalHeader()->setVisible(false);
+    // Every row as high as the first: no row is measured by its contents.
+    Tabla->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Tabla->verticalHeader()->setDefaultSectionSize(Tabla->fontMetrics().height() + 6);
+    Tabla->setIconSize(QSize(30, 14));
+    Tabla->setItemDelegateForColumn(Referencia, new ReferenceDelegate(Tabla));
+    Tabla->setColumnWidth(Nombre, 130);
+    Tabla->setColumnWidth(Archivo, 130);
+    Tabla->setColumnWidth(Espesor, 78);
+    Tabla->setColumnWidth(Referencia, 160);
+    for (int c = L; c < ColumnCount; ++c)
+        Tabla->setColumnWidth(c, c == Muestra ? 46 : 52);
+
+    // Made where the chart always was, for the same order of the children.
+    m_plot = app::makeSpectraPlot(this);
+    Grafico = m_plot->widget();
+    Grafico->setFocusPolicy(Qt::NoFocus);
+    Grafico->setMinimumHeight(300);
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(Tabla);
+    splitter->addWidget(Grafico);
+    splitter->setSizes({300, 400});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(second);
+    layout->addWidget(splitter, 1);
+
+    setTabOrder(EspesorMedido, Valores);
+    setTabOrder(Valores, Importar);
+    setTabOrder(Importar, Quitar);
+    setTabOrder(Quitar, ReferenciaSeleccion);
+    setTabOrder(ReferenciaSeleccion, Anadir);
+    setTabOrder(Anadir, Cerrar);
+    setTabOrder(Cerrar, Tabla);
+    setFocusProxy(Importar);
+
+    connect(Importar, &QPushButton::clicked, this, &SpectraWindow::ImportarClick);
+    connect(Quitar, &QPushButton::clicked, this, &SpectraWindow::QuitarClick);
+    connect(Anadir, &QPushButton::clicked, this, &SpectraWindow::AnadirClick);
+    connect(Cerrar, &QPushButton::clicked, this, &QWidget::close);
+    connect(ReferenciaSeleccion, &QComboBox::activated, this,
+            [this](int index) { setReferenceOfSelection(index == 0 ? 2 : 10); });
+    connect(Tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QList<int> rows = selectedRows();
+        if (!rows.isEmpty())
+            ReferenciaSeleccion->setCurrentIndex(m_rows[std::size_t(rows.first())].referencePath == 2 ? 0
+                                                                                                      : 1);
+        plotSelection();
+    });
+    app::closeOnEscape(*this);
+    plotSelection();
+}
+
+SpectraWindow::~SpectraWindow()
+{
+    if (m_placed && isVisible())
+        app::rememberToolWindow(*this);
+}
+
+void SpectraWindow::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        app::placeToolWindow(*this, m_main);
+    }
+    QWidget::showEvent(event);
+}
+
+void SpectraWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_placed && !event->spontaneous())
+        app::rememberToolWindow(*this);
+}
+
+void SpectraWindow::ImportarClick()
+{
+    platform::guarded(m_messages, this, [this] {
+        const double path = spectra::parsePath(EspesorMedido->text().toStdString());
+        platform::FileDialogSettings settings;
+        settings.title = QStringLiteral("Importar espectros");
+        settings.filter = QStringLiteral(
+            "Espectros (*.csv *.txt *.tsv *.dat *.sp *.ti3 *.it8 *.cgats);;Todos los archivos (*)");
+        settings.multipleFiles = true;
+        settings.folder = app::lastFolder(QStringLiteral("espectros"));
+        settings.size = app::kFileDialogSize;
+        const QStringList files = m_messages.askFiles(this, settings);
+        if (files.isEmpty())
+            return;
+        app::rememberFolder(QStringLiteral("espectros"), files.first());
+        const auto kind = spectra::ValueKind(Valores->currentIndex());
+        // New rows take the main window's wine type.
+        const std::int32_t reference = m_main.RadioButton1->isChecked() ? 2 : 10;
+
+        QProgressDialog progress(QStringLiteral("Leyendo los archivos…"), QStringLiteral("Cancelar"), 0,
+                                 int(files.size()), this);
+        progress.setWindowTitle(QStringLiteral("Importar espectros"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(1000);
+        progress.setValue(0);
+        std::vector<Row> added;
+        for (qsizetype f = 0; f < files.size(); ++f) {
+            // One file at a time: a refused file adds nothing and the next is read.
+            std::vector<Row> fromFile;
+            platform::guarded(m_messages, this, [&] {
+                std::vector<spectra::Spectrum> read = spectra::readSpectrumFile(files[f].toStdString(), kind);
+                // The file's fingerprint for the history: what was read can
+                // be checked against the instrument's file for years.
+                const QString sha256 = history::fileSha256(files[f]);
+                fromFile.reserve(read.size());
+                for (spectra::Spectrum &spectrum : read) {
+                    Row row;
+                    row.sourceSha256 = sha256;
+                    row.spectrum = std::move(spectrum);
+                    row.path = path;
+                    row.referencePath = reference;
+                    fromFile.push_back(std::move(row));
+                }
+                progress.setLabelText(
+                    QStringLiteral("Calculando los espectros de «%1»…").arg(QFileInfo(files[f]).fileName()));
+                progress.setRange(0, int(std::min<std::size_t>(fromFile.size(), INT_MAX)));
+                for (std::size_t i = 0; i < fromFile.size(); ++i) {
+                    if (i % kProgressStride == 0) {
+                        progress.setValue(int(i));
+                        if (progress.wasCanceled())
+                            return;
+                    }
+                    compute(fromFile[i]);
+                }
+                for (Row &row : fromFile)
+                    added.push_back(std::move(row));
+            });
+            if (progress.wasCanceled())
+                return; // nothing of this import is kept
+        }
+        progress.reset();
+        if (added.empty())
+            return;
+
+        const int first = int(m_rows.size());
+        m_model->beginAppend(int(added.size()));
+        m_rows.reserve(m_rows.size() + added.size());
+        for (Row &row : added) {
+            row.style = m_nextStyle++;
+            m_rows.push_back(std::move(row));
+        }
+        m_model->endInsertRows();
+        // The new samples come selected, so the plot shows them.
+        Tabla->setCurrentIndex(m_model->index(first, Nombre));
+        Tabla->selectionModel()->select(
+            QItemSelection(m_model->index(first, 0), m_model->index(int(m_rows.size()) - 1, ColumnCount - 1)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Tabla->scrollTo(m_model->index(first, Nombre));
+    });
+}
+
+std::optional<colour::Figure> SpectraWindow::indicesFigure(const Row &row, int column)
+{
+    if (!row.indices)
+        return std::nullopt;
+    const colour::ColourIndices &x = *row.indices;
+    switch (column) {
+    case Intensidad:
+        return colour::Figure {x.intensity, {}};
+    case Tonalidad:
+        return x.shade;
+    case Amarillo:
+        return x.yellow;
+    case Rojo:
+        return x.red;
+    case Azul:
+        return x.blue;
+    default:
+        return x.brilliance;
+    }
+}
+
+void SpectraWindow::compute(Row &row) const
+{
+    row.reference = spectra::referenceColour(row.spectrum, row.path, row.referencePath);
+    const compare::Swatch swatch = compare::swatchFor({row.reference.L, row.reference.a, row.reference.b});
+    row.colour = swatch.colour;
+    row.outOfGamut = swatch.outOfGamut;
+    row.quick.reset();
+    try {
+        row.quick = spectra::fourWavelengthColour(row.spectrum, row.path, row.referencePath);
+        row.deltaE00 = compare::deltaE00({row.reference.L, row.reference.a, row.reference.b},
+                                         {row.quick->L, row.quick->a, row.quick->b});
+    } catch (const platform::Error &) {
+        // An opaque point or a value out of the quick method's range: the
+        // reference result stands alone.
+    }
+    row.indices.reset();
+    row.indicesProblem.clear();
+    try {
+        row.indices = spectra::spectrumIndices(row.spectrum, row.path);
+    } catch (const platform::Error &error) {
+        row.indicesProblem = QString::fromStdString(error.text());
+    }
+}
+
+QString SpectraWindow::cellText(int r, int column) const
+{
+    const Row &row = m_rows.at(std::size_t(r));
+    const QString none = QStringLiteral("—");
+    switch (column) {
+    case Nombre:
+        return QString::fromStdString(row.spectrum.name);
+    case Archivo:
+        return QFileInfo(QString::fromStdString(row.spectrum.file)).fileName();
+    case Espesor:
+        return pathText(row.path);
+    case Referencia:
+        return referenceText(row.referencePath);
+    case L:
+        return cell(row.reference.L, 3);
+    case A:
+        return cell(row.reference.a, 6);
+    case B:
+        return cell(row.reference.b, 7);
+    case C:
+        return cell(row.reference.C, 4);
+    case H:
+        return cell(row.reference.h, 5);
+    case L4:
+        return row.quick ? cell(row.quick->L, 3) : none;
+    case A4:
+        return row.quick ? cell(row.quick->a, 6) : none;
+    case B4:
+        return row.quick ? cell(row.quick->b, 7) : none;
+    case DeltaE00:
+        return row.quick ? QString::number(row.deltaE00, 'f', 2) : none;
+    case Intensidad:
+    case Tonalidad:
+    case Amarillo:
+    case Rojo:
+    case Azul:
+    case Brillo: {
+        // With a point, as the other figures; "—" when undefined.
+        const std::optional<colour::Figure> figure = indicesFigure(row, column);
+        return figure
+            ? QString::fromStdString(colour::figureText(*figure, column <= Tonalidad ? 3 : 1, '.', "—"))
+            : none;
+    }
+    default:
+        return {};
+    }
+}
+
+bool SpectraWindow::editCell(int r, int column, const QString &text)
+{
+    if (r < 0 || std::size_t(r) >= m_rows.size())
+        return false;
+    Row &row = m_rows[std::size_t(r)];
+    if (column == Nombre) {
+        row.spectrum.name = text.toStdString();
+        m_model->rowsChanged(r, r);
+        plotSelection();
+        return true;
+    }
+    if (column == Espesor) {
+        // A refused path leaves the row at its last good one.
+        return platform::guarded(m_messages, this, [&] {
+            Row changed = row;
+            changed.path = spectra::parsePath(text.toStdString());
+            compute(changed);
+            row = std::move(changed);
+            m_model->rowsChanged(r, r);
+        });
+    }
+    if (column == Referencia) {
+        const std::int32_t path = text == referenceText(2) ? 2 : 10;
+        // A selected row's list sets every selected row.
+        if (Tabla->selectionModel()->isRowSelected(r, {})) {
+            setReferenceOfSelection(path);
+            return true;
+        }
+        return platform::guarded(m_messages, this, [&] {
+            Row changed = row;
+            changed.referencePath = path;
+            compute(changed);
+            row = std::move(changed);
+            m_model->rowsChanged(r, r);
+        });
+    }
+    return false;
+}
+
+void SpectraWindow::setReferenceOfSelection(std::int32_t referencePath)
+{
+    const QList<int> rows = selectedRows();
+    platform::guarded(m_messages, this, [&] {
+        for (const int r : rows) {
+            Row &row = m_rows[std::size_t(r)];
+            if (row.referencePath == referencePath)
+                continue;
+            Row changed = row;
+            changed.referencePath = referencePath;
+            compute(changed);
+            row = std::move(changed);
+        }
+    });
+    if (!rows.isEmpty())
+        m_model->rowsChanged(rows.first(), rows.last());
+}
+
+QList<int> SpectraWindow::selectedRows() const
+{
+    // Whole rows are selected: the ranges say which, without asking row by row.
+    QList<int> rows;
+    for (const QItemSelectionRange &range : Tabla->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.append(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void SpectraWindow::plotSelection()
+{
+    const QList<int> rows = selectedRows();
+    app::PlotContent content;
+    const int plotted = std::min<int>(int(rows.size()), diagram::kMaxPlottedSeries);
+    if (rows.isEmpty())
+        content.title = QStringLiteral("Espectros seleccionados");
+    else if (plotted < rows.size())
+        content.title = QStringLiteral("Espectros seleccionados: %1 (se dibujan los %2 primeros)")
+                            .arg(rows.size())
+                            .arg(plotted);
+    else
+        content.title = QStringLiteral("Espectros seleccionados: %1").arg(rows.size());
+    double top = 0.1;
+    for (int i = 0; i < plotted; ++i) {
+        const Row &row = m_rows[std::size_t(rows[i])];
+        const diagram::SeriesStyle style = diagram::seriesStyle(row.style);
+        app::PlotCurve curve {QString::fromStdString(row.spectrum.name),
+                              {},
+                              style.colour,
+                              style.line,
+                              i < diagram::kLegendEntries};
+        const auto &w = *row.spectrum.wavelengths;
+        for (std::size_t k = 0; k < w.size(); ++k) {
+            if (w[k] < spectra::kFirstWavelength - 10 || w[k] > spectra::kLastWavelength + 10)
+                continue;
+            const double a = std::min(row.spectrum.absorbances[k], kPlotCeiling);
+            curve.points.append({w[k], a});
+            if (w[k] >= spectra::kFirstWavelength && w[k] <= spectra::kLastWavelength)
+                top = std::max(top, a);
+        }
+        content.curves.append(std::move(curve));
+    }
+    content.legendRest = diagram::legendRest(int(rows.size()));
+    const diagram::AxisTicks x = diagram::roundTicks(spectra::kFirstWavelength, spectra::kLastWavelength, 20);
+    const diagram::AxisTicks y = diagram::roundTicks(0, top, 10);
+    content.x = {x.first, x.last, x.intervals, x.decimals};
+    content.y = {y.first, y.last, y.intervals, y.decimals};
+    content.markedWavelengths = QList<double>(std::begin(kMarkedWavelengths), std::end(kMarkedWavelengths));
+    m_plot->show(content);
+    m_plotted = std::move(content);
+}
+
+void SpectraWindow::QuitarClick()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return;
+    // The kept rows into a new list, and the old one freed whole.
+    std::vector<Row> kept;
+    kept.reserve(m_rows.size() - std::size_t(rows.size()));
+    auto removed = rows.cbegin();
+    for (std::size_t r = 0; r < m_rows.size(); ++r) {
+        if (removed != rows.cend() && *removed == int(r)) {
+            ++removed;
+            continue;
+        }
+        kept.push_back(std::move(m_rows[r]));
+    }
+    m_model->beginResetModel();
+    m_rows.swap(kept);
+    m_model->endResetModel();
+    kept = {};
+    plotSelection();
+}
+
+void SpectraWindow::AnadirClick()
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) {
+        m_messages.showMessage(this, QStringLiteral("Seleccione las muestras que quiere añadir a la tabla"));
+        return;
+    }
+    QList<QPair<QString, colour::Coordenadas>> samples;
+    samples.reserve(rows.size());
+    for (const int r : rows)
+        samples.append(
+            {QString::fromStdString(m_rows[std::size_t(r)].spectrum.name), m_rows[std::size_t(r)].reference});
+    const int firstRow = m_main.filaActual();
+    const int written = m_main.AnadirMuestras(samples);
+    // Each sample that went into the table is recorded with its spectrum.
+    if (app::HistoryLink *history = m_main.history())
+        for (int i = 0; i < written; ++i) {
+            const Row &row = m_rows[std::size_t(rows[i])];
+            history::Record record = history::spectrumRecord(row.spectrum, row.sourceSha256, row.path,
+                                                             row.referencePath, row.reference);
+            record.label = m_main.Resultados1->cell(1, firstRow + i); // numbered as the table shows it
+            history->record(std::move(record));
+        }
+}
