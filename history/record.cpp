@@ -46,6 +46,30 @@ void setResults(Record &record, const colour::Coordenadas &coordenadas)
         record.cells[i] = QString::fromStdString(cells[i]);
 }
 
+Record fourWavelengthRecord(const QString &labelTyped, const QString &label,
+                            const colour::MeasurementTexts &texts, int espesorRef,
+                            const colour::Coordenadas &coordenadas)
+{
+    Record record;
+    record.method = kMethodFourWavelengths;
+    record.wineType = wineTypeFor(espesorRef);
+    record.pathText = QString::fromStdString(texts.espesor);
+    record.referencePathMm = espesorRef;
+    // The numbers as Calculate read them; the texts were accepted already.
+    const colour::Measurement read = colour::convertMeasurement(texts);
+    record.pathMm = read.e;
+    const std::string *const typed[] = {&texts.a450, &texts.a520, &texts.a570, &texts.a630};
+    const long double values[] = {read.a450, read.a520, read.a570, read.a630};
+    for (std::size_t i = 0; i < record.absorbances.size(); ++i) {
+        record.absorbanceTexts[i] = QString::fromStdString(*typed[i]);
+        record.absorbances[i] = static_cast<double>(values[i]);
+    }
+    record.labelTyped = labelTyped;
+    record.label = label;
+    setResults(record, coordenadas);
+    return record;
+}
+
 Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, double pathMm,
                       double referencePathMm, const colour::Coordenadas &coordenadas)
 {

@@ -2,7 +2,7 @@
 // One measurement as the history keeps it: who measured what, when, how, the
 // observations exactly as they were entered, and the results. A record is
 // written once and never changed; corrections and voids are audit rows
-// (history/audit.h) that say what the record's current label, analyst, wine
+// (history/store.h) that say what the record's current label, analyst, wine
 // note and state are.
 //
 // Three methods make records:
@@ -14,6 +14,7 @@
 //                           path and dilution
 
 #include "colour/coordinates.h"
+#include "colour/measurement.h"
 #include "spectra/spectrum.h"
 
 #include <QDateTime>
@@ -88,6 +89,14 @@ QString wineTypeFor(int espesorRef);
 
 // The results and the table's eight cells of a computed sample.
 void setResults(Record &record, const colour::Coordenadas &coordenadas);
+
+// The record of a sample computed by the quick method (Calcular, the
+// import, Ctrl+V, zintra-calc): the path and the four absorbances as typed
+// and as read, the reference path and its wine type, the label as typed and
+// as numbered, and the results.
+Record fourWavelengthRecord(const QString &labelTyped, const QString &label,
+                            const colour::MeasurementTexts &texts, int espesorRef,
+                            const colour::Coordenadas &coordenadas);
 
 // The record of a spectrum computed by the full-spectrum method: its file,
 // the SHA-256 of the file's bytes, its wavelengths and absorbances, the

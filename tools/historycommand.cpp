@@ -199,22 +199,8 @@ void SampleRecorder::finish()
 history::Record absorbanceRecord(std::string_view name, int espesorRef, const colour::MeasurementTexts &texts,
                                  const colour::Coordenadas &coordenadas)
 {
-    history::Record record;
-    record.method = history::kMethodFourWavelengths;
-    record.wineType = history::wineTypeFor(espesorRef);
-    record.pathText = QString::fromStdString(texts.espesor);
-    record.referencePathMm = espesorRef;
-    const colour::Measurement read = colour::convertMeasurement(texts);
-    record.pathMm = read.e;
-    const std::string *const typed[] = {&texts.a450, &texts.a520, &texts.a570, &texts.a630};
-    const long double values[] = {read.a450, read.a520, read.a570, read.a630};
-    for (std::size_t i = 0; i < 4; ++i) {
-        record.absorbanceTexts[i] = QString::fromStdString(*typed[i]);
-        record.absorbances[i] = static_cast<double>(values[i]);
-    }
-    record.labelTyped = record.label = QString::fromUtf8(name.data(), qsizetype(name.size()));
-    history::setResults(record, coordenadas);
-    return record;
+    const QString label = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    return history::fourWavelengthRecord(label, label, texts, espesorRef, coordenadas);
 }
 
 bool wantsHistory(std::span<const std::string_view> arguments)

@@ -275,10 +275,6 @@ public:
     void RegistrarMuestra(const QString &nombre, const QString &etiqueta,
                           const colour::MeasurementTexts &texts, std::int32_t espesorRef,
                           const colour::Coordenadas &coordenadas);
-    // What RegistrarMuestra records, before the history stamps it.
-    static history::Record historyRecord(const QString &nombre, const QString &etiqueta,
-                                         const colour::MeasurementTexts &texts, std::int32_t espesorRef,
-                                         const colour::Coordenadas &coordenadas);
 
     // Read-only views of the state, for the other windows and the tests.
     std::int32_t filaActual() const { return FilaActual; }

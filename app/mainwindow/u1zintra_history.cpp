@@ -37,32 +37,8 @@ void TForm1::RegistrarMuestra(const QString &nombre, const QString &etiqueta,
     // Called while the table's row is already written: nothing here may end
     // the command, so a failure only leaves the sample unrecorded.
     try {
-        m_history->record(historyRecord(nombre, etiqueta, texts, espesorRef, coordenadas));
+        m_history->record(history::fourWavelengthRecord(nombre, etiqueta, texts, espesorRef, coordenadas));
     } catch (const std::exception &error) {
         qWarning("ZINTRA: la muestra no se pudo registrar en el historial: %s", error.what());
     }
-}
-
-history::Record TForm1::historyRecord(const QString &nombre, const QString &etiqueta,
-                                      const colour::MeasurementTexts &texts, std::int32_t espesorRef,
-                                      const colour::Coordenadas &coordenadas)
-{
-    history::Record record;
-    record.method = history::kMethodFourWavelengths;
-    record.wineType = history::wineTypeFor(espesorRef);
-    record.pathText = QString::fromStdString(texts.espesor);
-    record.referencePathMm = espesorRef;
-    const std::string *const absorbances[] = {&texts.a450, &texts.a520, &texts.a570, &texts.a630};
-    for (std::size_t i = 0; i < 4; ++i)
-        record.absorbanceTexts[i] = QString::fromStdString(*absorbances[i]);
-    // The numbers as Calculate read them; the texts were accepted already.
-    const colour::Measurement read = colour::convertMeasurement(texts);
-    record.pathMm = read.e;
-    const long double values[] = {read.a450, read.a520, read.a570, read.a630};
-    for (std::size_t i = 0; i < 4; ++i)
-        record.absorbances[i] = static_cast<double>(values[i]);
-    record.labelTyped = nombre;
-    record.label = etiqueta;
-    history::setResults(record, coordenadas);
-    return record;
 }
