@@ -89,17 +89,6 @@ void putOnClipboard(const exchange::Rows &rows)
     QGuiApplication::clipboard()->setMimeData(data); // the clipboard owns it
 }
 
-// The refusal, and what the lines before it left in the table.
-QString stoppedAt(long long line, const QString &why, int kept)
-{
-    QString text = QStringLiteral("Importación detenida en la línea %1: %2").arg(line).arg(why);
-    if (kept == 0)
-        return text + QStringLiteral(" No se añadió ninguna muestra.");
-    if (kept == 1)
-        return text + QStringLiteral(" Se añadió 1 muestra de las líneas anteriores.");
-    return text + QStringLiteral(" Se añadieron %1 muestras de las líneas anteriores.").arg(kept);
-}
-
 // The two pictures as the window shows them side by side, each screen pixel
 // a square of kPictureScale device pixels (at 1200 dpi, the plane is 77 mm
 // wide).
@@ -167,26 +156,22 @@ void TForm1::ImportarTexto(const QString &text)
     const auto reportOnce = qScopeGuard([this] { m_severalRows = false; });
     platform::guarded(m_messages, this, [&] {
         const QStringList lines = exchange::measurementLines(text);
-        bool tableFull = false;
-        bool anySample = false;
-        for (qsizetype index = 0; index < lines.size(); ++index) {
-            const long long number = index + 1;
-            const std::string bytes = lines[index].toStdString();
+        const QList<qsizetype> offered = exchange::offeredLines(lines);
+        if (offered.isEmpty()) {
+            m_messages.showMessage(this, QStringLiteral("No hay mediciones que importar."));
+            return;
+        }
+        const colour::RowsToAdd rows = colour::rowsToAdd(FilaActual, offered.size());
+        for (qsizetype i = 0; i < rows.taken; ++i) {
+            const long long number = offered[i] + 1;
+            const std::string bytes = lines[offered[i]].toStdString();
             const exchange::MeasurementLine line = exchange::parseMeasurementLine(bytes);
-            if (line.kind == exchange::MeasurementLine::Kind::Skipped)
-                continue;
-            if (tableFull) {
-                // Past the 50th sample each line would overwrite row 50.
-                ++left;
-                continue;
-            }
-            anySample = true;
             if (line.kind == exchange::MeasurementLine::Kind::Refused) {
                 m_messages.showMessage(
-                    this, stoppedAt(number, QString::fromStdString(line.problem) + '.', written));
+                    this,
+                    exchange::importStopped(number, QString::fromStdString(line.problem) + '.', written));
                 return;
             }
-            const bool lastRow = FilaActual >= colour::kMaxSamples;
             bool rowWritten = false;
             const auto count = qScopeGuard([&] { written += rowWritten ? 1 : 0; });
             try {
@@ -196,20 +181,20 @@ void TForm1::ImportarTexto(const QString &text)
                 if (missing) {
                     m_messages.showMessage(
                         this,
-                        stoppedAt(number, QString::fromStdString(colour::missingFieldQuestion(*missing)),
-                                  written));
+                        exchange::importStopped(
+                            number, QString::fromStdString(colour::missingFieldQuestion(*missing)), written));
                     return;
                 }
             } catch (const platform::Error &error) {
                 m_messages.showMessage(this,
-                                       stoppedAt(number, QString::fromStdString(error.text()) + '.',
-                                                 written + (rowWritten ? 1 : 0)));
+                                       exchange::importStopped(number,
+                                                               QString::fromStdString(error.text()) + '.',
+                                                               written + (rowWritten ? 1 : 0)));
                 return;
             }
-            tableFull = lastRow;
         }
-        if (!anySample)
-            m_messages.showMessage(this, QStringLiteral("No hay mediciones que importar."));
+        // Past the 50th sample each line would overwrite row 50.
+        left = rows.left;
     });
     if (written > 0)
         emit tableChanged();
