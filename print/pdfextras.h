@@ -12,8 +12,10 @@
 // the table; a line of swatches that would cross the page's bottom starts a
 // new page at its top. A swatch is 3/4 of the pitch square, and its label's
 // baseline centres the text's ascent and descent on it, half a swatch to its
-// right. Example: on A4, a table whose box ends at y 1016 puts the pictures
-// at y 1265 (1016 + 249), each screen pixel a square of 12 device pixels.
+// right. Example: on A4, a table whose box ends at y 1016 starts the
+// pictures' area at y 1265 (1016 + 249), and the window's plane at (1, 2)
+// lands 12 and 24 device pixels into it: each screen pixel is a square of
+// 12 device pixels.
 
 #include <QList>
 #include <QPoint>

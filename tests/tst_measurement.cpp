@@ -1,6 +1,7 @@
 // The Calculate command's checks and conversions: which field is missing,
 // the question asked for it, the reference path, and the entries' texts to
-// numbers in the command's order.
+// numbers in the command's order; and the rows a multi-row add writes
+// before the table's row-50 stop.
 
 #include "colour/measurement.h"
 #include "colour/resultstable.h"
