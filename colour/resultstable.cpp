@@ -30,6 +30,18 @@ int lastSampleRow(const platform::CellTable &cells, std::int32_t filaActual)
     return std::clamp<std::int32_t>(filaActual - 1, 0, kMaxSamples);
 }
 
+bool fillsTable(std::int32_t row)
+{
+    return row >= kMaxSamples;
+}
+
+RowsToAdd rowsToAdd(std::int32_t filaActual, qsizetype offered)
+{
+    const qsizetype room = kMaxSamples + 1 - std::clamp<std::int32_t>(filaActual, 1, kMaxSamples);
+    const qsizetype taken = std::clamp<qsizetype>(offered, 0, room);
+    return {taken, std::max<qsizetype>(offered, 0) - taken};
+}
+
 std::int32_t nextNumOrden(std::int32_t numOrden)
 {
     const std::int32_t next = platform::checkedAdd(numOrden, 1);

@@ -100,4 +100,23 @@ QStringList measurementLines(const QString &text)
     return lines;
 }
 
+QList<qsizetype> offeredLines(const QStringList &lines)
+{
+    QList<qsizetype> offered;
+    for (qsizetype index = 0; index < lines.size(); ++index)
+        if (parseMeasurementLine(lines[index].toStdString()).kind != MeasurementLine::Kind::Skipped)
+            offered.append(index);
+    return offered;
+}
+
+QString importStopped(long long line, const QString &why, int kept)
+{
+    QString text = QStringLiteral("Importación detenida en la línea %1: %2").arg(line).arg(why);
+    if (kept == 0)
+        return text + QStringLiteral(" No se añadió ninguna muestra.");
+    if (kept == 1)
+        return text + QStringLiteral(" Se añadió 1 muestra de las líneas anteriores.");
+    return text + QStringLiteral(" Se añadieron %1 muestras de las líneas anteriores.").arg(kept);
+}
+
 } // namespace exchange

@@ -41,4 +41,18 @@ MeasurementLine parseMeasurementLine(std::string_view line);
 // LF or a lone CR (old Mac files), without their ends.
 QStringList measurementLines(const QString &text);
 
+// The lines of an import that offer a sample, as indices into `lines`: all
+// but the skipped ones. A refused line is offered too: the import stops at
+// it when its turn comes, and past the table's last row it is only counted
+// among those not added.
+QList<qsizetype> offeredLines(const QStringList &lines);
+
+// Why an import stopped at line `line` (counted from 1 among all the
+// text's lines; `why` ends in its full stop), and what the lines before it
+// left in the table, e.g.
+//   "Importación detenida en la línea 3: tipo de vino «verde» desconocido;
+//    se espera tinto, rosado, blanco o brandy. Se añadió 1 muestra de las
+//    líneas anteriores."
+QString importStopped(long long line, const QString &why, int kept);
+
 } // namespace exchange

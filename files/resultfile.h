@@ -19,6 +19,7 @@
 // anything is changed: writing builds all the bytes first and then replaces
 // the old file in one step; reading checks the whole file before returning.
 
+#include "colour/resultstable.h"
 #include "platform/celltable.h"
 
 #include <QByteArray>
@@ -30,7 +31,7 @@
 namespace files {
 
 inline constexpr int kDataColumns = 9; // columns 1 (label) to 9 (b*)
-inline constexpr int kMaxRows = 50;
+inline constexpr int kMaxRows = colour::kMaxSamples;
 inline constexpr int kMaxLines = kDataColumns * kMaxRows;
 // A table typed into the window always fits (an edit box takes at most 32767
 // characters, so 450 cells come to under 15 MB); the limit keeps a wrong

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -107,6 +108,7 @@ ReportLayout layOutReport(int width, int height, int n, const QString &heading,
         }
     }
     layout.lines.append(QLine(xR, t0, xR, bottom)); // right border
+    layout.table = QRect(QPoint(xL, t0), QPoint(xR, std::max(offset(t0, N + 1, p), bottom)));
 
     layout.texts.append({QPoint(roundToInt32(W / 19.28L), roundToInt32(H / 79.38L)), heading});
     // The masculine ordinal sign after "10", not the degree sign of the

@@ -17,6 +17,7 @@
 #include <QLine>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 class QPainter;
@@ -35,6 +36,10 @@ struct ReportLayout
 {
     QList<QLine> lines; // from p1() to p2(), the end pixel left out
     QList<ReportText> texts; // heading, table title, header row, data rows
+    // The box the rules span: left and right borders, rule 0 and the lowest
+    // end of any rule (the bottom rule or the column rules, whichever reaches
+    // further down). What the PDF adds stands below it, between its borders.
+    QRect table;
 };
 
 // The heading line: the window's caption, ten blanks and "(", the date and

@@ -6,6 +6,7 @@
 #include "colour/resultstable.h"
 #include "compare/comparison.h"
 #include "compare/replicates.h"
+#include "compare/selectedrows.h"
 #include "compare/tablesamples.h"
 #include "platform/celltable.h"
 
@@ -41,6 +42,10 @@ private slots:
     void readRowStopsAtTheFirstBadCell();
     void sampleRows_data();
     void sampleRows();
+    void statisticsRows_data();
+    void statisticsRows();
+    void rowRangesNameTheRows_data();
+    void rowRangesNameTheRows();
     void statistics_data();
     void statistics();
     void meanDeltaE00OfReplicates();
@@ -132,6 +137,63 @@ void tst_Comparison::sampleRows()
     platform::CellTable cells;
     cells.setCell(1, 50, row50);
     QCOMPARE(colour::lastSampleRow(cells, filaActual), last);
+}
+
+// The rows the statistics cover, from a range of the main table or rows of
+// the comparison's own table, with 3 samples unless said otherwise.
+void tst_Comparison::statisticsRows_data()
+{
+    QTest::addColumn<QList<int>>("chosen");
+    QTest::addColumn<int>("last"); // the last sample row
+    QTest::addColumn<QList<int>>("rows");
+    QTest::newRow("no selection: every sample") << QList<int> {} << 3 << QList<int> {1, 2, 3};
+    QTest::newRow("the current cell alone is no choice") << QList<int> {2} << 3 << QList<int> {1, 2, 3};
+    QTest::newRow("rows 2 to 3") << QList<int> {2, 3} << 3 << QList<int> {2, 3};
+    QTest::newRow("selection past FilaActual keeps the samples")
+        << QList<int> {2, 3, 4, 5} << 3 << QList<int> {2, 3};
+    QTest::newRow("heading row left out") << QList<int> {0, 1, 2} << 3 << QList<int> {1, 2};
+    QTest::newRow("heading and one sample give that sample") << QList<int> {0, 1} << 3 << QList<int> {1};
+    QTest::newRow("only empty rows chosen: none") << QList<int> {7, 8, 9} << 3 << QList<int> {};
+    QTest::newRow("own table's rows in its order come out ascending")
+        << QList<int> {3, 1} << 3 << QList<int> {1, 3};
+    QTest::newRow("empty table") << QList<int> {} << 0 << QList<int> {};
+    QTest::newRow("heading and row 50 of a full table") << QList<int> {0, 50} << 50 << QList<int> {50};
+}
+
+void tst_Comparison::statisticsRows()
+{
+    QFETCH(QList<int>, chosen);
+    QFETCH(int, last);
+    QFETCH(QList<int>, rows);
+    QCOMPARE(compare::statisticsRows(chosen, last), rows);
+}
+
+void tst_Comparison::rowRangesNameTheRows_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("one") << QList<int> {7} << "7"
+                         << "&Estadística de la fila 7:";
+    QTest::newRow("two neighbours are named, not a range") << QList<int> {2, 3} << "2 y 3"
+                                                           << "&Estadística de las filas 2 y 3:";
+    QTest::newRow("three in a row") << QList<int> {2, 3, 4} << "2 a 4"
+                                    << "&Estadística de las filas 2 a 4:";
+    QTest::newRow("scattered") << QList<int> {1, 3, 5} << "1, 3 y 5"
+                               << "&Estadística de las filas 1, 3 y 5:";
+    QTest::newRow("ranges and single rows") << QList<int> {1, 2, 3, 5, 7, 8, 9} << "1 a 3, 5 y 7 a 9"
+                                            << "&Estadística de las filas 1 a 3, 5 y 7 a 9:";
+    QTest::newRow("none") << QList<int> {} << ""
+                          << "&Estadística de las filas:";
+}
+
+void tst_Comparison::rowRangesNameTheRows()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    QCOMPARE(compare::rowRanges(rows), text);
+    QCOMPARE(compare::statisticsLabel(rows), label);
 }
 
 void tst_Comparison::statistics_data()

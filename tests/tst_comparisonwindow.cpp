@@ -40,8 +40,6 @@ private slots:
     void followsTheTable();
     void keyboard();
     void escapeClosesTheListFirst();
-    void rowRangesNameTheRows_data();
-    void rowRangesNameTheRows();
     void allMarkersLeaveTheCells_data();
     void allMarkersLeaveTheCells();
 
@@ -348,25 +346,6 @@ void tst_ComparisonWindow::escapeClosesTheListFirst()
     QTRY_COMPARE(QApplication::focusWidget(), m_window->reference());
     QTest::keyClick(m_window->reference(), Qt::Key_Escape);
     QTRY_VERIFY(!m_window->isVisible());
-}
-
-void tst_ComparisonWindow::rowRangesNameTheRows_data()
-{
-    QTest::addColumn<QList<int>>("rows");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("one") << QList<int> {7} << "7";
-    QTest::newRow("two neighbours are named, not a range") << QList<int> {2, 3} << "2 y 3";
-    QTest::newRow("three in a row") << QList<int> {2, 3, 4} << "2 a 4";
-    QTest::newRow("scattered") << QList<int> {1, 3, 5} << "1, 3 y 5";
-    QTest::newRow("ranges and single rows") << QList<int> {1, 2, 3, 5, 7, 8, 9} << "1 a 3, 5 y 7 a 9";
-    QTest::newRow("none") << QList<int> {} << "";
-}
-
-void tst_ComparisonWindow::rowRangesNameTheRows()
-{
-    QFETCH(QList<int>, rows);
-    QFETCH(QString, text);
-    QCOMPARE(rowRanges(rows), text);
 }
 
 // "Mostrar todas las muestras" (the Herramientas menu's Ctrl+M) draws the

@@ -1,12 +1,15 @@
 // The Calculate command's checks and conversions: which field is missing,
 // the question asked for it, the reference path, and the entries' texts to
-// numbers in the command's order.
+// numbers in the command's order; and the rows a multi-row add writes
+// before the table's row-50 stop.
 
 #include "colour/measurement.h"
+#include "colour/resultstable.h"
 #include "platform/error.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -28,6 +31,8 @@ private slots:
     void firstMissingField();
     void questions();
     void espesorRef();
+    void rowsToAddStopAtRow50_data();
+    void rowsToAddStopAtRow50();
     void conversion_data();
     void conversion();
 };
@@ -73,6 +78,40 @@ void tst_Measurement::espesorRef()
 {
     QCOMPARE(colour::espesorRefFor(true), 2);
     QCOMPARE(colour::espesorRefFor(false), 10);
+}
+
+// The import, Espectros and the history's send share one row-50 stop.
+void tst_Measurement::rowsToAddStopAtRow50_data()
+{
+    QTest::addColumn<int>("filaActual");
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("full"); // row 50 written by them
+
+    QTest::newRow("empty table takes all") << 1 << 3 << 3 << 0 << false;
+    QTest::newRow("empty table, 300 offered: rows 1 to 50") << 1 << 300 << 50 << 250 << true;
+    QTest::newRow("48 samples + 5: rows 49 and 50") << 49 << 5 << 2 << 3 << true;
+    QTest::newRow("48 samples + 1 leaves row 50 empty") << 49 << 1 << 1 << 0 << false;
+    QTest::newRow("49 samples + 1 fills row 50") << 50 << 1 << 1 << 0 << true;
+    QTest::newRow("49 samples + 2: one left") << 50 << 2 << 1 << 1 << true;
+    QTest::newRow("full table + 3: one into row 50 again, two left") << 50 << 3 << 1 << 2 << true;
+    QTest::newRow("nothing offered") << 7 << 0 << 0 << 0 << false;
+    QTest::newRow("nonsense state beyond the table is held at row 50") << 900 << 4 << 1 << 3 << true;
+}
+
+void tst_Measurement::rowsToAddStopAtRow50()
+{
+    QFETCH(int, filaActual);
+    QFETCH(int, offered);
+    QFETCH(int, taken);
+    QFETCH(int, left);
+    QFETCH(bool, full);
+    const colour::RowsToAdd rows = colour::rowsToAdd(filaActual, offered);
+    QCOMPARE(rows.taken, qsizetype(taken));
+    QCOMPARE(rows.left, qsizetype(left));
+    const int lastWritten = std::min(filaActual, 50) + taken - 1;
+    QCOMPARE(taken > 0 && colour::fillsTable(lastWritten), full);
 }
 
 void tst_Measurement::conversion_data()

@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "print/pdfextras.h"
 #include "print/reportlayout.h"
 
 #include <QFontMetrics>
@@ -75,6 +76,8 @@ private slots:
     void heading();
     void longLabelCoversTheRulesItCrosses();
     void lineFeedInACellPrintsOnOneLine();
+    void pdfPicturesAndSwatchesBelowTheTable_data();
+    void pdfPicturesAndSwatchesBelowTheTable();
 };
 
 void TestReportLayout::emptyTablePage()
@@ -94,6 +97,8 @@ void TestReportLayout::emptyTablePage()
         QLine(7143, 518, 7143, 1015), // right border
     };
     QVERIFY2(page.lines == lines, qPrintable(describe(page.lines)));
+    // The bottom rule reaches one pixel below the column rules.
+    QCOMPARE(page.table, QRect(QPoint(350, 518), QPoint(7143, 1016)));
 
     const QList<ReportText> texts {
         {QPoint(497, 173), QStringLiteral("H")},
@@ -167,6 +172,11 @@ void TestReportLayout::rulesAndRows()
     for (int i = 0; i < ruleYs.size(); ++i)
         QCOMPARE(ruleYs.at(i), kT0 + i * kP);
     QCOMPARE(verticals, verticalRules);
+    // The table's box is what the rules span.
+    QRect span(page.lines.first().p1(), page.lines.first().p2());
+    for (const QLine &line : page.lines)
+        span |= QRect(line.p1(), line.p2()).normalized();
+    QCOMPARE(page.table, span);
 
     // Heading, title and ten headers, then ten texts for each data row.
     QCOMPARE(page.texts.size(), 12 + 10 * dataRows);
@@ -333,6 +343,57 @@ void TestReportLayout::lineFeedInACellPrintsOnOneLine()
     // A label read from a file may hold a line feed. It prints as the grid
     // shows it, the line feed as a blank: not run together, nothing below.
     QCOMPARE(paint(QStringLiteral("Tinto\nreserva")), paint(QStringLiteral("Tinto reserva")));
+}
+
+// The PDF's pictures and swatches on A4 at 1200 dpi, with the window's
+// pictures (the plane at (1, 2), 301 x 301; the scale at (304, 2), 38 x 300:
+// 3636 device pixels high from 24 down) and a font of ascent 100 and descent
+// 20. One row is 13699 / 55 = 249 px; a swatch is 186 px, its label's
+// baseline 279 px to the right of its left and 133 px below its top; the
+// columns are (7143 - 350) / 3 = 2264 px apart.
+void TestReportLayout::pdfPicturesAndSwatchesBelowTheTable_data()
+{
+    QTest::addColumn<int>("tableBottom");
+    QTest::addColumn<int>("swatchCount");
+    QTest::addColumn<int>("picturesPage");
+    QTest::addColumn<QPoint>("planeAt");
+    QTest::addColumn<QStringList>("swatches"); // "page x y" of each box's top-left
+
+    QTest::newRow("3 samples: all below the table, a fourth swatch on a second line")
+        << 1763 << 4 << 0 << QPoint(362, 2036)
+        << QStringList {"0 350 5897", "0 2614 5897", "0 4878 5897", "0 350 6146"};
+    QTest::newRow("full table: the pictures on a new page's top")
+        << 13466 << 1 << 1 << QPoint(362, 24) << QStringList {"1 350 3885"};
+    QTest::newRow("pictures just fitting stay; the swatches start the next page")
+        << 9814 << 2 << 0 << QPoint(362, 10087) << QStringList {"1 350 0", "1 2614 0"};
+    QTest::newRow("a swatch line crossing the bottom starts a page")
+        << 9216 << 4 << 0 << QPoint(362, 9489)
+        << QStringList {"0 350 13350", "0 2614 13350", "0 4878 13350", "1 350 0"};
+    QTest::newRow("no swatches") << 1016 << 0 << 0 << QPoint(362, 1289) << QStringList {};
+}
+
+void TestReportLayout::pdfPicturesAndSwatchesBelowTheTable()
+{
+    QFETCH(int, tableBottom);
+    QFETCH(int, swatchCount);
+    QFETCH(int, picturesPage);
+    QFETCH(QPoint, planeAt);
+    QFETCH(QStringList, swatches);
+
+    const QRect table(QPoint(350, 518), QPoint(7143, tableBottom));
+    const print::PdfExtras extras = print::layOutPdfExtras(kH, table, QRect(1, 2, 301, 301),
+                                                           QRect(304, 2, 38, 300), swatchCount, 100, 20);
+    QCOMPARE(extras.picturesPage, picturesPage);
+    QCOMPARE(extras.plane, QRect(planeAt, QSize(3612, 3612)));
+    // The scale stands beside the plane as in the window.
+    QCOMPARE(extras.scale, QRect(planeAt + QPoint(3636, 0), QSize(456, 3600)));
+    QStringList places;
+    for (const print::PdfSwatchPlace &place : extras.swatches) {
+        places << QStringLiteral("%1 %2 %3").arg(place.page).arg(place.box.x()).arg(place.box.y());
+        QCOMPARE(place.box.size(), QSize(186, 186));
+        QCOMPARE(place.labelBaseline, place.box.topLeft() + QPoint(279, 133));
+    }
+    QCOMPARE(places, swatches);
 }
 
 // Painting text needs the font database of a Gui application.

@@ -34,6 +34,10 @@ private slots:
     void textIsUtf8OrWindows1252();
     void importLinesEndAnyWay_data();
     void importLinesEndAnyWay();
+    void importOffersAllButSkippedLines_data();
+    void importOffersAllButSkippedLines();
+    void importStopSaysWhatWasKept_data();
+    void importStopSaysWhatWasKept();
     void filesAreWrittenWholeOrNotAtAll();
     void unreadableFilesAreRefusedByName();
 };
@@ -271,6 +275,50 @@ void TestTableFormats::importLinesEndAnyWay()
     QFETCH(QString, text);
     QFETCH(QStringList, lines);
     QCOMPARE(exchange::measurementLines(text), lines);
+}
+
+void TestTableFormats::importOffersAllButSkippedLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<qsizetype>>("offered");
+    const QString sample = QStringLiteral("Garnacha;tinto;1;0,35;0,50;0,40;0,12");
+    QTest::newRow("nothing") << QStringList {""} << QList<qsizetype> {};
+    QTest::newRow("comment, empty and spreadsheet-empty lines skipped")
+        << QStringList {"# muestras", sample, "", "\t\t \t", sample + '\r', ""} << QList<qsizetype> {1, 4};
+    QTest::newRow("refused lines are offered, to stop the import")
+        << QStringList {"mal", sample, "Rueda;verde;1;0;0;0;0"} << QList<qsizetype> {0, 1, 2};
+    QTest::newRow("a lone CR is an empty line")
+        << QStringList {"\r", " # no es comentario"} << QList<qsizetype> {1};
+}
+
+void TestTableFormats::importOffersAllButSkippedLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QList<qsizetype>, offered);
+    QCOMPARE(exchange::offeredLines(lines), offered);
+}
+
+void TestTableFormats::importStopSaysWhatWasKept_data()
+{
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none")
+        << 0 << "Importación detenida en la línea 7: ¿Espesor de cubeta? No se añadió ninguna muestra.";
+    QTest::newRow("one")
+        << 1
+        << "Importación detenida en la línea 7: ¿Espesor de cubeta? Se añadió 1 muestra de las "
+           "líneas anteriores.";
+    QTest::newRow("several")
+        << 12
+        << "Importación detenida en la línea 7: ¿Espesor de cubeta? Se añadieron 12 muestras "
+           "de las líneas anteriores.";
+}
+
+void TestTableFormats::importStopSaysWhatWasKept()
+{
+    QFETCH(int, kept);
+    QFETCH(QString, text);
+    QCOMPARE(exchange::importStopped(7, QStringLiteral("¿Espesor de cubeta?"), kept), text);
 }
 
 void TestTableFormats::filesAreWrittenWholeOrNotAtAll()

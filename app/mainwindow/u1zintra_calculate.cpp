@@ -103,10 +103,11 @@ void TForm1::AvanzarFila()
         FilaActual = std::min(FilaActual, colour::kMaxSamples);
         throw;
     }
-    if (FilaActual >= colour::kMaxSamples + 1) {
+    if (colour::fillsTable(FilaActual - 1)) {
         FilaActual = colour::kMaxSamples;
         if (!m_severalRows)
-            m_messages.showMessage(this, QStringLiteral("Numero máximo de muestras = 50"));
+            m_messages.showMessage(this,
+                                   QStringLiteral("Numero máximo de muestras = %1").arg(colour::kMaxSamples));
     }
     if (FilaActual > colour::kStartRowCount && FilaActual <= colour::kMaxSamples + 1)
         Resultados1->setRowCount(platform::checkedAdd(Resultados1->rowCount(), 1));

@@ -16,6 +16,7 @@
 #include "platform/imagecontrol.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
+#include "print/pdfextras.h"
 #include "print/reportlayout.h"
 
 #include <QBuffer>
@@ -89,22 +90,6 @@ void putOnClipboard(const exchange::Rows &rows)
     QGuiApplication::clipboard()->setMimeData(data); // the clipboard owns it
 }
 
-// The refusal, and what the lines before it left in the table.
-QString stoppedAt(long long line, const QString &why, int kept)
-{
-    QString text = QStringLiteral("Importación detenida en la línea %1: %2").arg(line).arg(why);
-    if (kept == 0)
-        return text + QStringLiteral(" No se añadió ninguna muestra.");
-    if (kept == 1)
-        return text + QStringLiteral(" Se añadió 1 muestra de las líneas anteriores.");
-    return text + QStringLiteral(" Se añadieron %1 muestras de las líneas anteriores.").arg(kept);
-}
-
-// The two pictures as the window shows them side by side, each screen pixel
-// a square of kPictureScale device pixels (at 1200 dpi, the plane is 77 mm
-// wide).
-constexpr int kPictureScale = 12;
-
 // A picture as the PDF keeps it: enlarged without smoothing, so that a
 // viewer scaling it further keeps its edges (and stored losslessly: see the
 // render hint where it is drawn).
@@ -167,26 +152,22 @@ void TForm1::ImportarTexto(const QString &text)
     const auto reportOnce = qScopeGuard([this] { m_severalRows = false; });
     platform::guarded(m_messages, this, [&] {
         const QStringList lines = exchange::measurementLines(text);
-        bool tableFull = false;
-        bool anySample = false;
-        for (qsizetype index = 0; index < lines.size(); ++index) {
-            const long long number = index + 1;
-            const std::string bytes = lines[index].toStdString();
+        const QList<qsizetype> offered = exchange::offeredLines(lines);
+        if (offered.isEmpty()) {
+            m_messages.showMessage(this, QStringLiteral("No hay mediciones que importar."));
+            return;
+        }
+        const colour::RowsToAdd rows = colour::rowsToAdd(FilaActual, offered.size());
+        for (qsizetype i = 0; i < rows.taken; ++i) {
+            const long long number = offered[i] + 1;
+            const std::string bytes = lines[offered[i]].toStdString();
             const exchange::MeasurementLine line = exchange::parseMeasurementLine(bytes);
-            if (line.kind == exchange::MeasurementLine::Kind::Skipped)
-                continue;
-            if (tableFull) {
-                // Past the 50th sample each line would overwrite row 50.
-                ++left;
-                continue;
-            }
-            anySample = true;
             if (line.kind == exchange::MeasurementLine::Kind::Refused) {
                 m_messages.showMessage(
-                    this, stoppedAt(number, QString::fromStdString(line.problem) + '.', written));
+                    this,
+                    exchange::importStopped(number, QString::fromStdString(line.problem) + '.', written));
                 return;
             }
-            const bool lastRow = FilaActual >= colour::kMaxSamples;
             bool rowWritten = false;
             const auto count = qScopeGuard([&] { written += rowWritten ? 1 : 0; });
             try {
@@ -196,20 +177,20 @@ void TForm1::ImportarTexto(const QString &text)
                 if (missing) {
                     m_messages.showMessage(
                         this,
-                        stoppedAt(number, QString::fromStdString(colour::missingFieldQuestion(*missing)),
-                                  written));
+                        exchange::importStopped(
+                            number, QString::fromStdString(colour::missingFieldQuestion(*missing)), written));
                     return;
                 }
             } catch (const platform::Error &error) {
                 m_messages.showMessage(this,
-                                       stoppedAt(number, QString::fromStdString(error.text()) + '.',
-                                                 written + (rowWritten ? 1 : 0)));
+                                       exchange::importStopped(number,
+                                                               QString::fromStdString(error.text()) + '.',
+                                                               written + (rowWritten ? 1 : 0)));
                 return;
             }
-            tableFull = lastRow;
         }
-        if (!anySample)
-            m_messages.showMessage(this, QStringLiteral("No hay mediciones que importar."));
+        // Past the 50th sample each line would overwrite row 50.
+        left = rows.left;
     });
     if (written > 0)
         emit tableChanged();
@@ -292,66 +273,50 @@ void TForm1::EscribirInformePdf(const QString &path)
             throw platform::Error("No se puede escribir el informe PDF");
         print::paintReport(painter, page);
 
-        // The table's box: what follows stands below it, between its borders.
-        int tableBottom = 0;
-        int left = width;
-        int right = 0;
-        for (const QLine &line : page.lines) {
-            tableBottom = std::max({tableBottom, line.y1(), line.y2()});
-            left = std::min({left, line.x1(), line.x2()});
-            right = std::max({right, line.x1(), line.x2()});
-        }
-        const int gap = height / 55; // one table row
-
-        // The two pictures, placed as in the window.
-        const QImage &plane = Imagen->image();
-        const QImage &scale = Image2->image();
-        const QPoint planeAt = Imagen->pos() * kPictureScale;
-        const QPoint scaleAt = Image2->pos() * kPictureScale;
-        const int picturesHeight = std::max(planeAt.y() + plane.height() * kPictureScale,
-                                            scaleAt.y() + scale.height() * kPictureScale);
-        int top = tableBottom + gap;
-        if (top + picturesHeight > height) {
-            writer.newPage();
-            top = 0;
-        }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        // Without it the PDF writer stores a picture as a JPEG, blurring its lines.
-        painter.setRenderHint(QPainter::LosslessImageRendering, true);
-        painter.drawImage(QRect(QPoint(left, top) + planeAt, plane.size() * kPictureScale),
-                          sharpPicture(plane));
-        painter.drawImage(QRect(QPoint(left, top) + scaleAt, scale.size() * kPictureScale),
-                          sharpPicture(scale));
-        top += picturesHeight + gap;
-
-        // Each filled row's colour, with its number and label, in three columns.
-        painter.setFont(print::reportFont());
-        painter.setPen(Qt::black);
-        const QFontMetrics metrics(painter.font(), &writer);
-        const int rowPitch = gap;
-        const int box = rowPitch * 3 / 4;
-        const int columnWidth = (right - left) / 3;
-        int slot = 0;
+        // The pictures as the window shows them, then each computed sample's
+        // colour with its number and label.
+        struct Swatch
+        {
+            QColor colour;
+            QString label;
+        };
+        QList<Swatch> swatches;
         for (int row : filledRows(*Resultados1)) {
             const compare::RowLab colour = compare::readRowLab(Resultados1->cells(), row);
             if (!colour.lab)
                 continue; // not a computed colour
-            if (slot % 3 == 0 && slot > 0)
-                top += rowPitch;
-            if (slot % 3 == 0 && top + rowPitch > height) {
-                writer.newPage();
-                top = 0;
-            }
-            const int x = left + (slot % 3) * columnWidth;
             const compare::Swatch swatch = compare::swatchFor(*colour.lab);
-            painter.fillRect(QRect(x, top, box, box), swatch.colour);
-            painter.drawRect(QRect(x, top, box, box));
             QString label = QString::number(row) + QStringLiteral("  ") + Resultados1->cell(1, row);
             if (swatch.outOfGamut)
                 label += QStringLiteral(" (fuera de gama)");
-            painter.drawText(
-                QPoint(x + box + box / 2, top + (box + metrics.ascent() - metrics.descent()) / 2), label);
-            ++slot;
+            swatches.append({swatch.colour, label});
+        }
+        painter.setFont(print::reportFont());
+        const QFontMetrics metrics(painter.font(), &writer);
+        const print::PdfExtras extras
+            = print::layOutPdfExtras(height, page.table, QRect(Imagen->pos(), Imagen->image().size()),
+                                     QRect(Image2->pos(), Image2->image().size()), int(swatches.size()),
+                                     metrics.ascent(), metrics.descent());
+
+        int pageShown = 0;
+        const auto turnTo = [&](int wanted) {
+            for (; pageShown < wanted; ++pageShown)
+                writer.newPage();
+        };
+        turnTo(extras.picturesPage);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // Without it the PDF writer stores a picture as a JPEG, blurring its lines.
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        painter.drawImage(extras.plane, sharpPicture(Imagen->image()));
+        painter.drawImage(extras.scale, sharpPicture(Image2->image()));
+
+        painter.setPen(Qt::black);
+        for (qsizetype i = 0; i < swatches.size(); ++i) {
+            const print::PdfSwatchPlace &place = extras.swatches[i];
+            turnTo(place.page);
+            painter.fillRect(place.box, swatches[i].colour);
+            painter.drawRect(place.box);
+            painter.drawText(place.labelBaseline, swatches[i].label);
         }
         if (!painter.end())
             throw platform::Error("No se puede escribir el informe PDF");

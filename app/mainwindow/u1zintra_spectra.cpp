@@ -24,22 +24,20 @@ int TForm1::AnadirMuestras(const QList<QPair<QString, colour::Coordenadas>> &mue
 {
     int written = 0;
     const int firstRow = FilaActual;
-    bool full = false;
+    const colour::RowsToAdd rows = colour::rowsToAdd(FilaActual, muestras.size());
     m_severalRows = true;
     const auto reportOnce = qScopeGuard([this] { m_severalRows = false; });
     platform::guarded(m_messages, this, [&] {
-        for (const auto &[nombre, coordenadas] : muestras) {
-            full = FilaActual == colour::kMaxSamples;
+        for (qsizetype i = 0; i < rows.taken; ++i) {
             bool rowWritten = false;
             // Counted even when the marker or the advance raises.
             const auto count = qScopeGuard([&] { written += rowWritten ? 1 : 0; });
-            AnotarMuestra(nombre, coordenadas, rowWritten);
-            if (full)
-                break;
+            AnotarMuestra(muestras[i].first, muestras[i].second, rowWritten);
         }
     });
     if (written > 0)
         emit tableChanged();
+    // Those past row 50, and those an error left unwritten.
     InformarFilasAnadidas(written, firstRow, muestras.size() - written);
     return written;
 }
@@ -57,9 +55,9 @@ void TForm1::InformarFilasAnadidas(int written, int firstRow, qsizetype left)
     }
     // Full when row 50 was written now: the last row written or the one
     // overwritten.
-    if (written == 0 || firstRow + written - 1 < colour::kMaxSamples)
+    if (written == 0 || !colour::fillsTable(firstRow + written - 1))
         return;
-    QString text = QStringLiteral("La tabla está llena (50 muestras): ");
+    QString text = QStringLiteral("La tabla está llena (%1 muestras): ").arg(colour::kMaxSamples);
     text += written == 1 ? QStringLiteral("se añadió 1 muestra")
                          : QStringLiteral("se añadieron %1 muestras").arg(written);
     if (left == 1)

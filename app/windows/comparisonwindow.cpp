@@ -4,6 +4,7 @@
 #include "app/windows/toolwindows.h"
 #include "colour/resultstable.h"
 #include "compare/comparisonmodel.h"
+#include "compare/selectedrows.h"
 #include "compare/tablesamples.h"
 #include "platform/fonts.h"
 #include "platform/stringgrid.h"
@@ -74,58 +75,6 @@ constexpr int kStatisticDecimals = 3;
 constexpr int kColumnsWithCv = 5;
 
 } // namespace
-
-QList<int> selectedSampleRows(const platform::StringGrid &grid, std::int32_t filaActual)
-{
-    // The grid always has a current cell: a range of one row is no choice
-    // of rows, and the statistics then take every sample.
-    const int last = colour::lastSampleRow(grid.cells(), filaActual);
-    const QList<int> selected = grid.selectedRows();
-    QList<int> rows;
-    if (selected.size() > 1) {
-        for (int row : selected)
-            if (row >= 1 && row <= last)
-                rows.append(row);
-        return rows;
-    }
-    for (int row = 1; row <= last; ++row)
-        rows.append(row);
-    return rows;
-}
-
-QList<int> chosenSampleRows(const QList<int> &chosen, int lastSampleRow)
-{
-    QList<int> rows;
-    if (chosen.size() > 1) {
-        for (int row : chosen)
-            if (row >= 1 && row <= lastSampleRow)
-                rows.append(row);
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    }
-    for (int row = 1; row <= lastSampleRow; ++row)
-        rows.append(row);
-    return rows;
-}
-
-QString rowRanges(const QList<int> &rows)
-{
-    QStringList parts;
-    for (qsizetype i = 0; i < rows.size();) {
-        qsizetype j = i;
-        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
-            ++j;
-        if (j - i >= 2)
-            parts << QStringLiteral("%1 a %2").arg(rows[i]).arg(rows[j]);
-        else
-            for (qsizetype k = i; k <= j; ++k)
-                parts << QString::number(rows[k]);
-        i = j + 1;
-    }
-    if (parts.size() < 2)
-        return parts.join(QString());
-    return parts.mid(0, parts.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" y ") + parts.last();
-}
 
 ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m_main(main)
 {
@@ -318,22 +267,18 @@ void ComparisonWindow::recomputeComparison()
 
 void ComparisonWindow::recomputeStatistics()
 {
-    QList<int> rows;
+    QList<int> chosen;
     if (m_ownSelection) {
         const compare::Comparison &comparison = m_model->comparison();
-        QList<int> chosen;
         for (const QModelIndex &index : m_samples->selectionModel()->selectedRows())
             if (std::size_t(index.row()) < comparison.rows.size())
                 chosen.append(comparison.rows[std::size_t(index.row())].row);
-        rows = chosenSampleRows(chosen,
-                                colour::lastSampleRow(m_main.Resultados1->cells(), m_main.filaActual()));
     } else {
-        rows = selectedSampleRows(*m_main.Resultados1, m_main.filaActual());
+        chosen = m_main.Resultados1->selectedRows();
     }
-    m_statisticsLabel->setText(rows.isEmpty() ? QStringLiteral("&Estadística de las filas:")
-                                   : rows.size() == 1
-                                   ? QStringLiteral("&Estadística de la fila %1:").arg(rows.first())
-                                   : QStringLiteral("&Estadística de las filas %1:").arg(rowRanges(rows)));
+    const QList<int> rows = compare::statisticsRows(
+        chosen, colour::lastSampleRow(m_main.Resultados1->cells(), m_main.filaActual()));
+    m_statisticsLabel->setText(compare::statisticsLabel(rows));
     const compare::RowsStatistics s = compare::statisticsOfRows(
         m_main.Resultados1->cells(), std::span<const int>(rows.data(), rows.size()));
     for (int c = 0; c < 8; ++c) {

@@ -14,10 +14,7 @@
 // Values are the table's cells as shown; a row that cannot be read shows "—"
 // and the reason as its tooltip, never an error box.
 
-#include <QList>
 #include <QWidget>
-
-#include <cstdint>
 
 class QComboBox;
 class QLabel;
@@ -30,21 +27,6 @@ class TForm1;
 namespace compare {
 class ComparisonModel;
 }
-
-namespace platform {
-class StringGrid;
-}
-
-// The sample rows the statistics cover: the sample rows of the range
-// selected in the main table when it spans two rows or more, else every
-// sample row.
-QList<int> selectedSampleRows(const platform::StringGrid &grid, std::int32_t filaActual);
-// The same rule for rows chosen elsewhere (the comparison's own table): the
-// chosen sample rows when there are two or more, else every sample row.
-QList<int> chosenSampleRows(const QList<int> &chosen, int lastSampleRow);
-// Rows 1 to n (ascending) as the statistics' label names them: "2 a 4",
-// "1, 3 y 5", "1 a 3, 5 y 7 a 9".
-QString rowRanges(const QList<int> &rows);
 
 class ComparisonWindow : public QWidget
 {
