@@ -6,6 +6,7 @@
 #include "app/windows/spectraplot.h"
 #include "app/windows/spectrawindow.h"
 #include "colour/formatocelda.h"
+#include "compare/colourdifference.h"
 #include "platform/error.h"
 #include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
@@ -146,8 +147,12 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     QCOMPARE(window->cellText(1, SpectraWindow::A),
              QString::fromStdString(colour::FormatoCelda(expected.a, 4, 2)));
     QVERIFY(window->rows()[1].quick.has_value());
-    QCOMPARE(window->cellText(1, SpectraWindow::DeltaE00),
-             QString::number(window->rows()[1].deltaE00, 'f', 2));
+    // ΔE00 of the quick result from the reference, each worked apart from the window.
+    const auto quick = spectra::fourWavelengthColour(read[1], 10, 2);
+    const double deltaE00
+        = compare::deltaE00({expected.L, expected.a, expected.b}, {quick.L, quick.a, quick.b});
+    QVERIFY2(deltaE00 >= 0.01, qPrintable(QString::number(deltaE00))); // shows as more than "0.00"
+    QCOMPARE(window->cellText(1, SpectraWindow::DeltaE00), QString::number(deltaE00, 'f', 2));
 
     // A folder, then a bad measured path: nothing changes.
     m_messages->clear();

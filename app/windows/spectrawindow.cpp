@@ -4,7 +4,6 @@
 #include "app/mainwindow/u1zintra.h"
 #include "app/windows/toolwindows.h"
 #include "colour/formatocelda.h"
-#include "compare/colourdifference.h"
 #include "compare/swatch.h"
 #include "diagram/plotaxis.h"
 #include "platform/error.h"
@@ -13,6 +12,7 @@
 #include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/indicesreadings.h"
+#include "spectra/quickcomparison.h"
 #include "spectra/reader.h"
 
 #include <QAbstractTableModel>
@@ -436,19 +436,14 @@ std::optional<colour::Figure> SpectraWindow::indicesFigure(const Row &row, int c
 
 void SpectraWindow::compute(Row &row) const
 {
-    row.reference = spectra::referenceColour(row.spectrum, row.path, row.referencePath);
+    const spectra::QuickComparison both
+        = spectra::compareWithQuick(row.spectrum, row.path, row.referencePath);
+    row.reference = both.reference;
     const compare::Swatch swatch = compare::swatchFor({row.reference.L, row.reference.a, row.reference.b});
     row.colour = swatch.colour;
     row.outOfGamut = swatch.outOfGamut;
-    row.quick.reset();
-    try {
-        row.quick = spectra::fourWavelengthColour(row.spectrum, row.path, row.referencePath);
-        row.deltaE00 = compare::deltaE00({row.reference.L, row.reference.a, row.reference.b},
-                                         {row.quick->L, row.quick->a, row.quick->b});
-    } catch (const platform::Error &) {
-        // An opaque point or a value out of the quick method's range: the
-        // reference result stands alone.
-    }
+    row.quick = both.quick;
+    row.deltaE00 = both.deltaE00;
     row.indices.reset();
     row.indicesProblem.clear();
     try {
