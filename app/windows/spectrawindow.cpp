@@ -4,6 +4,7 @@
 #include "app/mainwindow/u1zintra.h"
 #include "app/windows/toolwindows.h"
 #include "colour/formatocelda.h"
+#include "colour/measurement.h"
 #include "compare/swatch.h"
 #include "diagram/plotaxis.h"
 #include "platform/error.h"
@@ -51,6 +52,23 @@ QString cell(double value, int column)
     return QString::fromStdString(colour::FormatoCelda(value, format.precision, format.decimales));
 }
 
+// The reference paths as the lists offer them: red and rosé wines first.
+QStringList referenceTexts()
+{
+    return {SpectraWindow::referenceText(colour::espesorRefFor(true)),
+            SpectraWindow::referenceText(colour::espesorRefFor(false))};
+}
+
+// A list's entry and the reference path it stands for.
+std::int32_t referenceAt(int index)
+{
+    return colour::espesorRefFor(index == 0);
+}
+int indexOfReference(std::int32_t referencePath)
+{
+    return referencePath == colour::espesorRefFor(true) ? 0 : 1;
+}
+
 QString pathText(double mm)
 {
     return QString::number(mm, 'g', 10).replace('.', ',');
@@ -66,7 +84,7 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         auto *editor = new QComboBox(parent);
-        editor->addItems({SpectraWindow::referenceText(2), SpectraWindow::referenceText(10)});
+        editor->addItems(referenceTexts());
         return editor;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -198,8 +216,7 @@ private:
 
 QString SpectraWindow::referenceText(std::int32_t referencePath)
 {
-    return referencePath == 2 ? QStringLiteral("Tinto, Rosado (2 mm)")
-                              : QStringLiteral("Blanco, Brandy (10 mm)");
+    return QString::fromStdString(colour::referencePathLabel(referencePath));
 }
 
 SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget *parent)
@@ -223,7 +240,7 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     Quitar = new QPushButton(QStringLiteral("&Quitar"), this);
     auto *referenciaLabel = new QLabel(QStringLiteral("&Referencia de las seleccionadas:"), this);
     ReferenciaSeleccion = new QComboBox(this);
-    ReferenciaSeleccion->addItems({referenceText(2), referenceText(10)});
+    ReferenciaSeleccion->addItems(referenceTexts());
     referenciaLabel->setBuddy(ReferenciaSeleccion);
     Anadir = new QPushButton(QStringLiteral("Añadir a la &tabla"), this);
     Cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
@@ -298,12 +315,12 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     connect(Anadir, &QPushButton::clicked, this, &SpectraWindow::AnadirClick);
     connect(Cerrar, &QPushButton::clicked, this, &QWidget::close);
     connect(ReferenciaSeleccion, &QComboBox::activated, this,
-            [this](int index) { setReferenceOfSelection(index == 0 ? 2 : 10); });
+            [this](int index) { setReferenceOfSelection(referenceAt(index)); });
     connect(Tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QList<int> rows = selectedRows();
         if (!rows.isEmpty())
-            ReferenciaSeleccion->setCurrentIndex(m_rows[std::size_t(rows.first())].referencePath == 2 ? 0
-                                                                                                      : 1);
+            ReferenciaSeleccion->setCurrentIndex(
+                indexOfReference(m_rows[std::size_t(rows.first())].referencePath));
         plotSelection();
     });
     app::closeOnEscape(*this);
@@ -349,7 +366,7 @@ void SpectraWindow::ImportarClick()
         app::rememberFolder(QStringLiteral("espectros"), files.first());
         const auto kind = spectra::ValueKind(Valores->currentIndex());
         // New rows take the main window's wine type.
-        const std::int32_t reference = m_main.RadioButton1->isChecked() ? 2 : 10;
+        const std::int32_t reference = colour::espesorRefFor(m_main.RadioButton1->isChecked());
 
         QProgressDialog progress(QStringLiteral("Leyendo los archivos…"), QStringLiteral("Cancelar"), 0,
                                  int(files.size()), this);
@@ -523,7 +540,7 @@ bool SpectraWindow::editCell(int r, int column, const QString &text)
         });
     }
     if (column == Referencia) {
-        const std::int32_t path = text == referenceText(2) ? 2 : 10;
+        const std::int32_t path = referenceAt(int(referenceTexts().indexOf(text)));
         // A selected row's list sets every selected row.
         if (Tabla->selectionModel()->isRowSelected(r, {})) {
             setReferenceOfSelection(path);
