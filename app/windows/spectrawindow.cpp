@@ -46,10 +46,15 @@ constexpr double kPlotCeiling = 6;
 // Rows computed between two looks at the progress dialog.
 constexpr std::size_t kProgressStride = 256;
 
-QString cell(double value, int column)
+// The results table's value columns, in the order of colour::enOrdenDeColumnas
+// and colour::kResultColumns: each figure here is written as its column there.
+enum ResultColumn : std::size_t { ResultX, ResultY, ResultZ, ResultL, ResultC, ResultH, ResultA, ResultB };
+
+QString cell(const colour::Coordenadas &coordinates, ResultColumn column)
 {
-    const auto &format = colour::kResultColumns[column];
-    return QString::fromStdString(colour::FormatoCelda(value, format.precision, format.decimales));
+    const colour::ColumnFormat &format = colour::kResultColumns[column];
+    return QString::fromStdString(colour::FormatoCelda(colour::enOrdenDeColumnas(coordinates)[column],
+                                                       format.precision, format.decimales));
 }
 
 // The reference paths as the lists offer them: red and rosé wines first.
@@ -484,21 +489,21 @@ QString SpectraWindow::cellText(int r, int column) const
     case Referencia:
         return referenceText(row.referencePath);
     case L:
-        return cell(row.reference.L, 3);
+        return cell(row.reference, ResultL);
     case A:
-        return cell(row.reference.a, 6);
+        return cell(row.reference, ResultA);
     case B:
-        return cell(row.reference.b, 7);
+        return cell(row.reference, ResultB);
     case C:
-        return cell(row.reference.C, 4);
+        return cell(row.reference, ResultC);
     case H:
-        return cell(row.reference.h, 5);
+        return cell(row.reference, ResultH);
     case L4:
-        return row.quick ? cell(row.quick->L, 3) : none;
+        return row.quick ? cell(*row.quick, ResultL) : none;
     case A4:
-        return row.quick ? cell(row.quick->a, 6) : none;
+        return row.quick ? cell(*row.quick, ResultA) : none;
     case B4:
-        return row.quick ? cell(row.quick->b, 7) : none;
+        return row.quick ? cell(*row.quick, ResultB) : none;
     case DeltaE00:
         return row.quick ? QString::number(row.deltaE00, 'f', 2) : none;
     case Intensidad:
