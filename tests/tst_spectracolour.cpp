@@ -131,6 +131,8 @@ private slots:
     void pathScaling();
     void interpolation_data();
     void interpolation();
+    void interpolationEdges_data();
+    void interpolationEdges();
     void fourWavelengths();
     void quickComparison_data();
     void quickComparison();
@@ -214,6 +216,34 @@ void tst_SpectraColour::interpolation()
     const auto coarse = spectra::referenceColour(sampled(from, 790, step, line), 10, 10);
     const auto fine = spectra::referenceColour(sampled(380, 780, 5, line), 10, 10);
     QVERIFY2(near(coarse, fine, 1e-12), qPrintable(text(coarse) + "\n" + text(fine)));
+}
+
+void tst_SpectraColour::interpolationEdges_data()
+{
+    QTest::addColumn<double>("nm");
+    QTest::addColumn<double>("absorbance");
+    // The points: 380 nm 0.2, 390 nm opaque, 400 nm 0.4, 780 nm 0.8.
+    QTest::newRow("a measured point as it is") << 380.0 << 0.2;
+    QTest::newRow("beside an opaque point: opaque") << 385.0 << HUGE_VAL;
+    QTest::newRow("the opaque point itself") << 390.0 << HUGE_VAL;
+    QTest::newRow("the other side of the opaque point") << 395.0 << HUGE_VAL;
+    QTest::newRow("on the line between two points") << 590.0 << 0.6;
+    QTest::newRow("the last point") << 780.0 << 0.8;
+    QTest::newRow("beyond the last point: its value") << 790.0 << 0.8;
+    QTest::newRow("before the first point: its value") << 370.0 << 0.2;
+}
+
+void tst_SpectraColour::interpolationEdges()
+{
+    QFETCH(double, nm);
+    QFETCH(double, absorbance);
+    spectra::Spectrum s;
+    s.wavelengths = std::make_shared<const std::vector<double>>(std::vector<double> {380, 390, 400, 780});
+    s.absorbances = {0.2, HUGE_VAL, 0.4, 0.8};
+    QCOMPARE(spectra::absorbanceAt(s, nm), absorbance);
+    // The 5 nm grid reads the same way.
+    if (nm >= 380 && nm <= 780)
+        QCOMPARE(spectra::onStandardWavelengths(s)[std::size_t((nm - 380) / 5)], absorbance);
 }
 
 void tst_SpectraColour::fourWavelengths()
