@@ -1,4 +1,8 @@
 #pragma once
+// Sources: CIE 15:2004, Colorimetry, 3rd edition (the tristimulus sums, the
+// D65 illuminant, the 1964 10° observer, CIELAB); OIV-MA-AS2-11, the OIV's
+// method for a wine's chromatic characteristics from its whole spectrum.
+//
 // The reference method: CIELAB from the whole visible transmittance
 // spectrum, illuminant D65, CIE 1964 10° observer, 380 to 780 nm every 5 nm.
 //
