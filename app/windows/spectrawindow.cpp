@@ -41,8 +41,6 @@
 namespace {
 
 constexpr double kMarkedWavelengths[] = {450, 520, 570, 630};
-// Where the plot stops an opaque sample's infinite absorbance.
-constexpr double kPlotCeiling = 6;
 // Rows computed between two looks at the progress dialog.
 constexpr std::size_t kProgressStride = 256;
 
@@ -605,7 +603,7 @@ void SpectraWindow::plotSelection()
                             .arg(plotted);
     else
         content.title = QStringLiteral("Espectros seleccionados: %1").arg(rows.size());
-    double top = 0.1;
+    double top = 0;
     for (int i = 0; i < plotted; ++i) {
         const Row &row = m_rows[std::size_t(rows[i])];
         const diagram::SeriesStyle style = diagram::seriesStyle(row.style);
@@ -614,20 +612,15 @@ void SpectraWindow::plotSelection()
                               style.colour,
                               style.line,
                               i < diagram::kLegendEntries};
-        const auto &w = *row.spectrum.wavelengths;
-        for (std::size_t k = 0; k < w.size(); ++k) {
-            if (w[k] < spectra::kFirstWavelength - 10 || w[k] > spectra::kLastWavelength + 10)
-                continue;
-            const double a = std::min(row.spectrum.absorbances[k], kPlotCeiling);
-            curve.points.append({w[k], a});
-            if (w[k] >= spectra::kFirstWavelength && w[k] <= spectra::kLastWavelength)
-                top = std::max(top, a);
-        }
+        diagram::PlottedLine line = diagram::plottedLine(*row.spectrum.wavelengths, row.spectrum.absorbances,
+                                                         spectra::kFirstWavelength, spectra::kLastWavelength);
+        curve.points = std::move(line.points);
+        top = std::max(top, line.highest);
         content.curves.append(std::move(curve));
     }
     content.legendRest = diagram::legendRest(int(rows.size()));
     const diagram::AxisTicks x = diagram::roundTicks(spectra::kFirstWavelength, spectra::kLastWavelength, 20);
-    const diagram::AxisTicks y = diagram::roundTicks(0, top, 10);
+    const diagram::AxisTicks y = diagram::absorbanceTicks(top);
     content.x = {x.first, x.last, x.intervals, x.decimals};
     content.y = {y.first, y.last, y.intervals, y.decimals};
     content.markedWavelengths = QList<double>(std::begin(kMarkedWavelengths), std::end(kMarkedWavelengths));
