@@ -360,8 +360,12 @@ void tst_SpectraColour::paths()
 void tst_SpectraColour::againstSpec2cie()
 {
     const QString spec2cie = QStandardPaths::findExecutable("spec2cie");
-    if (spec2cie.isEmpty())
+    if (spec2cie.isEmpty()) {
+        // Where the tools are required (CI), a missing oracle is a failure.
+        if (qEnvironmentVariableIsSet("ZINTRA_REQUIRE_TOOLS"))
+            QFAIL("spec2cie (Debian's argyll) is not installed");
         QSKIP("spec2cie (Debian's argyll) is not installed");
+    }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
