@@ -51,6 +51,16 @@ std::int32_t espesorRefFor(bool tintoRosado)
     return tintoRosado ? 2 : 10;
 }
 
+std::string wineTypeText(std::int32_t espesorRef)
+{
+    return espesorRef == espesorRefFor(true) ? "Tinto, Rosado" : "Blanco, Brandy";
+}
+
+std::string referencePathLabel(std::int32_t espesorRef)
+{
+    return wineTypeText(espesorRef) + " (" + std::to_string(espesorRef) + " mm)";
+}
+
 Measurement convertMeasurement(const MeasurementTexts &texts)
 {
     Measurement m {};

@@ -30,8 +30,15 @@ std::optional<Field> firstMissingField(const MeasurementTexts &texts);
 std::string missingFieldQuestion(Field field);
 
 // The reference path in mm: 2 for red and rosé wines, 10 for white wines and
-// brandies.
+// brandies. The one place that ties the wine types to their paths.
 std::int32_t espesorRefFor(bool tintoRosado);
+// The wine type a reference path stands for, worded as the main window's
+// choice: "Tinto, Rosado" for espesorRefFor(true), "Blanco, Brandy" for any
+// other path.
+std::string wineTypeText(std::int32_t espesorRef);
+// The same with the path, as the lists of reference paths offer it:
+// "Tinto, Rosado (2 mm)", "Blanco, Brandy (10 mm)".
+std::string referencePathLabel(std::int32_t espesorRef);
 
 struct Measurement
 {

@@ -37,6 +37,28 @@ AxisTicks roundTicks(double low, double high, int maxIntervals)
     }
 }
 
+PlottedLine plottedLine(const std::vector<double> &wavelengths, const std::vector<double> &absorbances,
+                        double first, double last)
+{
+    constexpr double kRunOn = 10; // nm drawn beyond each end
+    PlottedLine line;
+    for (std::size_t k = 0; k < wavelengths.size() && k < absorbances.size(); ++k) {
+        const double nm = wavelengths[k];
+        if (nm < first - kRunOn || nm > last + kRunOn)
+            continue;
+        const double a = std::min(absorbances[k], kAbsorbanceCeiling);
+        line.points.append({nm, a});
+        if (nm >= first && nm <= last)
+            line.highest = std::max(line.highest, a);
+    }
+    return line;
+}
+
+AxisTicks absorbanceTicks(double highest)
+{
+    return roundTicks(0, std::max(highest, 0.1), 10);
+}
+
 SeriesStyle seriesStyle(int index)
 {
     // Tableau's ten: distinct in hue and lightness, and readable on white.

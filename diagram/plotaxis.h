@@ -1,7 +1,7 @@
 #pragma once
-// The rules of the Espectros plot that need no window: round axis ticks, a
-// stable style per spectrum, and how many series the plot and its legend
-// show.
+// The rules of the Espectros plot that need no window: round axis ticks, the
+// part of a spectrum drawn and the absorbance axis it needs, a stable style
+// per spectrum, and how many series the plot and its legend show.
 //
 // Ticks: the step is 1, 2 or 5 times a power of ten, the smallest such step
 // that covers [low, high] in at most maxIntervals intervals; the axis runs
@@ -10,7 +10,11 @@
 // most 10 give 0, 0.2 … 1.4 with one decimal.
 
 #include <QColor>
+#include <QList>
+#include <QPointF>
 #include <QString>
+
+#include <vector>
 
 namespace diagram {
 
@@ -26,6 +30,26 @@ struct AxisTicks
 // low <= high; an empty or non-finite range gives 0 to 1 in steps of 1
 // after widening it by one step. maxIntervals >= 1.
 AxisTicks roundTicks(double low, double high, int maxIntervals);
+
+// A spectrum's line as the plot draws it, from its points (wavelengths in nm,
+// ascending) and their absorbances: the points from 10 nm before `first` to
+// 10 nm after `last`, so that the line runs on to the frame's edge, each
+// absorbance stopped at kAbsorbanceCeiling (an opaque point's +inf too).
+// `highest` is the largest absorbance drawn between first and last, 0 when
+// there is none.
+inline constexpr double kAbsorbanceCeiling = 6;
+struct PlottedLine
+{
+    QList<QPointF> points;
+    double highest = 0;
+};
+PlottedLine plottedLine(const std::vector<double> &wavelengths, const std::vector<double> &absorbances,
+                        double first, double last);
+
+// The absorbance axis for lines whose highest point is `highest`: from 0 in
+// at most 10 round intervals, never shorter than 0 to 0.1 (an empty plot, a
+// clear sample).
+AxisTicks absorbanceTicks(double highest);
 
 // A spectrum's line: ten well-separated colours, then the same ten with a
 // dashed, dotted, dash-dot and dash-dot-dot line, and round again. index >= 0

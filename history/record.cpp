@@ -1,6 +1,7 @@
 #include "history/record.h"
 
 #include "colour/formatocelda.h"
+#include "colour/measurement.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -28,7 +29,7 @@ QString workstationName()
 
 QString wineTypeFor(int espesorRef)
 {
-    return espesorRef == 2 ? QStringLiteral("Tinto, Rosado") : QStringLiteral("Blanco, Brandy");
+    return QString::fromStdString(colour::wineTypeText(espesorRef));
 }
 
 void setResults(Record &record, const colour::Coordenadas &coordenadas)

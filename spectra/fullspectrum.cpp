@@ -67,6 +67,27 @@ double f(double t)
     return t > kEpsilon ? std::cbrt(t) : kKappaSlope * t + 16.0 / 116.0;
 }
 
+// The absorbance at nm from the measured points, `upper` being the first
+// point at or above nm (the number of points when none is): the point's own
+// where nm is measured; between two points the straight line between their
+// absorbances, or +inf when either is opaque (no line runs from infinity,
+// and the light a neighbour stops is stopped here too); outside the points,
+// the nearest end's.
+double absorbanceFrom(const Spectrum &spectrum, std::size_t upper, double nm)
+{
+    const auto &w = *spectrum.wavelengths;
+    const auto &a = spectrum.absorbances;
+    if (upper == w.size())
+        return a.back();
+    if (w[upper] == nm || upper == 0)
+        return a[upper];
+    const double x0 = w[upper - 1], x1 = w[upper];
+    const double a0 = a[upper - 1], a1 = a[upper];
+    if (std::isinf(a0) || std::isinf(a1))
+        return std::max(a0, a1);
+    return a0 + (a1 - a0) * (nm - x0) / (x1 - x0);
+}
+
 void checkPath(double mm)
 {
     if (!std::isfinite(mm) || mm <= 0)
@@ -78,37 +99,19 @@ void checkPath(double mm)
 double absorbanceAt(const Spectrum &spectrum, double nm)
 {
     const auto &w = *spectrum.wavelengths;
-    const auto upper = std::lower_bound(w.begin(), w.end(), nm);
-    if (upper == w.end())
-        return spectrum.absorbances.back();
-    const std::size_t i = std::size_t(upper - w.begin());
-    if (*upper == nm || i == 0)
-        return spectrum.absorbances[i];
-    const double x0 = w[i - 1], x1 = w[i];
-    const double a0 = spectrum.absorbances[i - 1], a1 = spectrum.absorbances[i];
-    if (std::isinf(a0) || std::isinf(a1))
-        return std::max(a0, a1);
-    return a0 + (a1 - a0) * (nm - x0) / (x1 - x0);
+    return absorbanceFrom(spectrum, std::size_t(std::lower_bound(w.begin(), w.end(), nm) - w.begin()), nm);
 }
 
 Grid onStandardWavelengths(const Spectrum &spectrum)
 {
     Grid grid;
     const auto &w = *spectrum.wavelengths;
-    const auto &a = spectrum.absorbances;
-    std::size_t j = 0;
+    std::size_t upper = 0;
     for (std::size_t i = 0; i < kPoints; ++i) {
         const double nm = double(kFirstWavelength + int(i) * kWavelengthStep);
-        while (j + 1 < w.size() && w[j + 1] <= nm)
-            ++j;
-        if (w[j] == nm || j + 1 >= w.size()) {
-            grid[i] = a[j];
-        } else {
-            const double x0 = w[j], x1 = w[j + 1];
-            grid[i] = std::isinf(a[j]) || std::isinf(a[j + 1])
-                ? std::max(a[j], a[j + 1])
-                : a[j] + (a[j + 1] - a[j]) * (nm - x0) / (x1 - x0);
-        }
+        while (upper < w.size() && w[upper] < nm)
+            ++upper;
+        grid[i] = absorbanceFrom(spectrum, upper, nm);
     }
     return grid;
 }

@@ -1,9 +1,14 @@
 #pragma once
+// Sources: CIE 15:2004, Colorimetry, 3rd edition (the tristimulus sums, the
+// D65 illuminant, the 1964 10° observer, CIELAB); OIV-MA-AS2-11, the OIV's
+// method for a wine's chromatic characteristics from its whole spectrum.
+//
 // The reference method: CIELAB from the whole visible transmittance
 // spectrum, illuminant D65, CIE 1964 10° observer, 380 to 780 nm every 5 nm.
 //
 //   A(λ)  the absorbance at λ: the measured point where there is one, else
-//         linear interpolation between its two neighbours (in absorbance);
+//         linear interpolation between its two neighbours (in absorbance),
+//         +inf when either neighbour is opaque;
 //   T(λ)  = 10^(−A(λ)·r/e), e the measured path, r the reference path (mm);
 //   X     = K Σ S(λ) x̄(λ) T(λ), likewise Y, Z, with K = 100 / Σ S(λ) ȳ(λ);
 //   Xn, Yn, Zn the same sums with T = 1, so that a clear sample (A = 0) gives
@@ -30,9 +35,12 @@ namespace spectra {
 
 using Grid = std::array<double, kPoints>;
 
-// The spectrum's absorbance at any wavelength it covers (interpolated).
+// The spectrum's absorbance at a wavelength, A(λ) above; outside the
+// measured points, the nearest end point's (a spectrum read from a file
+// covers 380 to 780 nm, so only the quick method's and the indices'
+// wavelengths ask here).
 double absorbanceAt(const Spectrum &spectrum, double nm);
-// Its absorbances on 380, 385, ..., 780 nm.
+// Its absorbances on 380, 385, ..., 780 nm, each as absorbanceAt gives it.
 Grid onStandardWavelengths(const Spectrum &spectrum);
 
 // The eight values from absorbances on the 81 wavelengths, scaled by r/e.

@@ -30,6 +30,7 @@ private slots:
     void firstMissingField_data();
     void firstMissingField();
     void questions();
+    void espesorRef_data();
     void espesorRef();
     void rowsToAddStopAtRow50_data();
     void rowsToAddStopAtRow50();
@@ -74,10 +75,28 @@ void tst_Measurement::questions()
         QCOMPARE(QString::fromStdString(colour::missingFieldQuestion(field)), QString::fromUtf8(question));
 }
 
+void tst_Measurement::espesorRef_data()
+{
+    QTest::addColumn<bool>("tintoRosado");
+    QTest::addColumn<int>("mm");
+    QTest::addColumn<QString>("wineType");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("red and rosé wines: 2 mm") << true << 2 << "Tinto, Rosado"
+                                              << "Tinto, Rosado (2 mm)";
+    QTest::newRow("white wines and brandies: 10 mm") << false << 10 << "Blanco, Brandy"
+                                                     << "Blanco, Brandy (10 mm)";
+}
+
 void tst_Measurement::espesorRef()
 {
-    QCOMPARE(colour::espesorRefFor(true), 2);
-    QCOMPARE(colour::espesorRefFor(false), 10);
+    QFETCH(bool, tintoRosado);
+    QFETCH(int, mm);
+    QFETCH(QString, wineType);
+    QFETCH(QString, label);
+    QCOMPARE(colour::espesorRefFor(tintoRosado), mm);
+    // The texts go from the path back to the type.
+    QCOMPARE(QString::fromStdString(colour::wineTypeText(mm)), wineType);
+    QCOMPARE(QString::fromStdString(colour::referencePathLabel(mm)), label);
 }
 
 // The import, Espectros and the history's send share one row-50 stop.

@@ -1,10 +1,13 @@
-// The Espectros plot's rules without a window: round ticks, a style per
-// spectrum, the legend's count of what it leaves out.
+// The Espectros plot's rules without a window: round ticks, the part of a
+// spectrum drawn and its absorbance axis, a style per spectrum, the legend's
+// count of what it leaves out.
 
 #include "diagram/plotaxis.h"
 
 #include <QSet>
 #include <QTest>
+
+#include <cmath>
 
 class tst_PlotAxis : public QObject
 {
@@ -13,6 +16,10 @@ class tst_PlotAxis : public QObject
 private slots:
     void roundTicks_data();
     void roundTicks();
+    void plottedLine_data();
+    void plottedLine();
+    void absorbanceTicks_data();
+    void absorbanceTicks();
     void tenColoursThenLineStyles();
     void legendRest_data();
     void legendRest();
@@ -70,6 +77,60 @@ void tst_PlotAxis::roundTicks()
         QVERIFY(ticks.first <= low && ticks.last >= high);
         QVERIFY(ticks.intervals <= maxIntervals);
     }
+}
+
+void tst_PlotAxis::plottedLine_data()
+{
+    QTest::addColumn<QList<double>>("nm");
+    QTest::addColumn<QList<double>>("absorbances");
+    QTest::addColumn<QString>("drawn"); // "nm:A ..., highest H"
+    QTest::newRow("10 nm beyond each end drawn, not counted for the axis")
+        << QList<double> {360, 370, 380, 780, 790, 800} << QList<double> {2, 1, 0.5, 0.4, 1, 2}
+        << "370:1 380:0.5 780:0.4 790:1, highest 0.5";
+    QTest::newRow("an opaque point stops at the ceiling")
+        << QList<double> {380, 500, 780} << QList<double> {0.2, HUGE_VAL, 0.3}
+        << "380:0.2 500:6 780:0.3, highest 6";
+    QTest::newRow("above the ceiling stops there too")
+        << QList<double> {380, 780} << QList<double> {7.5, 0.1} << "380:6 780:0.1, highest 6";
+    QTest::newRow("nothing inside the range: highest 0")
+        << QList<double> {200, 300} << QList<double> {1, 1} << ", highest 0";
+}
+
+void tst_PlotAxis::plottedLine()
+{
+    QFETCH(QList<double>, nm);
+    QFETCH(QList<double>, absorbances);
+    QFETCH(QString, drawn);
+    const diagram::PlottedLine line
+        = diagram::plottedLine(std::vector<double>(nm.begin(), nm.end()),
+                               std::vector<double>(absorbances.begin(), absorbances.end()), 380, 780);
+    QStringList points;
+    for (const QPointF &p : line.points)
+        points << QStringLiteral("%1:%2").arg(p.x()).arg(p.y());
+    QCOMPARE(points.join(' ') + QStringLiteral(", highest %1").arg(line.highest), drawn);
+}
+
+void tst_PlotAxis::absorbanceTicks_data()
+{
+    QTest::addColumn<double>("highest");
+    QTest::addColumn<QString>("axis");
+    QTest::newRow("empty plot: 0 to 0.1") << 0.0 << "0..0.1, 10 intervals, 2 decimals";
+    QTest::newRow("clear sample below 0.1: still 0 to 0.1") << 0.04 << "0..0.1, 10 intervals, 2 decimals";
+    QTest::newRow("a red wine rounded up to a tick") << 1.37 << "0..1.4, 7 intervals, 1 decimals";
+    QTest::newRow("an opaque sample at the ceiling") << 6.0 << "0..6, 6 intervals, 0 decimals";
+}
+
+void tst_PlotAxis::absorbanceTicks()
+{
+    QFETCH(double, highest);
+    QFETCH(QString, axis);
+    const diagram::AxisTicks ticks = diagram::absorbanceTicks(highest);
+    QCOMPARE(QStringLiteral("%1..%2, %3 intervals, %4 decimals")
+                 .arg(ticks.first)
+                 .arg(ticks.last)
+                 .arg(ticks.intervals)
+                 .arg(ticks.decimals),
+             axis);
 }
 
 void tst_PlotAxis::tenColoursThenLineStyles()

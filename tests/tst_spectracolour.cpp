@@ -1,10 +1,13 @@
 // The full-spectrum colour: the clear sample's white, the path scaling,
-// the interpolation onto 5 nm, the four-wavelength result beside it, and an
-// independent oracle (Argyll's spec2cie, run as a separate program).
+// the interpolation onto 5 nm, the four-wavelength result beside it and its
+// CIEDE2000 difference from the reference, and independent oracles (Argyll's
+// spec2cie, run as a separate program; CIEDE2000 written out here apart from
+// the program's Little CMS).
 
 #include "colour/coordinates.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
+#include "spectra/quickcomparison.h"
 #include "spectra/reader.h"
 
 #include <QFile>
@@ -15,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace {
 
@@ -61,6 +65,59 @@ double wine(double nm)
     return 0.9 * std::exp(-std::pow((nm - 525) / 60, 2)) + 1.6 * std::exp(-(nm - 380) / 70) + 0.02;
 }
 
+// CIEDE2000 (kL = kC = kH = 1) as Sharma, Wu and Dalal lay it out, step by
+// step: an oracle apart from the program's, which goes through Little CMS.
+double ciede2000(const colour::Coordenadas &one, const colour::Coordenadas &two)
+{
+    constexpr double kDeg = std::numbers::pi / 180;
+    const double pow25 = std::pow(25.0, 7);
+    const double meanC = (std::hypot(one.a, one.b) + std::hypot(two.a, two.b)) / 2;
+    const double g = 0.5 * (1 - std::sqrt(std::pow(meanC, 7) / (std::pow(meanC, 7) + pow25)));
+    const double a1 = (1 + g) * one.a, a2 = (1 + g) * two.a;
+    const double c1 = std::hypot(a1, one.b), c2 = std::hypot(a2, two.b);
+    const auto hue = [&](double b, double a) {
+        if (a == 0 && b == 0)
+            return 0.0;
+        const double h = std::atan2(b, a) / kDeg;
+        return h < 0 ? h + 360 : h;
+    };
+    const double h1 = hue(one.b, a1), h2 = hue(two.b, a2);
+    double dh = 0;
+    if (c1 * c2 != 0) {
+        dh = h2 - h1;
+        if (dh > 180)
+            dh -= 360;
+        else if (dh < -180)
+            dh += 360;
+    }
+    const double dL = two.L - one.L, dC = c2 - c1;
+    const double dH = 2 * std::sqrt(c1 * c2) * std::sin(dh / 2 * kDeg);
+    const double meanL = (one.L + two.L) / 2, meanCp = (c1 + c2) / 2;
+    double meanH = h1 + h2;
+    if (c1 * c2 != 0)
+        meanH = std::abs(h1 - h2) <= 180 ? (h1 + h2) / 2
+            : h1 + h2 < 360              ? (h1 + h2 + 360) / 2
+                                         : (h1 + h2 - 360) / 2;
+    const double t = 1 - 0.17 * std::cos((meanH - 30) * kDeg) + 0.24 * std::cos(2 * meanH * kDeg)
+        + 0.32 * std::cos((3 * meanH + 6) * kDeg) - 0.20 * std::cos((4 * meanH - 63) * kDeg);
+    const double theta = 30 * std::exp(-std::pow((meanH - 275) / 25, 2));
+    const double rc = 2 * std::sqrt(std::pow(meanCp, 7) / (std::pow(meanCp, 7) + pow25));
+    const double sl = 1 + 0.015 * std::pow(meanL - 50, 2) / std::sqrt(20 + std::pow(meanL - 50, 2));
+    const double sc = 1 + 0.045 * meanCp, sh = 1 + 0.015 * meanCp * t;
+    const double rt = -std::sin(2 * theta * kDeg) * rc;
+    return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2)
+                     + rt * (dC / sc) * (dH / sh));
+}
+
+colour::Coordenadas lab(double L, double a, double b)
+{
+    colour::Coordenadas c;
+    c.L = L;
+    c.a = a;
+    c.b = b;
+    return c;
+}
+
 } // namespace
 
 class tst_SpectraColour : public QObject
@@ -74,7 +131,12 @@ private slots:
     void pathScaling();
     void interpolation_data();
     void interpolation();
+    void interpolationEdges_data();
+    void interpolationEdges();
     void fourWavelengths();
+    void quickComparison_data();
+    void quickComparison();
+    void quickComparisonRefusesABadPath();
     void paths_data();
     void paths();
     void againstSpec2cie();
@@ -156,6 +218,34 @@ void tst_SpectraColour::interpolation()
     QVERIFY2(near(coarse, fine, 1e-12), qPrintable(text(coarse) + "\n" + text(fine)));
 }
 
+void tst_SpectraColour::interpolationEdges_data()
+{
+    QTest::addColumn<double>("nm");
+    QTest::addColumn<double>("absorbance");
+    // The points: 380 nm 0.2, 390 nm opaque, 400 nm 0.4, 780 nm 0.8.
+    QTest::newRow("a measured point as it is") << 380.0 << 0.2;
+    QTest::newRow("beside an opaque point: opaque") << 385.0 << HUGE_VAL;
+    QTest::newRow("the opaque point itself") << 390.0 << HUGE_VAL;
+    QTest::newRow("the other side of the opaque point") << 395.0 << HUGE_VAL;
+    QTest::newRow("on the line between two points") << 590.0 << 0.6;
+    QTest::newRow("the last point") << 780.0 << 0.8;
+    QTest::newRow("beyond the last point: its value") << 790.0 << 0.8;
+    QTest::newRow("before the first point: its value") << 370.0 << 0.2;
+}
+
+void tst_SpectraColour::interpolationEdges()
+{
+    QFETCH(double, nm);
+    QFETCH(double, absorbance);
+    spectra::Spectrum s;
+    s.wavelengths = std::make_shared<const std::vector<double>>(std::vector<double> {380, 390, 400, 780});
+    s.absorbances = {0.2, HUGE_VAL, 0.4, 0.8};
+    QCOMPARE(spectra::absorbanceAt(s, nm), absorbance);
+    // The 5 nm grid reads the same way.
+    if (nm >= 380 && nm <= 780)
+        QCOMPARE(spectra::onStandardWavelengths(s)[std::size_t((nm - 380) / 5)], absorbance);
+}
+
 void tst_SpectraColour::fourWavelengths()
 {
     // The quick method on a spectrum through the table's own computation:
@@ -172,6 +262,73 @@ void tst_SpectraColour::fourWavelengths()
     const auto half = spectra::fourWavelengthColour(s, 0.5, 2);
     const auto scaled = colour::CalcularCoordenadas(0.35L * 4, 0.50L * 4, 0.40L * 4, 0.12L * 4, 1, 1);
     QCOMPARE(text(half), text(scaled));
+}
+
+void tst_SpectraColour::quickComparison_data()
+{
+    // The oracle first, on Sharma, Wu and Dalal's published pairs.
+    QCOMPARE(QString::number(ciede2000(lab(50, 2.6772, -79.7751), lab(50, 0, -82.7485)), 'f', 4), "2.0425");
+    QCOMPARE(QString::number(ciede2000(lab(50, 0, 0), lab(50, -1, 2)), 'f', 4), "2.3669");
+    QCOMPARE(QString::number(ciede2000(lab(50, 2.5, 0), lab(73, 25, -18)), 'f', 4), "27.1492");
+
+    QTest::addColumn<double>("flat"); // a flat spectrum's absorbance; below 0: the wine-like curve
+    QTest::addColumn<double>("e");
+    QTest::addColumn<double>("r");
+    QTest::addColumn<bool>("opaqueAt520");
+    // A flat spectrum's reference is a grey worked by hand (L* from Y = 100 T
+    // alone); the quick method's colour of the same absorbances is not.
+    QTest::newRow("grey A 0.30, 10 mm to 10 mm") << 0.30 << 10.0 << 10.0 << false;
+    QTest::newRow("grey A 0.05 at 1 mm referred to 2 mm") << 0.05 << 1.0 << 2.0 << false;
+    QTest::newRow("grey at a path that is not whole") << 0.12 << 2.5 << 10.0 << false;
+    QTest::newRow("wine at 1 mm referred to 2 mm") << -1.0 << 1.0 << 2.0 << false;
+    QTest::newRow("wine at 10 mm referred to 10 mm") << -1.0 << 10.0 << 10.0 << false;
+    QTest::newRow("opaque at 520 nm: the reference stands alone") << -1.0 << 10.0 << 2.0 << true;
+}
+
+void tst_SpectraColour::quickComparison()
+{
+    QFETCH(double, flat);
+    QFETCH(double, e);
+    QFETCH(double, r);
+    QFETCH(bool, opaqueAt520);
+    const Curve curve = flat >= 0 ? Curve([=](double) { return flat; }) : Curve(wine);
+    spectra::Spectrum s = sampled(380, 780, 5, curve);
+    if (opaqueAt520)
+        s.absorbances[(520 - 380) / 5] = HUGE_VAL;
+
+    const spectra::QuickComparison both = spectra::compareWithQuick(s, e, r);
+    const colour::Coordenadas reference = flat >= 0
+        ? lab(116 * std::cbrt(std::pow(10, -flat * r / e)) - 16, 0, 0)
+        : spectra::referenceColour(s, e, r);
+    QVERIFY2(std::abs(both.reference.L - reference.L) < 1e-9
+                 && std::abs(both.reference.a - reference.a) < 1e-9
+                 && std::abs(both.reference.b - reference.b) < 1e-9,
+             qPrintable(text(both.reference)));
+    if (opaqueAt520) {
+        QVERIFY(!both.quick);
+        QCOMPARE(both.deltaE00, 0.0);
+        return;
+    }
+    QVERIFY(both.quick);
+    const colour::Coordenadas quick = spectra::fourWavelengthColour(s, e, r);
+    QCOMPARE(text(*both.quick), text(quick));
+    const double expected = ciede2000(reference, quick);
+    QVERIFY2(expected > 0.05, qPrintable(QString::number(expected))); // a difference to find
+    QVERIFY2(std::abs(both.deltaE00 - expected) < 1e-6,
+             qPrintable(QStringLiteral("ΔE00 %1, expected %2").arg(both.deltaE00).arg(expected)));
+}
+
+void tst_SpectraColour::quickComparisonRefusesABadPath()
+{
+    const spectra::Spectrum s = sampled(380, 780, 5, wine);
+    for (const double mm : {0.0, -1.0, double(NAN)}) {
+        try {
+            spectra::compareWithQuick(s, mm, 2);
+            QFAIL(qPrintable(QStringLiteral("%1 mm was taken").arg(mm)));
+        } catch (const platform::Error &error) {
+            QCOMPARE(QString::fromStdString(error.text()), QString("El espesor debe ser mayor que 0"));
+        }
+    }
 }
 
 void tst_SpectraColour::paths_data()
@@ -203,8 +360,12 @@ void tst_SpectraColour::paths()
 void tst_SpectraColour::againstSpec2cie()
 {
     const QString spec2cie = QStandardPaths::findExecutable("spec2cie");
-    if (spec2cie.isEmpty())
+    if (spec2cie.isEmpty()) {
+        // Where the tools are required (CI), a missing oracle is a failure.
+        if (qEnvironmentVariableIsSet("ZINTRA_REQUIRE_TOOLS"))
+            QFAIL("spec2cie (Debian's argyll) is not installed");
         QSKIP("spec2cie (Debian's argyll) is not installed");
+    }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 

@@ -6,6 +6,7 @@
 #include "app/windows/spectraplot.h"
 #include "app/windows/spectrawindow.h"
 #include "colour/formatocelda.h"
+#include "compare/colourdifference.h"
 #include "platform/error.h"
 #include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
@@ -59,6 +60,8 @@ private slots:
     void cleanup() { destroyWindow(); }
     void madeOnceAndKept();
     void importRefusesAFileWhole();
+    void resultCells_data();
+    void resultCells();
     void editPathAndReference();
     void addToTable();
     void fiftyRowLimit();
@@ -146,8 +149,12 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     QCOMPARE(window->cellText(1, SpectraWindow::A),
              QString::fromStdString(colour::FormatoCelda(expected.a, 4, 2)));
     QVERIFY(window->rows()[1].quick.has_value());
-    QCOMPARE(window->cellText(1, SpectraWindow::DeltaE00),
-             QString::number(window->rows()[1].deltaE00, 'f', 2));
+    // ΔE00 of the quick result from the reference, each worked apart from the window.
+    const auto quick = spectra::fourWavelengthColour(read[1], 10, 2);
+    const double deltaE00
+        = compare::deltaE00({expected.L, expected.a, expected.b}, {quick.L, quick.a, quick.b});
+    QVERIFY2(deltaE00 >= 0.01, qPrintable(QString::number(deltaE00))); // shows as more than "0.00"
+    QCOMPARE(window->cellText(1, SpectraWindow::DeltaE00), QString::number(deltaE00, 'f', 2));
 
     // A folder, then a bad measured path: nothing changes.
     m_messages->clear();
@@ -160,6 +167,45 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     QCOMPARE(m_messages->errors(), QStringList {"«0» no es un espesor válido"});
     QCOMPARE(m_messages->fileDialogs.size(), 0);
     QCOMPARE(window->Tabla->model()->rowCount(), 2);
+}
+
+void tst_SpectraWindow::resultCells_data()
+{
+    // Each figure as the results table writes the same quantity.
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("quick"); // the four-wavelength result, else the reference
+    QTest::addColumn<char>("quantity");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("L*: one decimal") << int(SpectraWindow::L) << false << 'L' << 3 << 1;
+    QTest::newRow("a*: two decimals") << int(SpectraWindow::A) << false << 'a' << 4 << 2;
+    QTest::newRow("b*: two decimals") << int(SpectraWindow::B) << false << 'b' << 4 << 2;
+    QTest::newRow("C*: two decimals") << int(SpectraWindow::C) << false << 'C' << 4 << 2;
+    QTest::newRow("h*: two decimals") << int(SpectraWindow::H) << false << 'h' << 4 << 2;
+    QTest::newRow("quick L*: one decimal") << int(SpectraWindow::L4) << true << 'L' << 3 << 1;
+    QTest::newRow("quick a*: two decimals") << int(SpectraWindow::A4) << true << 'a' << 4 << 2;
+    QTest::newRow("quick b*: two decimals") << int(SpectraWindow::B4) << true << 'b' << 4 << 2;
+}
+
+void tst_SpectraWindow::resultCells()
+{
+    QFETCH(int, column);
+    QFETCH(bool, quick);
+    QFETCH(char, quantity);
+    QFETCH(int, precision);
+    QFETCH(int, decimals);
+    SpectraWindow *window = open();
+    importFiles({"dos.csv"});
+    const auto read = spectra::readSpectrumFile(file("dos.csv").toStdString());
+    const colour::Coordenadas c
+        = quick ? spectra::fourWavelengthColour(read[1], 10, 2) : spectra::referenceColour(read[1], 10, 2);
+    const double value = quantity == 'L' ? c.L
+        : quantity == 'a'                ? c.a
+        : quantity == 'b'                ? c.b
+        : quantity == 'C'                ? c.C
+                                         : c.h;
+    QCOMPARE(window->cellText(1, column),
+             QString::fromStdString(colour::FormatoCelda(value, precision, decimals)));
 }
 
 void tst_SpectraWindow::editPathAndReference()

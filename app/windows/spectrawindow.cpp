@@ -4,7 +4,7 @@
 #include "app/mainwindow/u1zintra.h"
 #include "app/windows/toolwindows.h"
 #include "colour/formatocelda.h"
-#include "compare/colourdifference.h"
+#include "colour/measurement.h"
 #include "compare/swatch.h"
 #include "diagram/plotaxis.h"
 #include "platform/error.h"
@@ -13,6 +13,7 @@
 #include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/indicesreadings.h"
+#include "spectra/quickcomparison.h"
 #include "spectra/reader.h"
 
 #include <QAbstractTableModel>
@@ -40,15 +41,35 @@
 namespace {
 
 constexpr double kMarkedWavelengths[] = {450, 520, 570, 630};
-// Where the plot stops an opaque sample's infinite absorbance.
-constexpr double kPlotCeiling = 6;
 // Rows computed between two looks at the progress dialog.
 constexpr std::size_t kProgressStride = 256;
 
-QString cell(double value, int column)
+// The results table's value columns, in the order of colour::enOrdenDeColumnas
+// and colour::kResultColumns: each figure here is written as its column there.
+enum ResultColumn : std::size_t { ResultX, ResultY, ResultZ, ResultL, ResultC, ResultH, ResultA, ResultB };
+
+QString cell(const colour::Coordenadas &coordinates, ResultColumn column)
 {
-    const auto &format = colour::kResultColumns[column];
-    return QString::fromStdString(colour::FormatoCelda(value, format.precision, format.decimales));
+    const colour::ColumnFormat &format = colour::kResultColumns[column];
+    return QString::fromStdString(colour::FormatoCelda(colour::enOrdenDeColumnas(coordinates)[column],
+                                                       format.precision, format.decimales));
+}
+
+// The reference paths as the lists offer them: red and rosé wines first.
+QStringList referenceTexts()
+{
+    return {SpectraWindow::referenceText(colour::espesorRefFor(true)),
+            SpectraWindow::referenceText(colour::espesorRefFor(false))};
+}
+
+// A list's entry and the reference path it stands for.
+std::int32_t referenceAt(int index)
+{
+    return colour::espesorRefFor(index == 0);
+}
+int indexOfReference(std::int32_t referencePath)
+{
+    return referencePath == colour::espesorRefFor(true) ? 0 : 1;
 }
 
 QString pathText(double mm)
@@ -66,7 +87,7 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
         auto *editor = new QComboBox(parent);
-        editor->addItems({SpectraWindow::referenceText(2), SpectraWindow::referenceText(10)});
+        editor->addItems(referenceTexts());
         return editor;
     }
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
@@ -198,8 +219,7 @@ private:
 
 QString SpectraWindow::referenceText(std::int32_t referencePath)
 {
-    return referencePath == 2 ? QStringLiteral("Tinto, Rosado (2 mm)")
-                              : QStringLiteral("Blanco, Brandy (10 mm)");
+    return QString::fromStdString(colour::referencePathLabel(referencePath));
 }
 
 SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget *parent)
@@ -223,7 +243,7 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     Quitar = new QPushButton(QStringLiteral("&Quitar"), this);
     auto *referenciaLabel = new QLabel(QStringLiteral("&Referencia de las seleccionadas:"), this);
     ReferenciaSeleccion = new QComboBox(this);
-    ReferenciaSeleccion->addItems({referenceText(2), referenceText(10)});
+    ReferenciaSeleccion->addItems(referenceTexts());
     referenciaLabel->setBuddy(ReferenciaSeleccion);
     Anadir = new QPushButton(QStringLiteral("Añadir a la &tabla"), this);
     Cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
@@ -298,12 +318,12 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     connect(Anadir, &QPushButton::clicked, this, &SpectraWindow::AnadirClick);
     connect(Cerrar, &QPushButton::clicked, this, &QWidget::close);
     connect(ReferenciaSeleccion, &QComboBox::activated, this,
-            [this](int index) { setReferenceOfSelection(index == 0 ? 2 : 10); });
+            [this](int index) { setReferenceOfSelection(referenceAt(index)); });
     connect(Tabla->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QList<int> rows = selectedRows();
         if (!rows.isEmpty())
-            ReferenciaSeleccion->setCurrentIndex(m_rows[std::size_t(rows.first())].referencePath == 2 ? 0
-                                                                                                      : 1);
+            ReferenciaSeleccion->setCurrentIndex(
+                indexOfReference(m_rows[std::size_t(rows.first())].referencePath));
         plotSelection();
     });
     app::closeOnEscape(*this);
@@ -349,7 +369,7 @@ void SpectraWindow::ImportarClick()
         app::rememberFolder(QStringLiteral("espectros"), files.first());
         const auto kind = spectra::ValueKind(Valores->currentIndex());
         // New rows take the main window's wine type.
-        const std::int32_t reference = m_main.RadioButton1->isChecked() ? 2 : 10;
+        const std::int32_t reference = colour::espesorRefFor(m_main.RadioButton1->isChecked());
 
         QProgressDialog progress(QStringLiteral("Leyendo los archivos…"), QStringLiteral("Cancelar"), 0,
                                  int(files.size()), this);
@@ -436,19 +456,14 @@ std::optional<colour::Figure> SpectraWindow::indicesFigure(const Row &row, int c
 
 void SpectraWindow::compute(Row &row) const
 {
-    row.reference = spectra::referenceColour(row.spectrum, row.path, row.referencePath);
+    const spectra::QuickComparison both
+        = spectra::compareWithQuick(row.spectrum, row.path, row.referencePath);
+    row.reference = both.reference;
     const compare::Swatch swatch = compare::swatchFor({row.reference.L, row.reference.a, row.reference.b});
     row.colour = swatch.colour;
     row.outOfGamut = swatch.outOfGamut;
-    row.quick.reset();
-    try {
-        row.quick = spectra::fourWavelengthColour(row.spectrum, row.path, row.referencePath);
-        row.deltaE00 = compare::deltaE00({row.reference.L, row.reference.a, row.reference.b},
-                                         {row.quick->L, row.quick->a, row.quick->b});
-    } catch (const platform::Error &) {
-        // An opaque point or a value out of the quick method's range: the
-        // reference result stands alone.
-    }
+    row.quick = both.quick;
+    row.deltaE00 = both.deltaE00;
     row.indices.reset();
     row.indicesProblem.clear();
     try {
@@ -472,21 +487,21 @@ QString SpectraWindow::cellText(int r, int column) const
     case Referencia:
         return referenceText(row.referencePath);
     case L:
-        return cell(row.reference.L, 3);
+        return cell(row.reference, ResultL);
     case A:
-        return cell(row.reference.a, 6);
+        return cell(row.reference, ResultA);
     case B:
-        return cell(row.reference.b, 7);
+        return cell(row.reference, ResultB);
     case C:
-        return cell(row.reference.C, 4);
+        return cell(row.reference, ResultC);
     case H:
-        return cell(row.reference.h, 5);
+        return cell(row.reference, ResultH);
     case L4:
-        return row.quick ? cell(row.quick->L, 3) : none;
+        return row.quick ? cell(*row.quick, ResultL) : none;
     case A4:
-        return row.quick ? cell(row.quick->a, 6) : none;
+        return row.quick ? cell(*row.quick, ResultA) : none;
     case B4:
-        return row.quick ? cell(row.quick->b, 7) : none;
+        return row.quick ? cell(*row.quick, ResultB) : none;
     case DeltaE00:
         return row.quick ? QString::number(row.deltaE00, 'f', 2) : none;
     case Intensidad:
@@ -528,7 +543,7 @@ bool SpectraWindow::editCell(int r, int column, const QString &text)
         });
     }
     if (column == Referencia) {
-        const std::int32_t path = text == referenceText(2) ? 2 : 10;
+        const std::int32_t path = referenceAt(int(referenceTexts().indexOf(text)));
         // A selected row's list sets every selected row.
         if (Tabla->selectionModel()->isRowSelected(r, {})) {
             setReferenceOfSelection(path);
@@ -588,7 +603,7 @@ void SpectraWindow::plotSelection()
                             .arg(plotted);
     else
         content.title = QStringLiteral("Espectros seleccionados: %1").arg(rows.size());
-    double top = 0.1;
+    double top = 0;
     for (int i = 0; i < plotted; ++i) {
         const Row &row = m_rows[std::size_t(rows[i])];
         const diagram::SeriesStyle style = diagram::seriesStyle(row.style);
@@ -597,20 +612,15 @@ void SpectraWindow::plotSelection()
                               style.colour,
                               style.line,
                               i < diagram::kLegendEntries};
-        const auto &w = *row.spectrum.wavelengths;
-        for (std::size_t k = 0; k < w.size(); ++k) {
-            if (w[k] < spectra::kFirstWavelength - 10 || w[k] > spectra::kLastWavelength + 10)
-                continue;
-            const double a = std::min(row.spectrum.absorbances[k], kPlotCeiling);
-            curve.points.append({w[k], a});
-            if (w[k] >= spectra::kFirstWavelength && w[k] <= spectra::kLastWavelength)
-                top = std::max(top, a);
-        }
+        diagram::PlottedLine line = diagram::plottedLine(*row.spectrum.wavelengths, row.spectrum.absorbances,
+                                                         spectra::kFirstWavelength, spectra::kLastWavelength);
+        curve.points = std::move(line.points);
+        top = std::max(top, line.highest);
         content.curves.append(std::move(curve));
     }
     content.legendRest = diagram::legendRest(int(rows.size()));
     const diagram::AxisTicks x = diagram::roundTicks(spectra::kFirstWavelength, spectra::kLastWavelength, 20);
-    const diagram::AxisTicks y = diagram::roundTicks(0, top, 10);
+    const diagram::AxisTicks y = diagram::absorbanceTicks(top);
     content.x = {x.first, x.last, x.intervals, x.decimals};
     content.y = {y.first, y.last, y.intervals, y.decimals};
     content.markedWavelengths = QList<double>(std::begin(kMarkedWavelengths), std::end(kMarkedWavelengths));
