@@ -3,13 +3,13 @@
 // independent oracle (Argyll's spec2cie, run as a separate program).
 
 #include "colour/coordinates.h"
+#include "externalprogram.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -202,9 +202,8 @@ void tst_SpectraColour::paths()
 
 void tst_SpectraColour::againstSpec2cie()
 {
-    const QString spec2cie = QStandardPaths::findExecutable("spec2cie");
-    if (spec2cie.isEmpty())
-        QSKIP("spec2cie (Debian's argyll) is not installed");
+    const QString spec2cie = findProgram(QStringLiteral("spec2cie"));
+    SKIP_OR_FAIL_IF_MISSING(spec2cie, "spec2cie (Debian package argyll)");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 
