@@ -1,6 +1,42 @@
 #pragma once
 // The colour coordinates of one wine sample, for illuminant D65 and the 10°
 // observer, from its absorbances at 450, 520, 570 and 630 nm.
+//
+// The quick method, as computed (every named quantity stored as it comes):
+//
+//   T(λ) = exp(((-A(λ) · ln 10) / e) · espesorRef)        A at e mm, referred to espesorRef mm
+//        = 10^(-A(λ) · espesorRef / e)
+//
+//   X =  19.717 T450 +  1.884 T520 + 42.539 T570 + 32.474 T630 - 1.841
+//   Y =   7.95  T450 + 34.764 T520 + 42.736 T570 + 15.759 T630 - 1.18
+//   Z = 103.518 T450 +  4.19  T520 +  0.251 T570 -  1.831 T630 + 0.818
+//       (summed in this order: ((450 + 520) + 570) + 630, then the constant)
+//
+//   white: Xn = 94.825, Yn = 100, Zn = 107.381
+//   x = X · 0.010545742156604271026   (1/Xn)
+//   y = Y · 0.01                      (1/Yn)
+//   z = Z · 0.009312634451159888621   (1/Zn)
+//
+//   f(t) = t^(1/3)               t > 0.008856   (as exp(ln t · 0.33333333333333333334))
+//        = 7.787 t + 0.1379      otherwise
+//
+//   L* = 116 (f(y) - 0.1379)
+//   a* = 500 (f(x) - f(y))
+//   b* = 200 (f(y) - f(z))
+//   C* = sqrt(a*² + b*²)
+//   h* = arctan(b*/a*) · 360 · 0.15915494309189533577   (degrees; 1/(2π) stored)
+//        + 180 when b* < 0 and a* <= 0, or b* >= 0 and a* < 0
+//        + 360 when b* < 0 and a* > 0
+//        = 90 (+ the same turn) when a* = 0
+//
+// The X, Y, Z coefficients are a published fit of the full 380–780 nm
+// tristimulus method (D65, 10° observer) to the transmittances at these four
+// wavelengths. Its white is the fit's own: Xn = 94.825 and Zn = 107.381
+// differ on purpose from the D65/10° white of the CIE tables (94.811, 100,
+// 107.304). The coefficients and the white belong together, so the white
+// must not be "corrected": doing so would shift every a* and b* the program
+// has ever reported. Likewise 0.1379 stands for 16/116 in L* as well as in
+// f's linear branch (y = 1 gives an L* slightly above 100).
 
 #include <array>
 #include <cstdint>

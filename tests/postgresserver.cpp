@@ -37,17 +37,6 @@ PostgresServer::~PostgresServer()
     stop();
 }
 
-bool PostgresServer::available(QString &why) const
-{
-    if (m_bin.isEmpty()) {
-        why = QStringLiteral(
-            "PostgreSQL server programs missing (Debian package postgresql; scripts/install-deps.sh "
-            "installs it)");
-        return false;
-    }
-    return true;
-}
-
 bool PostgresServer::run(const QString &program, const QStringList &arguments, QString &why) const
 {
     QProcess process;

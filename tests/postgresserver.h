@@ -6,8 +6,9 @@
 //
 // When the server's programs are missing the test is skipped with a visible
 // message, unless ZINTRA_REQUIRE_TOOLS is set (as scripts/test.sh and so CI
-// set it): then it fails.
+// set it): then it fails (tests/externalprogram.h).
 
+#include "externalprogram.h"
 #include "history/location.h"
 
 #include <QString>
@@ -19,8 +20,9 @@ public:
     PostgresServer();
     ~PostgresServer();
 
-    // The programs are here. When not, why, for the skip or the failure.
-    bool available(QString &why) const;
+    // The folder of the server's programs (initdb, pg_ctl, createdb); empty
+    // when they are not installed.
+    QString programFolder() const { return m_bin; }
     // initdb (once) and start; false with the reason in why.
     bool start(QString &why);
     bool stop();
@@ -40,11 +42,8 @@ private:
 // In a test slot: a server started, or the skip (or failure) said above.
 #define START_POSTGRES(server)                                                                               \
     do {                                                                                                     \
+        SKIP_OR_FAIL_IF_MISSING((server).programFolder(),                                                    \
+                                "The PostgreSQL server's programs (Debian package postgresql)");             \
         QString why_;                                                                                        \
-        if (!(server).available(why_)) {                                                                     \
-            if (qEnvironmentVariableIsSet("ZINTRA_REQUIRE_TOOLS"))                                           \
-                QFAIL(qPrintable(why_));                                                                     \
-            QSKIP(qPrintable(why_));                                                                         \
-        }                                                                                                    \
         QVERIFY2((server).start(why_), qPrintable(why_));                                                    \
     } while (false)

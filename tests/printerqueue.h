@@ -6,26 +6,13 @@
 // (the scheduler's setup and the cups-pdf backend) and the packages cups and
 // printer-driver-cups-pdf.
 
-#include <QByteArray>
+#include "externalprogram.h"
+
 #include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
-
-// A command-line tool run to its end: its exit code (-1 when it did not
-// start, did not finish or crashed) and its merged output, or a note why not.
-struct ToolResult
-{
-    int exitCode = -1;
-    QString output;
-};
-
-ToolResult runTool(const QString &program, const QStringList &arguments, int timeoutMs = 30000);
-
-// Writes `bytes` as the whole file; false when it could not.
-bool writeFile(const QString &path, const QByteArray &bytes);
 
 class PrinterQueue
 {

@@ -1,10 +1,12 @@
 // Colour differences and swatches: CIEDE2000 against its published test
 // data in both orders, ΔE*ab and the signed ΔH* worked by hand (across the
 // 0°/360° line too), and the sRGB swatches of greys and of a colour sRGB
-// cannot show.
+// cannot show, with the tooltip that says so.
 
 #include "compare/colourdifference.h"
+#include "compare/comparisonmodel.h"
 #include "compare/swatch.h"
+#include "platform/celltable.h"
 
 #include <QTest>
 
@@ -35,6 +37,7 @@ private slots:
     void greySwatches();
     void swatchGamut_data();
     void swatchGamut();
+    void outOfGamutSwatchesAreNamedInTheTooltip();
 };
 
 // G. Sharma, W. Wu and E. N. Dalal, "The CIEDE2000 color-difference formula:
@@ -214,8 +217,38 @@ void tst_ColourDifference::swatchGamut()
     const compare::Swatch swatch = compare::swatchFor(lab);
     QCOMPARE(swatch.outOfGamut, outOfGamut);
     QCOMPARE(swatch.colour.alpha(), 255);
-    QCOMPARE(QString::fromUtf8(compare::kOutOfGamutTip),
-             QStringLiteral("Color fuera de la gama sRGB: la muestra se ve aproximada"));
+}
+
+// The swatch cell's tooltip names the swatches sRGB cannot show, and only
+// those: the text the user reads, written out here.
+void tst_ColourDifference::outOfGamutSwatchesAreNamedInTheTooltip()
+{
+    platform::CellTable cells;
+    const QStringList rows[] = {
+        {"Tinto", "", "", "", "51.5", "", "", "40.75", "0.56"}, // shown
+        {"Verde", "", "", "", "50", "", "", "-90", "-60"}, // out
+        {"Blanco", "", "", "", "97", "", "", "-1", "8"}, // shown
+    };
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < rows[row].size(); ++column)
+            cells.setCell(column + 1, row + 1, rows[row][column]);
+    const auto tip = [](const compare::ComparisonModel &model, int row) {
+        return model.index(row, compare::ComparisonModel::SwatchColumn).data(Qt::ToolTipRole).toString();
+    };
+
+    compare::ComparisonModel model;
+    model.recompute(cells, 4, 1, std::nullopt);
+    QCOMPARE(tip(model, 0), QString());
+    QCOMPARE(tip(model, 1),
+             QStringLiteral("Muestra: Color fuera de la gama sRGB: la muestra se ve aproximada"));
+    QCOMPARE(tip(model, 2), QString());
+
+    model.recompute(cells, 4, 2, std::nullopt); // the out-of-gamut row as the reference
+    QCOMPARE(tip(model, 1),
+             QStringLiteral("Referencia: Color fuera de la gama sRGB: la muestra se ve aproximada\n"
+                            "Muestra: Color fuera de la gama sRGB: la muestra se ve aproximada"));
+    QCOMPARE(tip(model, 2),
+             QStringLiteral("Referencia: Color fuera de la gama sRGB: la muestra se ve aproximada"));
 }
 
 QTEST_APPLESS_MAIN(tst_ColourDifference)

@@ -4,8 +4,8 @@
 // file as a real spreadsheet reads it, and the PDF report.
 
 #include "app/mainwindow/u1zintra.h"
+#include "externalprogram.h"
 #include "platform/stringgrid.h"
-#include "printerqueue.h"
 #include "windowfixture.h"
 
 #include <QAction>
@@ -107,7 +107,7 @@ QString TestExchangeWindow::readBySpreadsheet(const QString &path, const QString
     environment.remove(QStringLiteral("LC_ALL"));
     office.setProcessEnvironment(environment);
     office.setProcessChannelMode(QProcess::MergedChannels);
-    office.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+    office.start(findProgram(QStringLiteral("soffice")),
                  {QStringLiteral("-env:UserInstallation=file://") + home.path() + QStringLiteral("/lo"),
                   QStringLiteral("--headless"), QStringLiteral("--infilter=") + infilter,
                   QStringLiteral("--convert-to"), QStringLiteral("fods"), QStringLiteral("--outdir"),
@@ -206,8 +206,8 @@ void TestExchangeWindow::copiedTableIsReadAsNumbersByASpanishSpreadsheet()
     m_form->ImportarTexto(kTwoSamples);
     m_form->Resultados1->selectCell(2, 2); // the hook writes row 2's commas
     m_form->Copiartabla1->trigger();
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed");
+    SKIP_OR_FAIL_IF_MISSING(findProgram(QStringLiteral("soffice")),
+                            "LibreOffice (soffice; Debian package libreoffice-calc-nogui)");
     const QString path = m_dir.filePath(QStringLiteral("copia.html"));
     QVERIFY(writeFile(path, QGuiApplication::clipboard()->mimeData()->html().toUtf8()));
     const QString sheet
@@ -418,8 +418,8 @@ void TestExchangeWindow::csvIsReadBackAsNumbersBySpreadsheet()
     m_form->ExportarCSV1->trigger();
     QCOMPARE(m_messages->fileDialogs.last().folder, m_dir.path());
 
-    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
-        QSKIP("LibreOffice (soffice) is not installed");
+    SKIP_OR_FAIL_IF_MISSING(findProgram(QStringLiteral("soffice")),
+                            "LibreOffice (soffice; Debian package libreoffice-calc-nogui)");
     const QString sheet = readBySpreadsheet(path, infilter, QStringLiteral("C.UTF-8"));
     QVERIFY(!sheet.isEmpty());
 

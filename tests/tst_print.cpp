@@ -91,9 +91,8 @@ private:
 
 void TestPrint::initTestCase()
 {
-    if (PrinterQueue::cupsd().isEmpty())
-        QSKIP("cupsd is not installed: the printer-queue tests need the packages cups and "
-              "printer-driver-cups-pdf");
+    SKIP_OR_FAIL_IF_MISSING(PrinterQueue::cupsd(),
+                            "The CUPS scheduler (cupsd; Debian packages cups and printer-driver-cups-pdf)");
     QVERIFY(m_root.isValid());
     QVERIFY2(m_printer.start(), qPrintable(m_printer.whyNot()));
     m_queue = m_printer.name();

@@ -5,6 +5,7 @@
 // the program's Little CMS).
 
 #include "colour/coordinates.h"
+#include "externalprogram.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/quickcomparison.h"
@@ -12,7 +13,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -359,13 +359,8 @@ void tst_SpectraColour::paths()
 
 void tst_SpectraColour::againstSpec2cie()
 {
-    const QString spec2cie = QStandardPaths::findExecutable("spec2cie");
-    if (spec2cie.isEmpty()) {
-        // Where the tools are required (CI), a missing oracle is a failure.
-        if (qEnvironmentVariableIsSet("ZINTRA_REQUIRE_TOOLS"))
-            QFAIL("spec2cie (Debian's argyll) is not installed");
-        QSKIP("spec2cie (Debian's argyll) is not installed");
-    }
+    const QString spec2cie = findProgram(QStringLiteral("spec2cie"));
+    SKIP_OR_FAIL_IF_MISSING(spec2cie, "spec2cie (Debian package argyll)");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 

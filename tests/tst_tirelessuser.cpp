@@ -210,8 +210,13 @@ private:
 void TestTirelessUser::initTestCase()
 {
     m_havePrinter = m_printer.start();
-    if (!m_havePrinter)
+    if (!m_havePrinter) {
+        // With the outside programs required, the printing path is too.
+        QVERIFY2(!outsideProgramsRequired(),
+                 qPrintable(QStringLiteral("no printer queue, and ZINTRA_REQUIRE_TOOLS is set: ")
+                            + m_printer.whyNot()));
         qInfo("tireless user: no printer queue (cupsd missing or not root); Print shows its message");
+    }
 }
 
 void TestTirelessUser::cleanupTestCase()
