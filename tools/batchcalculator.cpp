@@ -238,7 +238,7 @@ void BatchCalculator::processLine(std::string_view line)
 std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::MeasurementLine &parsed)
 {
     std::optional<compare::Lab> lab;
-    append(outputText(parsed.name));
+    appendOutputText(m_output, parsed.name);
     append("\t");
     try {
         const colour::Calculation calculation = colour::calcular(parsed.texts, parsed.espesorRef);
@@ -248,14 +248,7 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
             append("\n");
             return lab;
         }
-        const std::array<double, 8> values = colour::enOrdenDeColumnas(calculation.coordenadas);
-        char cell[colour::kCellTextCapacity];
-        for (std::size_t i = 0; i < 8; ++i) {
-            if (i > 0)
-                append("\t");
-            const auto &column = colour::kResultColumns[i];
-            append({cell, colour::formatoCeldaEn(cell, values[i], column.precision, column.decimales)});
-        }
+        colour::appendCeldasResultado(m_output, calculation.coordenadas);
         lab = compare::Lab {calculation.coordenadas.L, calculation.coordenadas.a, calculation.coordenadas.b};
         if (m_recorder)
             m_recorder->add(

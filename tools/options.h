@@ -24,5 +24,7 @@ TakenOption takeOption(std::span<const std::string_view> arguments, std::size_t 
 // byte as the two characters \0 (platform::shownText), a tab, CR or LF as a
 // blank, so that the line's cells stay where they are.
 std::string outputText(std::string_view text);
+// The same appended to `out`, which allocates only when its capacity runs out.
+void appendOutputText(std::string &out, std::string_view text);
 
 } // namespace tools

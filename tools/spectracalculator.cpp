@@ -109,14 +109,15 @@ bool wantsSpectra(std::span<const std::string_view> arguments)
 std::string spectrumRow(std::string_view name, const colour::Coordenadas &coordenadas, int precision)
 {
     std::string row = outputText(name);
-    const auto values = colour::enOrdenDeColumnas(coordenadas);
-    char cell[colour::kCellTextCapacity + 320];
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        row.push_back('\t');
-        if (precision < 0) {
-            const auto &column = colour::kResultColumns[i];
-            row.append(cell, colour::formatoCeldaEn(cell, values[i], column.precision, column.decimales));
-        } else {
+    row.push_back('\t');
+    if (precision < 0) {
+        colour::appendCeldasResultado(row, coordenadas);
+    } else {
+        const auto values = colour::enOrdenDeColumnas(coordenadas);
+        char cell[colour::kCellTextCapacity + 320];
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                row.push_back('\t');
             const auto result
                 = std::to_chars(cell, cell + sizeof cell, values[i], std::chars_format::fixed, precision);
             row.append(cell, result.ptr);
