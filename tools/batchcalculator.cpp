@@ -27,7 +27,6 @@ namespace tools {
 
 namespace {
 
-constexpr char kProgram[] = "zintra-calc";
 constexpr char kStandardInputName[] = "(entrada estándar)";
 constexpr std::size_t kBlockBytes = 65536;
 
@@ -309,14 +308,12 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
         if (options && takeReferenceOption(arguments, i, referenceOptions, problem)) {
             if (problem.empty())
                 continue;
-            std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
-            return kUsageError;
+            return usageError(err, problem);
         }
         if (options && takeHistoryOption(arguments, i, historyOptions, problem)) {
             if (problem.empty())
                 continue;
-            std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
-            return kUsageError;
+            return usageError(err, problem);
         }
         if (options && (argument == "--help" || argument == "-h")) {
             std::fputs(kHelp, out);
@@ -331,9 +328,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
         if (options && argument == "--") {
             options = false;
         } else if (options && argument.size() > 1 && argument.starts_with('-')) {
-            std::fprintf(err, "%s: opción desconocida «%.*s»\nPruebe «%s --help».\n", kProgram,
-                         int(argument.size()), argument.data(), kProgram);
-            return kUsageError;
+            return usageError(err, "opción desconocida «" + std::string(argument) + "»");
         } else {
             files.push_back(argument);
         }
@@ -341,15 +336,11 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
     if (files.empty())
         files.push_back("-");
     if (indices && referenceOptions.name) {
-        std::fprintf(err,
-                     "%s: «--reference» no se usa con «--indices» sin «--spectra»\nPruebe «%s --help».\n",
-                     kProgram, kProgram);
-        return kUsageError;
+        return usageError(err, "«--reference» no se usa con «--indices» sin «--spectra»");
     }
     if (const std::string problem = indices ? std::string() : checkReferenceOptions(referenceOptions);
         !problem.empty()) {
-        std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
-        return kUsageError;
+        return usageError(err, problem);
     }
 
     BatchCalculator calculator(out, err);

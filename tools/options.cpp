@@ -1,10 +1,18 @@
 #include "tools/options.h"
 
 #include "platform/error.h"
+#include "tools/batchcalculator.h"
 
 #include <algorithm>
 
 namespace tools {
+
+int usageError(std::FILE *err, std::string_view problem)
+{
+    std::fprintf(err, "%s: %.*s\nPruebe «%s --help».\n", kProgram, int(problem.size()), problem.data(),
+                 kProgram);
+    return kUsageError;
+}
 
 TakenOption takeOption(std::span<const std::string_view> arguments, std::size_t &i, std::string_view name)
 {

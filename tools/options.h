@@ -3,12 +3,20 @@
 // value, written "--name VALUE" or "--name=VALUE".
 
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace tools {
+
+// The name every message on standard error begins with.
+inline constexpr char kProgram[] = "zintra-calc";
+
+// A usage error on `err`: "zintra-calc: <problem>" and, on the next line,
+// "Pruebe «zintra-calc --help».". Returns kUsageError, the exit code.
+int usageError(std::FILE *err, std::string_view problem);
 
 struct TakenOption
 {

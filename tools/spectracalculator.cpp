@@ -51,8 +51,6 @@ Ejemplo:
 
 namespace {
 
-constexpr char kProgram[] = "zintra-calc";
-
 struct Options
 {
     double path = 10;
@@ -64,12 +62,6 @@ struct Options
     bool indices = false; // --indices
     std::vector<std::string> files;
 };
-
-int usage(std::FILE *err, const std::string &problem)
-{
-    std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
-    return kUsageError;
-}
 
 std::optional<int> parsePrecision(std::string_view text)
 {
@@ -144,11 +136,11 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             std::string problem;
             takeReferenceOption(arguments, i, reference, problem);
             if (!problem.empty())
-                return usage(err, problem);
+                return usageError(err, problem);
             options.reference = reference.name;
         } else if (std::string problem; takeHistoryOption(arguments, i, options.history, problem)) {
             if (!problem.empty())
-                return usage(err, problem);
+                return usageError(err, problem);
         } else if (argument == "--")
             optionsEnd = true;
         else if (argument == "--spectra")
@@ -167,25 +159,25 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             const std::string_view name = argument.starts_with("--path") ? "--path" : "--reference-path";
             const auto text = takeOption(arguments, i, name).value;
             if (!text)
-                return usage(err, "falta el valor de " + std::string(name));
+                return usageError(err, "falta el valor de " + std::string(name));
             try {
                 (name == "--path" ? options.path : options.referencePath) = spectra::parsePath(*text);
             } catch (const platform::Error &error) {
-                return usage(err, std::string(name) + ": " + error.text());
+                return usageError(err, std::string(name) + ": " + error.text());
             }
         } else if (const TakenOption taken = takeOption(arguments, i, "--precision"); taken.matched) {
             const auto precision = taken.value ? parsePrecision(*taken.value) : std::nullopt;
             if (!precision)
-                return usage(err, "--precision espera un número entero de 0 a 17");
+                return usageError(err, "--precision espera un número entero de 0 a 17");
             options.precision = *precision;
         } else {
-            return usage(err, "opción desconocida «" + std::string(argument) + "»");
+            return usageError(err, "opción desconocida «" + std::string(argument) + "»");
         }
     }
     if (absorbance && transmittance)
-        return usage(err, "--absorbance y --transmittance se excluyen");
+        return usageError(err, "--absorbance y --transmittance se excluyen");
     if (options.files.empty())
-        return usage(err, "--spectra necesita al menos un archivo de espectros");
+        return usageError(err, "--spectra necesita al menos un archivo de espectros");
     options.kind = absorbance ? spectra::ValueKind::Absorbance
         : transmittance       ? spectra::ValueKind::Transmittance
                               : spectra::ValueKind::Detect;

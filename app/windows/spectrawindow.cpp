@@ -4,6 +4,7 @@
 #include "app/mainwindow/u1zintra.h"
 #include "app/windows/toolwindows.h"
 #include "colour/formatocelda.h"
+#include "colour/wavelengths.h"
 #include "compare/colourdifference.h"
 #include "compare/swatch.h"
 #include "diagram/plotaxis.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr double kMarkedWavelengths[] = {450, 520, 570, 630};
 // Where the plot stops an opaque sample's infinite absorbance.
 constexpr double kPlotCeiling = 6;
 // Rows computed between two looks at the progress dialog.
@@ -613,7 +613,7 @@ void SpectraWindow::plotSelection()
     const diagram::AxisTicks y = diagram::roundTicks(0, top, 10);
     content.x = {x.first, x.last, x.intervals, x.decimals};
     content.y = {y.first, y.last, y.intervals, y.decimals};
-    content.markedWavelengths = QList<double>(std::begin(kMarkedWavelengths), std::end(kMarkedWavelengths));
+    content.markedWavelengths = QList<double>(colour::kLongitudesNm.begin(), colour::kLongitudesNm.end());
     m_plot->show(content);
     m_plotted = std::move(content);
 }
