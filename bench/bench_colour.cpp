@@ -4,7 +4,8 @@
 //   build/bench/bench_colour --benchmark_counters_tabular=true
 //
 // Goals on one core: at least 1.5 million rows computed and formatted per
-// second, and zintra-calc at least 0.8 million lines per second.
+// second, and zintra-calc at least 0.8 million lines per second and within
+// about 1.2 times the bare loop's time on the same lines.
 
 #include "colour/coordinates.h"
 #include "colour/formatocelda.h"
@@ -12,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -97,15 +100,9 @@ void BM_CoordenadasYCeldasEnBuffer(benchmark::State &state)
 {
     const auto &table = samples();
     std::size_t i = 0;
-    char cell[colour::kCellTextCapacity];
+    char cells[colour::kResultCellsCapacity];
     for (auto _ : state) {
-        const colour::Coordenadas c = compute(table[i]);
-        const double values[8] = {c.X, c.Y, c.Z, c.L, c.C, c.h, c.a, c.b};
-        for (std::size_t k = 0; k < 8; ++k) {
-            const auto &column = colour::kResultColumns[k];
-            benchmark::DoNotOptimize(
-                colour::formatoCeldaEn(cell, values[k], column.precision, column.decimales));
-        }
+        benchmark::DoNotOptimize(colour::celdasResultadoEn(cells, compute(table[i]), '\t'));
         i = (i + 1) % table.size();
     }
     state.SetItemsProcessed(state.iterations());
@@ -179,6 +176,96 @@ void BM_ZintraCalcMillionLines(benchmark::State &state)
     state.counters["peak_RSS_MiB"] = double(usage.ru_maxrss) / 1024.0; // the whole benchmark process
 }
 BENCHMARK(BM_ZintraCalcMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// What zintra-calc's work costs at the least, on the same million lines: a
+// bare loop that splits each line, reads the path with from_chars and the
+// four absorbances with from_chars (a comma taken as the point), computes,
+// and prints with snprintf, none of the window's checks or cell rules. The
+// batch path above is measured against this figure.
+void bareLine(std::string_view line, std::string &output)
+{
+    std::string_view fields[7];
+    std::size_t count = 0;
+    for (std::size_t start = 0, i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == '\t' || line[i] == ';') {
+            if (count < 7)
+                fields[count] = line.substr(start, i - start);
+            ++count;
+            start = i + 1;
+        }
+    }
+    if (count != 7)
+        return;
+    int e = 0;
+    std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), e);
+    double a[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        char number[32];
+        const std::size_t size = std::min(fields[3 + k].size(), sizeof number);
+        for (std::size_t c = 0; c < size; ++c)
+            number[c] = fields[3 + k][c] == ',' ? '.' : fields[3 + k][c];
+        std::from_chars(number, number + size, a[k]);
+    }
+    char text[512];
+    int length = 0;
+    const int ref = fields[1][0] == 't' || fields[1][0] == 'r' ? 2 : 10;
+    try {
+        const colour::Coordenadas c = colour::CalcularCoordenadas(a[0], a[1], a[2], a[3], e, ref);
+        length
+            = std::snprintf(text, sizeof text, "%.*s\t%.3f\t%.3f\t%.3f\t%.1f\t%.2f\t%.2f\t%.2f\t%.2f\n",
+                            int(fields[0].size()), fields[0].data(), c.X, c.Y, c.Z, c.L, c.C, c.h, c.a, c.b);
+    } catch (const std::exception &error) {
+        length = std::snprintf(text, sizeof text, "%.*s\t%s.\n", int(fields[0].size()), fields[0].data(),
+                               error.what());
+    }
+    output.append(text, std::size_t(std::clamp(length, 0, int(sizeof text) - 1)));
+}
+
+void bareLoop(std::FILE *in, std::FILE *out)
+{
+    constexpr std::size_t kBlock = 65536;
+    std::vector<char> block(kBlock);
+    std::string carried, output;
+    output.reserve(2 * kBlock);
+    for (std::size_t size; (size = std::fread(block.data(), 1, kBlock, in)) > 0;) {
+        std::string_view rest(block.data(), size);
+        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
+             rest.remove_prefix(end + 1)) {
+            if (carried.empty()) {
+                bareLine(rest.substr(0, end), output);
+            } else {
+                carried.append(rest.substr(0, end));
+                bareLine(carried, output);
+                carried.clear();
+            }
+        }
+        carried.append(rest);
+        if (output.size() >= kBlock) {
+            std::fwrite(output.data(), 1, output.size(), out);
+            output.clear();
+        }
+    }
+    std::fwrite(output.data(), 1, output.size(), out);
+}
+
+void BM_BareLoopMillionLines(benchmark::State &state)
+{
+    const std::filesystem::path input = millionLines();
+    std::FILE *out = std::fopen("/dev/null", "wb");
+    if (input.empty() || !out) {
+        state.SkipWithError("cannot create the input or open /dev/null");
+        return;
+    }
+    for (auto _ : state) {
+        std::FILE *in = std::fopen(input.c_str(), "rb");
+        bareLoop(in, out);
+        std::fclose(in);
+    }
+    std::fclose(out);
+    std::filesystem::remove(input);
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_BareLoopMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

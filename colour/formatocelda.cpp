@@ -19,7 +19,9 @@
 //
 // Routes 1 and 2 share one decomposition of the double (decompose) and one
 // scaling (scaleTo); 2 and 3 end in the same cut of 18 digits (cutDigits).
-// Route 1 and the fixed form are inlined into formatoCeldaEn; routes 2 and 3
+// Route 1 and the fixed form are inlined into formatoCeldaEn, and into
+// celdasResultadoEn once per column with its format as a constant (the
+// eight cells of a zintra-calc line take no other path); routes 2 and 3
 // and the exponent form stay out of line ([[gnu::noinline]]): they are rare,
 // and inlined they make every call save more registers.
 
@@ -29,6 +31,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace colour {
 
@@ -250,7 +254,7 @@ int keepFor(int exponent, int precision, int decimales)
 // carry into those digits, which needs all the digits after them to be
 // nines; such values, and every case outside the usual ranges, are left to
 // the exact path (false).
-bool cutDouble(const Binary &b, int precision, int decimales, Cut &cut)
+[[gnu::always_inline]] inline bool cutDouble(const Binary &b, int precision, int decimales, Cut &cut)
 {
     // At most 2^-t from the next whole number, t per keep, the scaled
     // value may carry when rounded to 18 digits: 2^-t >= 5 * 10^-(18 - keep).
@@ -299,7 +303,7 @@ char *writeText(char *out, const char *text)
 // Fixed form, written from its last character back: each digit of kept goes
 // straight to its place as n % 10 gives it, with no digit buffer to reverse
 // and copy (the text of every usual cell takes this path).
-char *writeFixed(char *out, const Cut &cut, int integerDigits, int decimales)
+[[gnu::always_inline]] inline char *writeFixed(char *out, const Cut &cut, int integerDigits, int decimales)
 {
     // The last `fraction` digits of kept follow the point (0 <= fraction <= decimales).
     const int fraction = cut.keep - (cut.exponent + 1);
@@ -341,7 +345,7 @@ char *writeFixed(char *out, const Cut &cut, int integerDigits, int decimales)
     return std::to_chars(out, out + 8, exponent).ptr;
 }
 
-char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
+[[gnu::always_inline]] inline char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
 {
     // From a tenth of the last place on, a negative value keeps its sign even
     // where it shows as zero (-0.004 is "-0.00"); below it, it is plain zero.
@@ -357,38 +361,68 @@ char *writeCut(char *out, bool negative, Cut cut, int precision, int decimales)
     return writeExponentForm(out, cut.kept, integerDigits - 1);
 }
 
+// A finite double, precision and decimales already in range. Inlined where
+// the formats are constants (the eight result cells), so that each column
+// gets its own copy of routes 1 and the fixed form.
+[[gnu::always_inline]] inline char *writeFiniteDouble(char *out, double valor, int precision, int decimales)
+{
+    Cut cut {0, -1, 0};
+    if (valor != 0) {
+        const double magnitude = std::fabs(valor);
+        bool done = false;
+        if constexpr (kFastDigits && std::numeric_limits<double>::is_iec559) {
+            const Binary binary = decompose(magnitude);
+            Digits18 digits;
+            if (cutDouble(binary, precision, decimales, cut)) // route 1
+                done = true;
+            else if (digitsOfDouble(binary, digits)) { // route 2
+                cut = cutDigits(digits, precision, decimales);
+                done = true;
+            }
+        }
+        if (!done) // route 3
+            cut = cutDigits(digitsOfLongDouble(magnitude), precision, decimales);
+    }
+    return writeCut(out, valor < 0, cut, precision, decimales);
+}
+
+[[gnu::noinline]] char *writeNonFinite(char *out, long double valor)
+{
+    return writeText(out, std::isnan(valor) ? "NAN" : valor < 0 ? "-INF" : "INF");
+}
+
+// The eight cells, each with its column's format as a constant.
+template<std::size_t... I>
+[[gnu::always_inline]] inline char *writeResultCells(char *out, const std::array<double, 8> &values,
+                                                     char separator, std::index_sequence<I...>)
+{
+    const auto cell = [&](std::size_t i, int precision, int decimales) {
+        if (i > 0)
+            *out++ = separator;
+        out = std::isfinite(values[i]) ? writeFiniteDouble(out, values[i], precision, decimales)
+                                       : writeNonFinite(out, values[i]);
+    };
+    (cell(I, kResultColumns[I].precision, kResultColumns[I].decimales), ...);
+    return out;
+}
+
 } // namespace
 
 std::size_t formatoCeldaEn(char *buffer, long double valor, int precision, int decimales)
 {
     precision = std::clamp(precision, 1, 18);
     decimales = std::clamp(decimales, 0, 18);
-    char *out = buffer;
     if (!std::isfinite(valor)) // one test on the way of every finite value
-        return std::size_t(writeText(out, std::isnan(valor) ? "NAN" : valor < 0 ? "-INF" : "INF") - buffer);
-
-    const long double magnitude = std::fabs(valor);
-    Cut cut {0, -1, 0};
-    if (valor != 0) {
-        const double asDouble = static_cast<double>(magnitude);
-        bool done = false;
-        if constexpr (kFastDigits && std::numeric_limits<double>::is_iec559) {
-            if (static_cast<long double>(asDouble) == magnitude) {
-                const Binary binary = decompose(asDouble);
-                Digits18 digits;
-                if (cutDouble(binary, precision, decimales, cut)) // route 1
-                    done = true;
-                else if (digitsOfDouble(binary, digits)) { // route 2
-                    cut = cutDigits(digits, precision, decimales);
-                    done = true;
-                }
-            }
-        }
-        if (!done) // route 3
-            cut = cutDigits(digitsOfLongDouble(magnitude), precision, decimales);
-    }
-    return std::size_t(writeCut(out, valor < 0, cut, precision, decimales) - buffer);
+        return std::size_t(writeNonFinite(buffer, valor) - buffer);
+    // A long double that is a double (every computed result) takes the
+    // double's routes; one between two doubles goes to the library's.
+    const auto asDouble = static_cast<double>(valor);
+    if (static_cast<long double>(asDouble) == valor)
+        return std::size_t(writeFiniteDouble(buffer, asDouble, precision, decimales) - buffer);
+    const Cut cut = cutDigits(digitsOfLongDouble(std::fabs(valor)), precision, decimales);
+    return std::size_t(writeCut(buffer, valor < 0, cut, precision, decimales) - buffer);
 }
+
 std::string FormatoCelda(long double valor, int precision, int decimales)
 {
     char buffer[kCellTextCapacity];
@@ -400,16 +434,31 @@ std::string FormatoCelda(double valor, int precision, int decimales)
     return FormatoCelda(static_cast<long double>(valor), precision, decimales);
 }
 
-std::array<std::string, 8> celdasResultado(const Coordenadas &c)
+std::size_t celdasResultadoEn(char *buffer, const Coordenadas &coordenadas, char separator)
 {
-    const auto cell = [](double value, const ColumnFormat &column) {
-        char buffer[kCellTextCapacity];
-        return std::string(buffer, formatoCeldaEn(buffer, value, column.precision, column.decimales));
-    };
-    const std::array<double, 8> values = enOrdenDeColumnas(c);
+    return std::size_t(
+        writeResultCells(buffer, enOrdenDeColumnas(coordenadas), separator, std::make_index_sequence<8>())
+        - buffer);
+}
+
+void appendCeldasResultado(std::string &out, const Coordenadas &coordenadas, char separator)
+{
+    char buffer[kResultCellsCapacity];
+    out.append(buffer, celdasResultadoEn(buffer, coordenadas, separator));
+}
+
+std::array<std::string, 8> celdasResultado(const Coordenadas &coordenadas)
+{
+    // A cell never holds a tab: the joined text splits back at its tabs.
+    char buffer[kResultCellsCapacity];
+    const std::string_view text(buffer, celdasResultadoEn(buffer, coordenadas, '\t'));
     std::array<std::string, 8> cells;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        cells[i] = cell(values[i], kResultColumns[i]);
+    std::size_t start = 0;
+    for (std::string &cell : cells) {
+        const std::size_t end = std::min(text.find('\t', start), text.size());
+        cell.assign(text.substr(start, end - start));
+        start = end + 1;
+    }
     return cells;
 }
 

@@ -49,7 +49,20 @@ struct ColumnFormat
 inline constexpr ColumnFormat kResultColumns[8]
     = {{5, 3}, {5, 3}, {5, 3}, {3, 1}, {4, 2}, {4, 2}, {4, 2}, {4, 2}};
 
-// The eight cell texts of columns 2 to 9 for one sample, in that order.
+// The eight cells of one sample as one text: X, Y, Z, L*, C*, h*, a*, b*
+// in the formats above, `separator` between them (none before the first or
+// after the last): "27.710\t19.724\t20.878\t51.5\t40.75\t0.78\t40.75\t0.56".
+// Written into `buffer`, which holds at least kResultCellsCapacity
+// characters, without allocating; returns the length (no terminating zero).
+inline constexpr std::size_t kResultCellsCapacity = 8 * kCellTextCapacity + 7;
+std::size_t celdasResultadoEn(char *buffer, const Coordenadas &coordenadas, char separator);
+
+// The same text appended to `out` in one piece: zintra-calc's output lines
+// grow in a buffer kept from line to line, so no line allocates.
+void appendCeldasResultado(std::string &out, const Coordenadas &coordenadas, char separator = '\t');
+
+// The eight cell texts of columns 2 to 9 for one sample, in that order (the
+// results table's cells, one string each).
 std::array<std::string, 8> celdasResultado(const Coordenadas &coordenadas);
 
 } // namespace colour

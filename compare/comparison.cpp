@@ -3,7 +3,6 @@
 #include "colour/resultstable.h"
 #include "compare/tablesamples.h"
 #include "platform/celltable.h"
-#include "platform/error.h"
 #include "platform/numbers.h"
 
 #include <cmath>
@@ -18,15 +17,10 @@ std::optional<double> parseTolerance(const QString &text, QString *reason)
             *reason = QStringLiteral("La tolerancia «%1» no es un número mayor o igual que 0").arg(text);
         return std::nullopt;
     };
-    try {
-        const double value
-            = static_cast<double>(platform::textToReal(platform::firstPointToComma(text.toStdString())));
-        if (!std::isfinite(value) || value < 0)
-            return refuse();
-        return value;
-    } catch (const platform::Error &) {
+    const std::optional<double> value = platform::readDecimal(text.toStdString()).value;
+    if (!value || *value < 0)
         return refuse();
-    }
+    return value;
 }
 
 QString verdictText(Verdict verdict)

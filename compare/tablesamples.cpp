@@ -1,11 +1,9 @@
 #include "compare/tablesamples.h"
 
 #include "platform/celltable.h"
-#include "platform/error.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace compare {
 
@@ -29,19 +27,12 @@ std::optional<double> readCellNumber(const platform::CellTable &cells, int colum
             *reason = columnName(column) + QStringLiteral(" está vacía");
         return std::nullopt;
     }
-    // The table's own grammar, with the point a calculation writes read as
-    // the comma a click would make of it.
-    try {
-        const long double value = platform::textToReal(platform::firstPointToComma(text.toStdString()));
-        if (std::isfinite(static_cast<double>(value)))
-            return static_cast<double>(value);
-        if (reason)
-            *reason = columnName(column) + QStringLiteral(": «%1» está fuera de rango").arg(text);
-    } catch (const platform::Error &) {
-        if (reason)
-            *reason = columnName(column) + QStringLiteral(": «%1» no es un número").arg(text);
-    }
-    return std::nullopt;
+    const platform::DecimalReading reading = platform::readDecimal(text.toStdString());
+    if (reason && reading.kind == platform::DecimalReading::Kind::OutOfRange)
+        *reason = columnName(column) + QStringLiteral(": «%1» está fuera de rango").arg(text);
+    else if (reason && reading.kind == platform::DecimalReading::Kind::NotANumber)
+        *reason = columnName(column) + QStringLiteral(": «%1» no es un número").arg(text);
+    return reading.value;
 }
 
 RowLab readRowLab(const platform::CellTable &cells, int row)

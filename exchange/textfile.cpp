@@ -2,11 +2,10 @@
 
 #include "platform/error.h"
 #include "platform/regularfile.h"
+#include "platform/replacefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace exchange {
@@ -120,25 +119,17 @@ QString readTextFile(const QString &path, QString *notice)
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw cannot("guardar", path, QStringLiteral("es una carpeta"));
-    // Replacing a device or a pipe with a plain file would break the system.
-    if (info.exists() && !info.isFile())
-        throw cannot("guardar", path, QStringLiteral("no es un archivo normal"));
-    // Unbuffered, so that a short write (a full disk) shows at the write and
-    // the old file stays in place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw cannot("guardar", path, file.errorString());
-    for (qsizetype written = 0; written < bytes.size();) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0)
-            throw cannot("guardar", path, file.errorString());
-        written += count;
+    if (const auto failure = platform::replaceFile(path, bytes)) {
+        switch (failure->kind) {
+        case platform::ReplaceFailure::Kind::Folder:
+            throw cannot("guardar", path, QStringLiteral("es una carpeta"));
+        case platform::ReplaceFailure::Kind::NotPlainFile:
+            throw cannot("guardar", path, QStringLiteral("no es un archivo normal"));
+        case platform::ReplaceFailure::Kind::System:
+            break;
+        }
+        throw cannot("guardar", path, failure->reason);
     }
-    if (!file.commit())
-        throw cannot("guardar", path, file.errorString());
 }
 
 } // namespace exchange

@@ -3,12 +3,12 @@
 #include "files/resultfile.h"
 #include "platform/clock.h"
 #include "platform/error.h"
+#include "platform/replacefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <QSet>
@@ -340,11 +340,9 @@ void RecoveryWriter::write(const RecoveryState &state)
             markAsOurs(path);
         // No fsync: the copy guards against a lost table, not a lost
         // machine, and the write replaces the file only once it is complete.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()
-            || !file.commit())
+        if (const auto failure = platform::replaceFile(path, bytes))
             throw platform::Error(QStringLiteral("Cannot save file \"%1\": %2")
-                                      .arg(QDir::toNativeSeparators(path), file.errorString())
+                                      .arg(QDir::toNativeSeparators(path), failure->reason)
                                       .toStdString());
         if (!m_tablePath.isEmpty() && m_tablePath != path && !QFile::remove(m_tablePath)
             && QFile::exists(m_tablePath))

@@ -2,11 +2,10 @@
 
 #include "platform/error.h"
 #include "platform/regularfile.h"
+#include "platform/replacefile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -200,28 +199,17 @@ void writeResultFile(const QString &path, const platform::CellTable &cells, int 
     // Refusals first: nothing is written for a table the file cannot carry.
     const QByteArray bytes = encodeResultFile(cells, rows, path);
 
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw cannotSave(path, QStringLiteral("it is a folder"));
-    // Replacing a device or a pipe with a plain file would break the system.
-    if (info.exists() && !info.isFile())
-        throw cannotSave(path, QStringLiteral("it is not a plain file"));
-
-    // Unbuffered: Qt 6.4's QSaveFile::commit() does not notice a failure of
-    // the final flush of its buffer (a full disk) and would put the cut-off
-    // file in place; written straight through, a short write shows here, and
-    // the write of the rest that follows it fails with the system's reason.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw cannotSave(path, file.errorString());
-    for (qsizetype written = 0; written < bytes.size();) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0)
-            throw cannotSave(path, file.errorString()); // the old file is untouched
-        written += count;
+    if (const auto failure = platform::replaceFile(path, bytes)) {
+        switch (failure->kind) {
+        case platform::ReplaceFailure::Kind::Folder:
+            throw cannotSave(path, QStringLiteral("it is a folder"));
+        case platform::ReplaceFailure::Kind::NotPlainFile:
+            throw cannotSave(path, QStringLiteral("it is not a plain file"));
+        case platform::ReplaceFailure::Kind::System:
+            break;
+        }
+        throw cannotSave(path, failure->reason);
     }
-    if (!file.commit())
-        throw cannotSave(path, file.errorString());
 }
 
 ResultFileContents readResultFile(const QString &path)

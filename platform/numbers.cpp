@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -207,6 +208,20 @@ std::string firstPointToComma(std::string_view text)
     if (const auto point = result.find('.'); point != std::string::npos)
         result[point] = ',';
     return result;
+}
+
+DecimalReading readDecimal(std::string_view text)
+{
+    long double value = 0;
+    try {
+        value = textToReal(firstPointToComma(text));
+    } catch (const Error &) {
+        return {};
+    }
+    const auto asDouble = static_cast<double>(value);
+    if (!std::isfinite(asDouble))
+        return {DecimalReading::Kind::OutOfRange, std::nullopt};
+    return {DecimalReading::Kind::Number, asDouble};
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 // that "0.51" and "0,51" both read as 0.51 on every machine.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,19 @@ long double textToReal(std::string_view text);
 // The first "." of the text becomes ","; the rest stays as it is.
 // "1.2.3" gives "1,2.3".
 std::string firstPointToComma(std::string_view text);
+
+// A decimal number with either mark, as the results table's cells (a point
+// where a calculation wrote them, a comma where a click left them) and the
+// comparison's tolerance are read: the first "." taken as ",", then
+// textToReal's grammar, the value as a double. "0.25" and "0,25" give 0.25;
+// "1.2.3" and "" are refused (kind NotANumber, no value); a value beyond a
+// double, "1E400", has no value either (kind OutOfRange). Never raises.
+struct DecimalReading
+{
+    enum class Kind { Number, NotANumber, OutOfRange };
+    Kind kind = Kind::NotANumber;
+    std::optional<double> value; // only for Kind::Number
+};
+DecimalReading readDecimal(std::string_view text);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "spectra/fullspectrum.h"
 
+#include "colour/wavelengths.h"
 #include "platform/error.h"
 
 #include <algorithm>
@@ -155,9 +156,8 @@ colour::Coordenadas fourWavelengthColour(const Spectrum &spectrum, double e, dou
     checkPath(e);
     checkPath(r);
     long double a[4];
-    const double nm[4] = {450, 520, 570, 630};
-    for (int i = 0; i < 4; ++i)
-        a[i] = absorbanceAt(spectrum, nm[i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        a[i] = absorbanceAt(spectrum, colour::kLongitudesNm[i]);
     const auto whole = [](double mm) { return mm == std::floor(mm) && mm <= 1e6; };
     if (whole(e) && whole(r))
         return colour::CalcularCoordenadas(a[0], a[1], a[2], a[3], std::int32_t(e), std::int32_t(r));

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -79,6 +80,8 @@ private slots:
     void formatoCelda();
     void matchesTheRulesOnManyValues();
     void columns();
+    void eightCellsInOneText_data();
+    void eightCellsInOneText();
 };
 
 void tst_FormatoCelda::formatoCelda_data()
@@ -200,6 +203,53 @@ void tst_FormatoCelda::columns()
         = {"123.460", "0.001", "-0.000", "100.0", "10.00", "360.00", "-0.01", "1000.00"};
     for (std::size_t i = 0; i < 8; ++i)
         QCOMPARE(QString::fromStdString(cells[i]), QString::fromLatin1(expected[i]));
+}
+
+void tst_FormatoCelda::eightCellsInOneText_data()
+{
+    QTest::addColumn<double>("X");
+    QTest::addColumn<double>("L");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QString>("expected");
+
+    // Y, Z, C*, h*, a* fixed; X, L* and b* vary to reach the long forms.
+    QTest::newRow("usual sample, tabs")
+        << 27.7104 << 51.54 << 0.5649 << '\t' << "27.710\t19.724\t20.878\t51.5\t40.75\t0.78\t40.75\t0.56";
+    QTest::newRow("semicolons, no separator at either end")
+        << 27.7104 << 51.54 << 0.5649 << ';' << "27.710;19.724;20.878;51.5;40.75;0.78;40.75;0.56";
+    QTest::newRow("exponent forms and carries keep their columns")
+        << 123456.7 << 99.95 << -12345.0 << '\t'
+        << "1.2346E5\t19.724\t20.878\t100.0\t40.75\t0.78\t40.75\t-1.235E4";
+    QTest::newRow("largest double, a negative far below the last place, NAN")
+        << -std::numeric_limits<double>::max() << -std::numeric_limits<double>::denorm_min()
+        << std::numeric_limits<double>::quiet_NaN() << '\t'
+        << "-1.7977E308\t19.724\t20.878\t0.0\t40.75\t0.78\t40.75\tNAN";
+}
+
+void tst_FormatoCelda::eightCellsInOneText()
+{
+    QFETCH(double, X);
+    QFETCH(double, L);
+    QFETCH(double, b);
+    QFETCH(char, separator);
+    QFETCH(QString, expected);
+    const colour::Coordenadas coordenadas {X, 19.7243, 20.8781, L, 40.7512, 0.7794, 40.7474, b};
+
+    char buffer[colour::kResultCellsCapacity];
+    const std::size_t length = colour::celdasResultadoEn(buffer, coordenadas, separator);
+    QCOMPARE(QString::fromStdString(std::string(buffer, length)), expected);
+
+    // Appended after what the line already holds, which stays.
+    std::string line = "Muestra 1\t";
+    colour::appendCeldasResultado(line, coordenadas, separator);
+    QCOMPARE(QString::fromStdString(line), "Muestra 1\t" + expected);
+
+    // The table's cells are the same texts, one each.
+    std::string joined;
+    for (const std::string &cell : colour::celdasResultado(coordenadas))
+        joined += (joined.empty() ? "" : std::string(1, separator)) + cell;
+    QCOMPARE(QString::fromStdString(joined), expected);
 }
 
 QTEST_APPLESS_MAIN(tst_FormatoCelda)

@@ -47,6 +47,8 @@ private slots:
     void historyListsWhatWasRecorded_data();
     void historyListsWhatWasRecorded();
     void aHistoryThatCannotBeUsedStopsBeforeComputing();
+    void historyOptionsRefusedWithTheHint_data();
+    void historyOptionsRefusedWithTheHint();
     void controlAndSeriesReadTheHistory();
 };
 
@@ -176,6 +178,36 @@ void tst_HistoryCalc::aHistoryThatCannotBeUsedStopsBeforeComputing()
                                 QStringLiteral("postgresql://servidor:99999/x")});
     QCOMPARE(bad.exitCode, 2);
     QVERIFY2(bad.err.contains(QStringLiteral("dirección de base de datos no válida")), qPrintable(bad.err));
+}
+
+void tst_HistoryCalc::historyOptionsRefusedWithTheHint_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("err");
+
+    QTest::newRow("--record with --history")
+        << QStringList {"--history", "--record"}
+        << "zintra-calc: «--record» no se usa con «--history»\nPruebe «zintra-calc --help».\n";
+    QTest::newRow("a date that is not one") << QStringList {"--history", "--from", "2024-13-01"}
+                                            << "zintra-calc: «--from» espera una fecha AAAA-MM-DD, no "
+                                               "«2024-13-01»\nPruebe «zintra-calc --help».\n";
+    QTest::newRow("an option of another mode")
+        << QStringList {"--history", "--spectra"}
+        << "zintra-calc: opción desconocida con «--history»: «--spectra»\nPruebe «zintra-calc --help».\n";
+}
+
+// Nothing is opened or written before the options are checked.
+void tst_HistoryCalc::historyOptionsRefusedWithTheHint()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    const Run run = zintraCalc(arguments + QStringList {QStringLiteral("--database"), path});
+    QCOMPARE(run.err, err);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(!QFile::exists(path));
 }
 
 void tst_HistoryCalc::controlAndSeriesReadTheHistory()

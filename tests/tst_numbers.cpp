@@ -51,6 +51,8 @@ private slots:
     void readsAsTheCLibraryReads();
     void firstPointToComma_data();
     void firstPointToComma();
+    void readDecimal_data();
+    void readDecimal();
 };
 
 void tst_Numbers::textToInt_data()
@@ -230,6 +232,57 @@ void tst_Numbers::firstPointToComma()
     QFETCH(QString, text);
     QFETCH(QString, result);
     QCOMPARE(QString::fromStdString(platform::firstPointToComma(text.toStdString())), result);
+}
+
+void tst_Numbers::readDecimal_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result"); // the value with %.17g, or why there is none
+
+    QTest::newRow("full stop as a calculation writes it") << "0.25"
+                                                          << "0.25";
+    QTest::newRow("comma as a click leaves it") << "0,25"
+                                                << "0.25";
+    QTest::newRow("blanks around, sign and exponent") << "  -1.5E3 "
+                                                      << "-1500";
+    QTest::newRow("rounded to the nearest double") << "0.1"
+                                                   << "0.10000000000000001";
+    QTest::newRow("below a double reads as 0") << "1E-400"
+                                               << "0";
+    QTest::newRow("only the first full stop is a mark") << "1.2.3"
+                                                        << "not a number";
+    QTest::newRow("a full stop after a comma") << "1,2.3"
+                                               << "not a number";
+    QTest::newRow("empty") << ""
+                           << "not a number";
+    QTest::newRow("letters") << "abc"
+                             << "not a number";
+    QTest::newRow("beyond the 80-bit real is refused") << "1E5000"
+                                                       << "not a number";
+    QTest::newRow("beyond a double") << "1E400"
+                                     << "out of range";
+    QTest::newRow("beyond a double, negative") << "-1,8e308"
+                                               << "out of range";
+}
+
+void tst_Numbers::readDecimal()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    const platform::DecimalReading reading = platform::readDecimal(text.toStdString());
+    QString shown;
+    switch (reading.kind) {
+    case platform::DecimalReading::Kind::Number:
+        shown = reading.value ? QString::asprintf("%.17g", *reading.value) : QStringLiteral("no value");
+        break;
+    case platform::DecimalReading::Kind::NotANumber:
+        shown = reading.value ? QStringLiteral("a value") : QStringLiteral("not a number");
+        break;
+    case platform::DecimalReading::Kind::OutOfRange:
+        shown = reading.value ? QStringLiteral("a value") : QStringLiteral("out of range");
+        break;
+    }
+    QCOMPARE(shown, result);
 }
 
 QTEST_APPLESS_MAIN(tst_Numbers)

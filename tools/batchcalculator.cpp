@@ -27,7 +27,6 @@ namespace tools {
 
 namespace {
 
-constexpr char kProgram[] = "zintra-calc";
 constexpr char kStandardInputName[] = "(entrada estándar)";
 constexpr std::size_t kBlockBytes = 65536;
 
@@ -238,7 +237,7 @@ void BatchCalculator::processLine(std::string_view line)
 std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::MeasurementLine &parsed)
 {
     std::optional<compare::Lab> lab;
-    append(outputText(parsed.name));
+    appendOutputText(m_output, parsed.name);
     append("\t");
     try {
         const colour::Calculation calculation = colour::calcular(parsed.texts, parsed.espesorRef);
@@ -248,14 +247,7 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
             append("\n");
             return lab;
         }
-        const std::array<double, 8> values = colour::enOrdenDeColumnas(calculation.coordenadas);
-        char cell[colour::kCellTextCapacity];
-        for (std::size_t i = 0; i < 8; ++i) {
-            if (i > 0)
-                append("\t");
-            const auto &column = colour::kResultColumns[i];
-            append({cell, colour::formatoCeldaEn(cell, values[i], column.precision, column.decimales)});
-        }
+        colour::appendCeldasResultado(m_output, calculation.coordenadas);
         lab = compare::Lab {calculation.coordenadas.L, calculation.coordenadas.a, calculation.coordenadas.b};
         if (m_recorder)
             m_recorder->add(
@@ -316,14 +308,12 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
         if (options && takeReferenceOption(arguments, i, referenceOptions, problem)) {
             if (problem.empty())
                 continue;
-            std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
-            return kUsageError;
+            return usageError(err, problem);
         }
         if (options && takeHistoryOption(arguments, i, historyOptions, problem)) {
             if (problem.empty())
                 continue;
-            std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
-            return kUsageError;
+            return usageError(err, problem);
         }
         if (options && (argument == "--help" || argument == "-h")) {
             std::fputs(kHelp, out);
@@ -338,9 +328,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
         if (options && argument == "--") {
             options = false;
         } else if (options && argument.size() > 1 && argument.starts_with('-')) {
-            std::fprintf(err, "%s: opción desconocida «%.*s»\nPruebe «%s --help».\n", kProgram,
-                         int(argument.size()), argument.data(), kProgram);
-            return kUsageError;
+            return usageError(err, "opción desconocida «" + std::string(argument) + "»");
         } else {
             files.push_back(argument);
         }
@@ -348,15 +336,11 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
     if (files.empty())
         files.push_back("-");
     if (indices && referenceOptions.name) {
-        std::fprintf(err,
-                     "%s: «--reference» no se usa con «--indices» sin «--spectra»\nPruebe «%s --help».\n",
-                     kProgram, kProgram);
-        return kUsageError;
+        return usageError(err, "«--reference» no se usa con «--indices» sin «--spectra»");
     }
     if (const std::string problem = indices ? std::string() : checkReferenceOptions(referenceOptions);
         !problem.empty()) {
-        std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
-        return kUsageError;
+        return usageError(err, problem);
     }
 
     BatchCalculator calculator(out, err);

@@ -5,6 +5,7 @@
 #include "history/store.h"
 #include "platform/error.h"
 #include "tools/controlcommand.h"
+#include "tools/options.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
@@ -18,7 +19,6 @@ namespace tools {
 
 namespace {
 
-constexpr char kProgram[] = "zintra-calc";
 constexpr std::size_t kBatch = 1000;
 
 bool takeValue(std::span<const std::string_view> arguments, std::size_t &i, std::string_view option,
@@ -221,10 +221,6 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
     history::Filter filter;
     ChartOptions chart;
     bool listing = false, filtered = false;
-    const auto usage = [err](const std::string &problem) {
-        std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
-        return 2;
-    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         std::string problem;
@@ -237,35 +233,36 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
             || argument.starts_with("--label") || argument == "--include-voided";
         if (takeChartOption(arguments, i, chart, problem)) {
             if (!problem.empty())
-                return usage(problem);
+                return usageError(err, problem);
             continue;
         }
         if (argument == "--include-voided") {
             filter.includeVoided = true;
         } else if (takeHistoryOption(arguments, i, options, problem)) {
             if (options.record)
-                return usage("«--record» no se usa con «--history»");
+                return usageError(err, "«--record» no se usa con «--history»");
         } else if (takeValue(arguments, i, "--from", value, problem)) {
             if (value && !(filter.from = parseDate(*value, false).value_or(QDateTime())).isValid())
-                return usage("«--from» espera una fecha AAAA-MM-DD, no «" + *value + "»");
+                return usageError(err, "«--from» espera una fecha AAAA-MM-DD, no «" + *value + "»");
         } else if (takeValue(arguments, i, "--to", value, problem)) {
             if (value && !(filter.to = parseDate(*value, true).value_or(QDateTime())).isValid())
-                return usage("«--to» espera una fecha AAAA-MM-DD, no «" + *value + "»");
+                return usageError(err, "«--to» espera una fecha AAAA-MM-DD, no «" + *value + "»");
         } else if (takeValue(arguments, i, "--label", value, problem)) {
             if (value)
                 filter.labelText = QString::fromStdString(*value);
         } else {
-            return usage("opción desconocida con «--history»: «" + std::string(argument) + "»");
+            return usageError(err, "opción desconocida con «--history»: «" + std::string(argument) + "»");
         }
         if (!problem.empty())
-            return usage(problem);
+            return usageError(err, problem);
     }
 
     if (const std::string problem = checkChartOptions(chart); !problem.empty())
-        return usage(problem);
+        return usageError(err, problem);
     if (chart.mode != ChartOptions::Mode::None && (listing || filtered))
-        return usage(std::string("«--history» y sus filtros no se usan con «")
-                     + (chart.mode == ChartOptions::Mode::Control ? "--control" : "--series") + "»");
+        return usageError(err,
+                          std::string("«--history» y sus filtros no se usan con «")
+                              + (chart.mode == ChartOptions::Mode::Control ? "--control" : "--series") + "»");
     if (chart.mode != ChartOptions::Mode::None)
         return runChart(chart, options, out, err);
 

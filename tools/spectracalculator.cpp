@@ -51,8 +51,6 @@ Ejemplo:
 
 namespace {
 
-constexpr char kProgram[] = "zintra-calc";
-
 struct Options
 {
     double path = 10;
@@ -64,12 +62,6 @@ struct Options
     bool indices = false; // --indices
     std::vector<std::string> files;
 };
-
-int usage(std::FILE *err, const std::string &problem)
-{
-    std::fprintf(err, "%s: %s\nPruebe «%s --help».\n", kProgram, problem.c_str(), kProgram);
-    return kUsageError;
-}
 
 std::optional<int> parsePrecision(std::string_view text)
 {
@@ -109,14 +101,15 @@ bool wantsSpectra(std::span<const std::string_view> arguments)
 std::string spectrumRow(std::string_view name, const colour::Coordenadas &coordenadas, int precision)
 {
     std::string row = outputText(name);
-    const auto values = colour::enOrdenDeColumnas(coordenadas);
-    char cell[colour::kCellTextCapacity + 320];
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        row.push_back('\t');
-        if (precision < 0) {
-            const auto &column = colour::kResultColumns[i];
-            row.append(cell, colour::formatoCeldaEn(cell, values[i], column.precision, column.decimales));
-        } else {
+    row.push_back('\t');
+    if (precision < 0) {
+        colour::appendCeldasResultado(row, coordenadas);
+    } else {
+        const auto values = colour::enOrdenDeColumnas(coordenadas);
+        char cell[colour::kCellTextCapacity + 320];
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                row.push_back('\t');
             const auto result
                 = std::to_chars(cell, cell + sizeof cell, values[i], std::chars_format::fixed, precision);
             row.append(cell, result.ptr);
@@ -143,11 +136,11 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             std::string problem;
             takeReferenceOption(arguments, i, reference, problem);
             if (!problem.empty())
-                return usage(err, problem);
+                return usageError(err, problem);
             options.reference = reference.name;
         } else if (std::string problem; takeHistoryOption(arguments, i, options.history, problem)) {
             if (!problem.empty())
-                return usage(err, problem);
+                return usageError(err, problem);
         } else if (argument == "--")
             optionsEnd = true;
         else if (argument == "--spectra")
@@ -166,25 +159,25 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             const std::string_view name = argument.starts_with("--path") ? "--path" : "--reference-path";
             const auto text = takeOption(arguments, i, name).value;
             if (!text)
-                return usage(err, "falta el valor de " + std::string(name));
+                return usageError(err, "falta el valor de " + std::string(name));
             try {
                 (name == "--path" ? options.path : options.referencePath) = spectra::parsePath(*text);
             } catch (const platform::Error &error) {
-                return usage(err, std::string(name) + ": " + error.text());
+                return usageError(err, std::string(name) + ": " + error.text());
             }
         } else if (const TakenOption taken = takeOption(arguments, i, "--precision"); taken.matched) {
             const auto precision = taken.value ? parsePrecision(*taken.value) : std::nullopt;
             if (!precision)
-                return usage(err, "--precision espera un número entero de 0 a 17");
+                return usageError(err, "--precision espera un número entero de 0 a 17");
             options.precision = *precision;
         } else {
-            return usage(err, "opción desconocida «" + std::string(argument) + "»");
+            return usageError(err, "opción desconocida «" + std::string(argument) + "»");
         }
     }
     if (absorbance && transmittance)
-        return usage(err, "--absorbance y --transmittance se excluyen");
+        return usageError(err, "--absorbance y --transmittance se excluyen");
     if (options.files.empty())
-        return usage(err, "--spectra necesita al menos un archivo de espectros");
+        return usageError(err, "--spectra necesita al menos un archivo de espectros");
     options.kind = absorbance ? spectra::ValueKind::Absorbance
         : transmittance       ? spectra::ValueKind::Transmittance
                               : spectra::ValueKind::Detect;

@@ -7,6 +7,7 @@
 #include "app/windows/historysettingsdialog.h"
 #include "app/windows/spectraplot.h"
 #include "colour/coordinates.h"
+#include "colour/wavelengths.h"
 #include "diagram/plotaxis.h"
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
@@ -724,7 +725,7 @@ void HistoryWindow::showSpectrum(const history::Record &record)
     const diagram::AxisTicks y = diagram::roundTicks(0, top, 10);
     content.x = {x.first, x.last, x.intervals, x.decimals};
     content.y = {y.first, y.last, y.intervals, y.decimals};
-    content.markedWavelengths = {450, 520, 570, 630};
+    content.markedWavelengths = QList<double>(colour::kLongitudesNm.begin(), colour::kLongitudesNm.end());
     m_spectrumNote->hide();
     m_plot->widget()->show();
     m_plot->show(content);

@@ -5,6 +5,7 @@
 #include "app/windows/toolwindows.h"
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
+#include "colour/wavelengths.h"
 #include "compare/swatch.h"
 #include "diagram/plotaxis.h"
 #include "platform/error.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr double kMarkedWavelengths[] = {450, 520, 570, 630};
 // Rows computed between two looks at the progress dialog.
 constexpr std::size_t kProgressStride = 256;
 
@@ -623,7 +623,7 @@ void SpectraWindow::plotSelection()
     const diagram::AxisTicks y = diagram::absorbanceTicks(top);
     content.x = {x.first, x.last, x.intervals, x.decimals};
     content.y = {y.first, y.last, y.intervals, y.decimals};
-    content.markedWavelengths = QList<double>(std::begin(kMarkedWavelengths), std::end(kMarkedWavelengths));
+    content.markedWavelengths = QList<double>(colour::kLongitudesNm.begin(), colour::kLongitudesNm.end());
     m_plot->show(content);
     m_plotted = std::move(content);
 }
