@@ -102,20 +102,6 @@ QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &
     return charts;
 }
 
-QString completedRules(const ControlChart &chart, int run, const QString &separator)
-{
-    QString rules;
-    const auto first = std::lower_bound(chart.violations.begin(), chart.violations.end(), run,
-                                        [](const Violation &v, int r) { return v.run < r; });
-    for (auto it = first; it != chart.violations.end() && it->run == run; ++it) {
-        if (!rules.isEmpty())
-            rules += separator;
-        rules += QString::fromLatin1(quantityName(it->quantity)) + QLatin1Char(':')
-            + QString::fromLatin1(ruleName(it->rule));
-    }
-    return rules;
-}
-
 ControlLayout layOutControlCharts(const ControlChart &chart)
 {
     ControlLayout layout;

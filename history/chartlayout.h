@@ -103,8 +103,4 @@ ControlLayout layOutControlCharts(const ControlChart &chart);
 // decimal point, for exchange::toCsv.
 QList<QStringList> controlTable(const ControlChart &chart);
 
-// "L*:1-2s,L*:1-3s,b*:2-2s": the rules run `run` completes, in the chart's
-// order, written as the command line writes them.
-QString completedRules(const ControlChart &chart, int run, const QString &separator = QStringLiteral(","));
-
 } // namespace history

@@ -4,6 +4,7 @@
 #include "history/series.h"
 #include "platform/error.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace history {
@@ -168,6 +169,20 @@ ControlChart controlChart(const std::vector<ColourRun> &runs, const BaselineChoi
         for (Violation &v : list)
             chart.violations.push_back(v);
     return chart;
+}
+
+QString completedRules(const ControlChart &chart, int run, const QString &separator)
+{
+    QString rules;
+    const auto first = std::lower_bound(chart.violations.begin(), chart.violations.end(), run,
+                                        [](const Violation &v, int r) { return v.run < r; });
+    for (auto it = first; it != chart.violations.end() && it->run == run; ++it) {
+        if (!rules.isEmpty())
+            rules += separator;
+        rules += QString::fromLatin1(quantityName(it->quantity)) + QLatin1Char(':')
+            + QString::fromLatin1(ruleName(it->rule));
+    }
+    return rules;
 }
 
 } // namespace history

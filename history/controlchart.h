@@ -102,4 +102,10 @@ struct ControlChart
 
 ControlChart controlChart(const std::vector<ColourRun> &runs, const BaselineChoice &baseline = {});
 
+// "L*:1-2s,L*:1-3s,b*:2-2s": the rules run `run` completes, in the chart's
+// order, written as the command line writes them. Here rather than beside
+// the charts' layout, which draws with Qt Gui's colours, so that zintra-calc
+// does not load Qt Gui for it.
+QString completedRules(const ControlChart &chart, int run, const QString &separator = QStringLiteral(","));
+
 } // namespace history
