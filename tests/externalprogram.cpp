@@ -37,6 +37,25 @@ ToolResult runTool(const QString &program, const QStringList &arguments, int tim
     return result;
 }
 
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const QByteArray &input,
+                      const QString &outputFile, int timeoutMs)
+{
+    QProcess process;
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    const bool finished = process.waitForFinished(timeoutMs);
+    ProgramRun run;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    run.exitCode = finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

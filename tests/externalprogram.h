@@ -20,6 +20,19 @@ struct ToolResult
     QString output;
 };
 
+// One of our own programs (zintra-calc) run to its end with `input` on its
+// standard input: its standard output (or nothing when `outputFile` takes
+// it), its standard error, and its exit code (-1 when it did not start, did
+// not finish within `timeoutMs` or crashed).
+struct ProgramRun
+{
+    QByteArray out;
+    QByteArray err;
+    int exitCode = -1;
+};
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const QByteArray &input = {},
+                      const QString &outputFile = {}, int timeoutMs = 60000);
+
 // The program's full path: looked for on PATH, then in `moreFolders` (for
 // the sbin folders, which are not on every user's PATH). Empty when it is
 // not installed.

@@ -2,6 +2,7 @@
 // programs at once into one SQLite file, --history and its filters, and a
 // history it cannot use.
 
+#include "externalprogram.h"
 #include "history/store.h"
 
 #include <QFile>
@@ -19,13 +20,8 @@ struct Run
 
 Run zintraCalc(const QStringList &arguments, const QByteArray &input = {})
 {
-    QProcess calc;
-    calc.start(QStringLiteral(ZINTRA_CALC), arguments);
-    calc.write(input);
-    calc.closeWriteChannel();
-    calc.waitForFinished(120000);
-    return {calc.exitCode(), QString::fromUtf8(calc.readAllStandardOutput()),
-            QString::fromUtf8(calc.readAllStandardError())};
+    const ProgramRun run = runProgram(QStringLiteral(ZINTRA_CALC), arguments, input, {}, 120000);
+    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 QByteArray samples(const QString &name, int count)

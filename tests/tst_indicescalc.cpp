@@ -1,6 +1,8 @@
 // zintra-calc --indices run as a user runs it, and --spectra ... --indices:
 // its lines, its refusals, its options and its exit codes.
 
+#include "externalprogram.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,12 +10,7 @@
 
 namespace {
 
-struct Run
-{
-    QByteArray out;
-    QByteArray err;
-    int exitCode = -1;
-};
+using Run = ProgramRun;
 
 const QByteArray kYoungRed = "Tinto joven\t5.100\t0.636\t34.3\t53.9\t11.8\t57.3\n";
 const QByteArray kFieldsWanted
@@ -53,18 +50,7 @@ Run tst_IndicesCalc::calc(const QStringList &arguments, const QByteArray &input)
         resolved << QString(argument)
                         .replace(QLatin1String("%DIR%"), m_dir.path())
                         .replace(QLatin1String("%SOURCE%"), QStringLiteral(ZINTRA_SOURCE_DIR));
-    QProcess process;
-    process.start(QStringLiteral(ZINTRA_CALC), resolved);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    Run run;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return run;
+    return runProgram(QStringLiteral(ZINTRA_CALC), resolved, input);
 }
 
 void tst_IndicesCalc::lines_data()

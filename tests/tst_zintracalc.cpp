@@ -3,6 +3,7 @@
 
 #include "colour/coordinates.h"
 #include "compare/colourdifference.h"
+#include "externalprogram.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,7 @@
 
 namespace {
 
-struct Run
-{
-    QByteArray out;
-    QByteArray err;
-    int exitCode = -1;
-};
+using Run = ProgramRun;
 
 const QByteArray kRed = "Garnacha\t27.710\t19.724\t20.878\t51.5\t40.75\t0.78\t40.75\t0.56\n";
 const QByteArray kZeros = "\t94.773\t100.030\t106.950\t100.0\t0.32\t115.70\t-0.14\t0.29\n"; // after the name
@@ -81,20 +77,7 @@ Run tst_ZintraCalc::calc(const QStringList &arguments, const QByteArray &input,
     QStringList resolved;
     for (const QString &argument : arguments)
         resolved << QString(argument).replace(QLatin1String("%DIR%"), m_dir.path());
-    QProcess process;
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
-    process.start(QStringLiteral(ZINTRA_CALC), resolved);
-    if (!process.waitForStarted())
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    Run run;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return run;
+    return runProgram(QStringLiteral(ZINTRA_CALC), resolved, input, outputFile);
 }
 
 void tst_ZintraCalc::run_data()
