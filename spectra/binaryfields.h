@@ -38,6 +38,26 @@ public:
         return std::bit_cast<T>(bits);
     }
 
+    // `count` numbers of type T from `offset`, each times `scale`, into
+    // `out`; the caller has checked holds(offset, count, sizeof(T)). One
+    // loop without branches where the byte order is the machine's, so that
+    // a file's values convert at memory speed.
+    template<typename T>
+    void getScaled(std::size_t offset, std::size_t count, double scale, double *out) const
+    {
+        const char *from = m_bytes.data() + offset;
+        if (m_bigEndian == (std::endian::native == std::endian::big)) {
+            for (std::size_t i = 0; i < count; ++i) {
+                T value;
+                std::memcpy(&value, from + i * sizeof(T), sizeof(T));
+                out[i] = double(value) * scale;
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = double(get<T>(offset + i * sizeof(T))) * scale;
+        }
+    }
+
     std::string_view text(std::size_t offset, std::size_t length) const
     {
         std::string_view field = m_bytes.substr(offset, length);

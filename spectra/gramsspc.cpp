@@ -218,20 +218,21 @@ private:
         RawSpectrum raw;
         raw.wavelengths = std::move(wavelengths);
         raw.values.resize(count);
-        const bool isFloat = coding.exponent == kFloatExponent;
         const double scale = std::ldexp(1.0, coding.exponent - (coding.width() == 2 ? 16 : 32));
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::size_t offset = at + i * coding.width();
-            if (isFloat)
-                raw.values[i] = m_fields.get<float>(offset);
-            else if (coding.width() == 2)
-                raw.values[i] = m_fields.get<std::int16_t>(offset) * scale;
-            else if (m_old) // high word first
-                raw.values[i] = (double(m_fields.get<std::int16_t>(offset)) * 65536.0
-                                 + m_fields.get<std::uint16_t>(offset + 2))
+        double *const out = raw.values.data();
+        if (coding.exponent == kFloatExponent) {
+            m_fields.getScaled<float>(at, count, 1.0, out);
+        } else if (coding.width() == 2) {
+            m_fields.getScaled<std::int16_t>(at, count, scale, out);
+        } else if (m_old) { // high word first
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::size_t offset = at + i * 4;
+                out[i] = (double(m_fields.get<std::int16_t>(offset)) * 65536.0
+                          + m_fields.get<std::uint16_t>(offset + 2))
                     * scale;
-            else
-                raw.values[i] = m_fields.get<std::int32_t>(offset) * scale;
+            }
+        } else {
+            m_fields.getScaled<std::int32_t>(at, count, scale, out);
         }
         return raw;
     }
@@ -239,8 +240,7 @@ private:
     std::vector<double> floats(std::size_t at, std::size_t count) const
     {
         std::vector<double> values(count);
-        for (std::size_t i = 0; i < count; ++i)
-            values[i] = m_fields.get<float>(at + i * 4);
+        m_fields.getScaled<float>(at, count, 1.0, values.data());
         return values;
     }
 

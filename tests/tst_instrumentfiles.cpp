@@ -400,64 +400,78 @@ void tst_InstrumentFiles::toldByContentNotByName()
 void tst_InstrumentFiles::refusals_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("message"); // after "«F»: "
+    QTest::addColumn<QString>("message"); // after "«F»"
 
     const QByteArray evenz = fileBytes("m_evenz.spc");
     QTest::newRow("GRAMS X in cm-1") << fileBytes("s_evenx.spc")
-                                     << "el eje X del archivo GRAMS SPC está en cm-1; ZINTRA necesita nm";
+                                     << ": el eje X del archivo GRAMS SPC está en cm-1; ZINTRA necesita nm";
     GramsFixture counts;
     counts.points = 3;
     counts.yType = 4;
     counts.y = {{1, 2, 3}};
     QTest::newRow("GRAMS Y in counts") << gramsFile(counts)
-                                       << "el eje Y del archivo GRAMS SPC está en cuentas; ZINTRA necesita "
+                                       << ": el eje Y del archivo GRAMS SPC está en cuentas; ZINTRA necesita "
                                           "absorbancia o transmitancia (elija qué "
                                           "son los valores)";
     // The subfiles a header declares must all fit before any is read.
     QTest::newRow("GRAMS multifile cut short")
-        << evenz.left(2000) << "archivo GRAMS SPC incompleto (declara 32 subarchivos)";
+        << evenz.left(2000) << ": archivo GRAMS SPC incompleto (declara 32 subarchivos)";
     const QByteArray xyxy = fileBytes("m_xyxy.spc"); // subfiles of 80, 68... bytes from 512
     QTest::newRow("GRAMS XYXY cut inside a subheader")
-        << xyxy.left(600) << "archivo GRAMS SPC incompleto (la subcabecera 2 pasa del final)";
+        << xyxy.left(600) << ": archivo GRAMS SPC incompleto (la subcabecera 2 pasa del final)";
     QTest::newRow("GRAMS XYXY cut inside a subfile's values")
-        << xyxy.left(560) << "archivo GRAMS SPC incompleto (faltan datos: declara 8 puntos)";
+        << xyxy.left(560) << ": archivo GRAMS SPC incompleto (faltan datos: declara 8 puntos)";
     GramsFixture manySubfiles = counts;
     manySubfiles.yType = 2;
     manySubfiles.flags = 0x04;
     manySubfiles.subfiles = 1000000000;
     QTest::newRow("GRAMS declaring 10^9 subfiles in a small file")
-        << gramsFile(manySubfiles) << "archivo GRAMS SPC incompleto (declara 1000000000 subarchivos)";
+        << gramsFile(manySubfiles) << ": archivo GRAMS SPC incompleto (declara 1000000000 subarchivos)";
     GramsFixture manyPoints = counts;
     manyPoints.yType = 2;
     manyPoints.points = 1000000000;
     QTest::newRow("GRAMS declaring 10^9 points in a small file")
-        << gramsFile(manyPoints) << "archivo GRAMS SPC incompleto (faltan datos: declara 1000000000 puntos)";
+        << gramsFile(manyPoints)
+        << ": archivo GRAMS SPC incompleto (faltan datos: declara 1000000000 puntos)";
     GramsFixture noSubfiles = manySubfiles;
     noSubfiles.subfiles = 0;
+    // The second subfile shares the first one's wavelengths, so only its
+    // values are checked: a fault among them is still found and named.
+    GramsFixture second;
+    second.flags = 0x04;
+    second.subfiles = 2;
+    second.points = 81;
+    second.y = {QList<double>(81, 0.5), QList<double>(81, 0.5)};
+    second.y[1][40] = -0.5;
+    QTest::newRow("GRAMS negative absorbance in the second subfile")
+        << gramsFile(second) << ", muestra «dañado 2»: absorbancia negativa (-0.5)";
+    second.y[1][40] = std::nan("");
+    QTest::newRow("GRAMS NaN in the second subfile")
+        << gramsFile(second) << ", muestra «dañado 2»: absorbancia no finita (nan)";
     QTest::newRow("GRAMS multifile of no subfiles")
-        << gramsFile(noSubfiles) << "archivo GRAMS SPC sin subarchivos";
+        << gramsFile(noSubfiles) << ": archivo GRAMS SPC sin subarchivos";
 
     const QByteArray jasco = fileBytes("uvvis_abs.jws");
     QTest::newRow("JASCO cut inside the values")
-        << jasco.left(1900) << "archivo JASCO incompleto (declara 61 puntos)";
+        << jasco.left(1900) << ": archivo JASCO incompleto (declara 61 puntos)";
     QTest::newRow("JASCO cut inside the header")
-        << jasco.left(1000) << "archivo JASCO incompleto (falta la cabecera)";
+        << jasco.left(1000) << ": archivo JASCO incompleto (falta la cabecera)";
     QByteArray jascoHuge = jasco;
     qToLittleEndian<quint32>(1000000000, jascoHuge.data() + 132);
     QTest::newRow("JASCO declaring 10^9 points")
-        << jascoHuge << "archivo JASCO incompleto (declara 1000000000 puntos)";
+        << jascoHuge << ": archivo JASCO incompleto (declara 1000000000 puntos)";
     QTest::newRow("JASCO OLE2 file in cm-1")
-        << fileBytes("legacy_abs_512.jws") << "el eje X del archivo JASCO está en cm-1; ZINTRA necesita nm";
+        << fileBytes("legacy_abs_512.jws") << ": el eje X del archivo JASCO está en cm-1; ZINTRA necesita nm";
 
     const QByteArray shimadzu = fileBytes("UV-2600_labeled_DNA.spc");
-    QTest::newRow("OLE2 cut short") << shimadzu.left(4096) << "el documento compuesto (OLE2) está dañado";
+    QTest::newRow("OLE2 cut short") << shimadzu.left(4096) << ": el documento compuesto (OLE2) está dañado";
     // The allocation table's first sector: its first entry (the directory's
     // start, sector 1 here) made to point at itself, a chain that loops.
     QByteArray loop = shimadzu;
     const quint32 fatSector = qFromLittleEndian<quint32>(loop.constData() + 0x4C);
     const quint32 directory = qFromLittleEndian<quint32>(loop.constData() + 0x30);
     qToLittleEndian<quint32>(directory, loop.data() + 512 * (fatSector + 1) + 4 * directory);
-    QTest::newRow("OLE2 sector chain pointing back") << loop << "el documento compuesto (OLE2) está dañado";
+    QTest::newRow("OLE2 sector chain pointing back") << loop << ": el documento compuesto (OLE2) está dañado";
 }
 
 void tst_InstrumentFiles::refusals()
@@ -466,7 +480,7 @@ void tst_InstrumentFiles::refusals()
     QFETCH(QString, message);
     const QString path = write(QStringLiteral("dañado.spc"), bytes);
     const QString text = refusal([&] { spectra::readSpectrumFile(path.toStdString()); });
-    QVERIFY2(text.startsWith("«" + path + "»: " + message), qPrintable(text));
+    QVERIFY2(text.startsWith("«" + path + "»" + message), qPrintable(text));
 }
 
 void tst_InstrumentFiles::hostileCountsStayWithinMemory_data()
