@@ -121,16 +121,29 @@ ReadFile readRawSpectrumFile(const std::string &file, ValueKind kind)
     return read;
 }
 
+namespace {
+
+std::vector<Spectrum> finishFile(ReadFile &read, const std::string &file)
+{
+    std::vector<Spectrum> spectra = finishSpectra(std::move(read.samples), file);
+    for (Spectrum &spectrum : spectra)
+        spectrum.reader = read.reader;
+    return spectra;
+}
+
+} // namespace
+
 SpectrumFile readSpectrumFileWithSource(const std::string &file, ValueKind kind)
 {
     ReadFile read = readRawSpectrumFile(file, kind);
-    return {finishSpectra(std::move(read.samples), file), read.reader, std::move(read.sha256)};
+    return {finishFile(read, file), read.reader, std::move(read.sha256)};
 }
 
 std::vector<Spectrum> readSpectrumFile(const std::string &file, ValueKind kind)
 {
     const std::string bytes = readBytes(file);
-    return finishSpectra(readRawSpectrumBytes(bytes, file, kind).samples, file);
+    ReadFile read = readRawSpectrumBytes(bytes, file, kind);
+    return finishFile(read, file);
 }
 
 } // namespace spectra

@@ -34,8 +34,6 @@ inline constexpr std::int64_t kMaxFileBytes = std::int64_t(64) << 20;
 
 std::vector<Spectrum> readSpectrumFile(const std::string &file, ValueKind kind = ValueKind::Detect);
 
-// Which reader took a file, for the history and zintra-calc.
-enum class FileReader { Text, Cgats, Grams, Shimadzu, Jasco };
 // "texto", "CGATS", "GRAMS SPC", "Shimadzu UVProbe", "JASCO Spectra Manager".
 std::string readerName(FileReader reader);
 

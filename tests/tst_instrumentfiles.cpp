@@ -4,11 +4,13 @@
 // and on small files built here from the format's public description, and
 // every refusal of damaged or hostile files.
 
+#include "history/record.h"
 #include "memorylimit.h"
 #include "platform/error.h"
 #include "spectra/gramsspc.h"
 #include "spectra/reader.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +142,7 @@ private slots:
     void caryExport_data();
     void caryExport();
     void toldByContentNotByName();
+    void theHistoryKeepsTheReaderAndTheBytesHash();
     void refusals_data();
     void refusals();
     void hostileCountsStayWithinMemory_data();
@@ -395,6 +398,23 @@ void tst_InstrumentFiles::toldByContentNotByName()
     const QString text = write("texto.spc", "Esto no es un espectro\n");
     QCOMPARE(refusal([&] { spectra::readRawSpectrumFile(text.toStdString()); }),
              "«" + text + "»: no se reconoce la disposición de los datos");
+}
+
+void tst_InstrumentFiles::theHistoryKeepsTheReaderAndTheBytesHash()
+{
+    GramsFixture fixture; // 380 to 780 nm every 5 nm: a sample the colour takes
+    fixture.points = 81;
+    fixture.y = {QList<double>(81, 0.25)};
+    const QByteArray bytes = gramsFile(fixture);
+    const QString path = write(QStringLiteral("rioja.spc"), bytes);
+    const spectra::SpectrumFile read = spectra::readSpectrumFileWithSource(path.toStdString());
+    QCOMPARE(QString::fromStdString(read.sha256),
+             QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    const history::Record record = history::spectrumRecord(
+        read.spectra.front(), QString::fromStdString(read.sha256), 10, 10, colour::Coordenadas {});
+    QCOMPARE(record.spectrumReader, QStringLiteral("GRAMS SPC"));
+    QCOMPARE(record.spectrumFile, path);
+    QCOMPARE(record.spectrumSha256, QString::fromStdString(read.sha256));
 }
 
 void tst_InstrumentFiles::refusals_data()
