@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "spectra/binaryfields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -135,6 +136,12 @@ private:
             // subfile directory, when there is one, lies after them.
             for (std::int64_t s = 0; s < subfiles; ++s) {
                 const auto [count, coding] = subheader(at, s, fileExponent, multifile);
+                // Every subfile takes at least one point's bytes, so that
+                // what is kept per subfile stays within a few times the
+                // bytes it came from.
+                if (count == 0)
+                    throw platform::Error(fileTag(m_file) + ": archivo GRAMS SPC dañado (el subarchivo "
+                                          + std::to_string(s + 1) + " no tiene puntos)");
                 if (!m_fields.holds(at, count, 4 + coding.width()))
                     missingData(count);
                 auto wavelengths = std::make_shared<std::vector<double>>(floats(at, count));

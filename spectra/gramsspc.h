@@ -23,10 +23,12 @@
 //
 // A count or size in the header is never trusted: the subfiles and points
 // it declares must fit in the bytes there are before anything is sized
-// from them. Refusals, as platform::Error:
+// from them, so that what is read takes at most about six times the file's
+// size. Refusals, as platform::Error:
 //   «F»: archivo GRAMS SPC incompleto (la subcabecera 3 pasa del final)
 //   «F»: archivo GRAMS SPC incompleto (faltan datos: declara N puntos)
 //   «F»: archivo GRAMS SPC sin subarchivos
+//   «F»: archivo GRAMS SPC dañado (el subarchivo 2 no tiene puntos)   (XYXY)
 //   «F»: el eje X del archivo GRAMS SPC está en cm-1; ZINTRA necesita nm
 //   «F»: el eje Y del archivo GRAMS SPC está en <unidad>; ZINTRA necesita
 //        absorbancia o transmitancia (elija qué son los valores)

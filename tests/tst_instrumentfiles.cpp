@@ -468,6 +468,12 @@ void tst_InstrumentFiles::refusals_data()
     second.y[1][40] = std::nan("");
     QTest::newRow("GRAMS NaN in the second subfile")
         << gramsFile(second) << ", muestra «dañado 2»: absorbancia no finita (nan)";
+    GramsFixture emptySubfile;
+    emptySubfile.flags = 0x04 | 0x40 | 0x80; // XYXY
+    emptySubfile.subfiles = 1;
+    emptySubfile.y = {{}};
+    QTest::newRow("GRAMS XYXY subfile of no points")
+        << gramsFile(emptySubfile) << ": archivo GRAMS SPC dañado (el subarchivo 1 no tiene puntos)";
     QTest::newRow("GRAMS multifile of no subfiles")
         << gramsFile(noSubfiles) << ": archivo GRAMS SPC sin subarchivos";
 
