@@ -3,7 +3,6 @@
 #include "platform/error.h"
 #include "spectra/binaryfields.h"
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -172,9 +171,12 @@ private:
         parsed.xType = m_fields.get<std::uint8_t>(16);
         parsed.yType = m_fields.get<std::uint8_t>(17);
         m_memo = m_fields.text(64, 130);
-        if (!(declaredPoints >= 0) || declaredPoints != std::floor(declaredPoints)
-            || !m_fields.holds(kOldHeader, std::uint64_t(std::min(declaredPoints, 1e12f)), 2))
-            missingData(std::int64_t(std::min(declaredPoints, 1e12f)));
+        // The old header gives the count as a float: a whole number the
+        // bytes can hold, or the file is refused.
+        const bool whole
+            = declaredPoints >= 0 && declaredPoints <= 1e12f && declaredPoints == std::floor(declaredPoints);
+        if (!whole || !m_fields.holds(kOldHeader, std::uint64_t(declaredPoints), 2))
+            missingData(numberText(declaredPoints));
         const std::size_t points = std::size_t(declaredPoints);
         const bool multifile = m_flags & kMultifile;
         // The old header does not count the subfiles: a multifile runs to
@@ -262,9 +264,10 @@ private:
         return wavelengths;
     }
 
-    [[noreturn]] void missingData(std::int64_t points) const
+    [[noreturn]] void missingData(std::int64_t points) const { missingData(std::to_string(points)); }
+    [[noreturn]] void missingData(const std::string &points) const
     {
-        truncated(m_file, "faltan datos: declara " + std::to_string(points) + " puntos");
+        truncated(m_file, "faltan datos: declara " + points + " puntos");
     }
 
     void nameSubfiles(std::vector<RawSpectrum> &subfiles) const

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "spectra/gramsspc.h"
 #include "spectra/reader.h"
+#include "tools/readspectrumcommand.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -143,6 +144,7 @@ private slots:
     void caryExport();
     void toldByContentNotByName();
     void theHistoryKeepsTheReaderAndTheBytesHash();
+    void readSpectrumTableOfAGramsFile();
     void refusals_data();
     void refusals();
     void hostileCountsStayWithinMemory_data();
@@ -415,6 +417,32 @@ void tst_InstrumentFiles::theHistoryKeepsTheReaderAndTheBytesHash()
     QCOMPARE(record.spectrumReader, QStringLiteral("GRAMS SPC"));
     QCOMPARE(record.spectrumFile, path);
     QCOMPARE(record.spectrumSha256, QString::fromStdString(read.sha256));
+}
+
+void tst_InstrumentFiles::readSpectrumTableOfAGramsFile()
+{
+    // zintra-calc --read-spectrum's table: X from the header's ends, %T as
+    // absorbance; a NaN X (a header the file's writer left undefined) has
+    // no row to go to and is refused, not sorted at random.
+    GramsFixture transmittance;
+    transmittance.yType = 128;
+    transmittance.first = 400;
+    transmittance.last = 402.5;
+    transmittance.points = 2;
+    transmittance.y = {{100, 10}};
+    const auto table = [&](const GramsFixture &fixture) {
+        const QByteArray bytes = gramsFile(fixture);
+        return QString::fromStdString(tools::spectrumTable(
+            spectra::readRawSpectrumBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                          "t.spc", spectra::ValueKind::Detect)
+                .samples,
+            "t.spc"));
+    };
+    QCOMPARE(table(transmittance), QStringLiteral("nm\tt\n400\t0\n402.5\t1\n"));
+    GramsFixture undefined = transmittance;
+    undefined.first = std::nan("");
+    QCOMPARE(refusal([&] { table(undefined); }),
+             QStringLiteral("«t.spc», muestra «t»: longitud de onda no válida (nan)"));
 }
 
 void tst_InstrumentFiles::refusals_data()

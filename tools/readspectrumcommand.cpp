@@ -61,7 +61,7 @@ bool wantsReadSpectrum(std::span<const std::string_view> arguments)
     return false;
 }
 
-std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples)
+std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file)
 {
     // Each wavelength's row: one cell per sample, empty until it has a value.
     std::map<double, std::vector<std::optional<double>>> rows;
@@ -70,7 +70,11 @@ std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples)
         const std::size_t points
             = sample.wavelengths ? std::min(sample.wavelengths->size(), sample.values.size()) : 0;
         for (std::size_t i = 0; i < points; ++i) {
-            auto &row = rows[(*sample.wavelengths)[i]];
+            const double nm = (*sample.wavelengths)[i];
+            if (std::isnan(nm)) // no place among the rows
+                throw platform::Error(spectra::fileTag(file) + ", muestra «" + sample.name
+                                      + "»: longitud de onda no válida (nan)");
+            auto &row = rows[nm];
             row.resize(samples.size());
             row[s] = absorbanceOf(sample.values[i], sample.scale);
         }
@@ -109,7 +113,7 @@ int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out,
     }
     std::string table;
     try {
-        table = spectrumTable(spectra::readRawSpectrumFile(*file).samples);
+        table = spectrumTable(spectra::readRawSpectrumFile(*file).samples, *file);
     } catch (const platform::Error &error) {
         std::fprintf(err, "%s: %s\n", kProgram, outputText(error.what()).c_str());
         return kSomeRefused;

@@ -36,7 +36,9 @@ bool wantsReadSpectrum(std::span<const std::string_view> arguments);
 
 int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err);
 
-// The table the command writes, for samples as a reader gave them.
-std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples);
+// The table the command writes, for samples as a reader gave them from
+// `file`; raises platform::Error for a wavelength that is NaN, which has no
+// place among the rows.
+std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file);
 
 } // namespace tools
