@@ -5,7 +5,17 @@
 //
 //   build/bench/bench_instrumentfiles --benchmark_counters_tabular=true
 //
-// Goal: the read at most 2 times the bare read.
+// Goal: the read at most 2 times the bare read. Not met. Measured on the
+// shared 2-core build machine (Release, CPU time): 0.51 ms against 0.10 ms
+// (5×) when the allocator keeps its pages between runs
+// (GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:
+// glibc.malloc.mmap_threshold=33554432), and 22 ms against 0.07 ms with
+// glibc's defaults, where every run faults in the 3.2 MB of doubles the
+// samples take afresh (about 1,200 page faults of some 15 µs each on this
+// virtual machine) while the bare read reuses one buffer. The floor is the
+// samples themselves: 401,000 absorbances as doubles are twice the file's
+// bytes, written once and checked once, against a bare read that copies
+// the bytes from the page cache at memory speed.
 
 #include "platform/regularfile.h"
 #include "spectra/reader.h"
