@@ -95,7 +95,7 @@ CompoundDocument::CompoundDocument(std::string_view bytes, const std::string &fi
     t_damageReported = false;
     m_impl->root.reset(gsf_infile_msole_new(m_impl->memory.get(), &error));
     if (!m_impl->root || t_damageReported) {
-        const std::string reason = error && error->message ? error->message : "cadenas de sectores rotas";
+        const std::string reason = error && error->message ? error->message : "estructura interna rota";
         if (error)
             g_error_free(error);
         throw platform::Error(fileTag(file) + ": el documento compuesto (OLE2) está dañado (" + reason + ")");
@@ -116,7 +116,7 @@ bool CompoundDocument::has(std::string_view path) const
 platform::Error CompoundDocument::damaged() const
 {
     return platform::Error(fileTag(m_file)
-                           + ": el documento compuesto (OLE2) está dañado (cadenas de sectores rotas)");
+                           + ": el documento compuesto (OLE2) está dañado (estructura interna rota)");
 }
 
 std::string CompoundDocument::stream(std::string_view path) const

@@ -11,7 +11,7 @@
 // the directory that the bytes do not back sizes nothing. Refusals, as
 // platform::Error:
 //   «F»: el documento compuesto (OLE2) está dañado (<libgsf's reason>)
-//   «F»: el documento compuesto (OLE2) está dañado (cadenas de sectores rotas)
+//   «F»: el documento compuesto (OLE2) está dañado (estructura interna rota)
 //   «F»: al documento compuesto le falta «Ruta/Del/Flujo»
 
 #include "platform/error.h"

@@ -519,13 +519,25 @@ void tst_InstrumentFiles::refusals_data()
 
     const QByteArray shimadzu = fileBytes("UV-2600_labeled_DNA.spc");
     QTest::newRow("OLE2 cut short") << shimadzu.left(4096) << ": el documento compuesto (OLE2) está dañado";
-    // The allocation table's first sector: its first entry (the directory's
-    // start, sector 1 here) made to point at itself, a chain that loops.
+    // In the allocation table, the directory's first sector (named in the
+    // header) made to point at itself: a chain that loops.
     QByteArray loop = shimadzu;
     const quint32 fatSector = qFromLittleEndian<quint32>(loop.constData() + 0x4C);
     const quint32 directory = qFromLittleEndian<quint32>(loop.constData() + 0x30);
     qToLittleEndian<quint32>(directory, loop.data() + 512 * (fatSector + 1) + 4 * directory);
     QTest::newRow("OLE2 sector chain pointing back") << loop << ": el documento compuesto (OLE2) está dañado";
+    // Directory entries: the root's child made the root itself, and an
+    // entry made its own right sibling.
+    const quint32 directoryAt = 512 * (directory + 1);
+    QByteArray rootLoop = shimadzu;
+    qToLittleEndian<quint32>(0, rootLoop.data() + directoryAt + 0x4C);
+    QTest::newRow("OLE2 directory whose root contains itself")
+        << rootLoop << ": el documento compuesto (OLE2) está dañado (estructura interna rota)";
+    QByteArray siblingLoop = shimadzu;
+    const quint32 child = qFromLittleEndian<quint32>(shimadzu.constData() + directoryAt + 0x4C);
+    qToLittleEndian<quint32>(child, siblingLoop.data() + directoryAt + 128 * child + 0x48);
+    QTest::newRow("OLE2 directory entry that is its own sibling")
+        << siblingLoop << ": el documento compuesto (OLE2) está dañado (estructura interna rota)";
 }
 
 void tst_InstrumentFiles::refusals()
