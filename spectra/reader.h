@@ -7,11 +7,11 @@
 // by their extension (.sp, .ti3, .it8, .cgats; see spectra/cgats.h); every
 // other file goes to the text reader, which recognises its layout itself
 // (spectra/textlayout.h), with its own messages. Then it checks each sample
-// (spectra/spectrum.h). A compound document of neither instrument:
-//   «F»: documento compuesto (OLE2) que no es de Shimadzu ni de JASCO A file yields its samples in file
-//   order, or raises
-// platform::Error and yields nothing. Before reading, besides the layouts'
-// and the samples' own refusals:
+// (spectra/spectrum.h). A file yields its samples in file order, or raises
+// platform::Error and yields nothing. A compound document of neither
+// instrument:
+//   «F»: documento compuesto (OLE2) que no es de Shimadzu ni de JASCO
+// Before reading, besides the readers' and the samples' own refusals:
 //   «F» es una carpeta
 //   «F»: no es un archivo normal      (a FIFO, a device: never opened to read)
 //   «F»: el archivo pasa de 64 MiB
