@@ -10,10 +10,12 @@
 //     "DataInfo" stream (at 20 the point count; at 24, 32 and 40 the first
 //     X, last X and step; at 48 the X unit and at 52 the Y unit codes) and a
 //     "Y-Data" stream of 32-bit floats; it holds no sample name.
-// All little-endian. The X unit must be nanometres (code 0x10000103) and the
+// All little-endian; the X values run evenly from the first to the last.
+// The X unit must be nanometres (code 0x10000103; 0x10000100 is cm-1) and the
 // Y unit absorbance (code 3), unless the caller forces what the values are;
 // a name that is not plain ASCII (the program writes Shift-JIS) is replaced
 // by the file's name. Refusals, besides the container's, as platform::Error:
+//   «F»: archivo JASCO incompleto (falta la cabecera)
 //   «F»: archivo JASCO incompleto (declara N puntos)
 //   «F»: el eje X del archivo JASCO está en cm-1; ZINTRA necesita nm
 //   «F»: el eje Y del archivo JASCO tiene la unidad de código 12; ZINTRA

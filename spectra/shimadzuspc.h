@@ -6,8 +6,9 @@
 //     DataSpectrumStorage/Data/Y Data.1   values, 64-bit floats, as many
 //     DataSetHeaderInfo                   the data set's name: a length
 //                                         byte, then the name
-//     MethodStorage/PageTextsK            the method's text pages, one of
-//                                         them "Measuring Mode:<tab>Absorbance"
+//     MethodStorage/PageTextsK            the method's text pages: texts of
+//                                         a length byte and the characters,
+//                                         "Measuring Mode:" then "Absorbance"
 // Every data set is a sample, named after its data set name (the file's name
 // when it has none). The measuring mode says what the values are:
 // "Absorbance", or "Transmittance" (a percentage), unless the caller forces
