@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "spectra/binaryfields.h"
+#include "spectra/instrumenttext.h"
 
 #include <cmath>
 #include <memory>
@@ -272,10 +273,8 @@ private:
 
     void nameSubfiles(std::vector<RawSpectrum> &subfiles) const
     {
-        std::string_view name = m_memo;
-        const auto blank = name.find_last_not_of(" \t\r\n");
-        name = blank == std::string_view::npos ? std::string_view() : name.substr(0, blank + 1);
-        const std::string base(name.empty() ? m_baseName : name);
+        const std::string memo = instrumentText(m_memo);
+        const std::string base = memo.empty() ? std::string(m_baseName) : memo;
         for (std::size_t i = 0; i < subfiles.size(); ++i)
             subfiles[i].name = i == 0 ? base : base + " " + std::to_string(i + 1);
     }

@@ -18,7 +18,8 @@
 // X must be in nanometres (X type 3); Y absorbance (Y type 2) or
 // transmittance (type 128, read as a percentage), unless the caller forces
 // what the values are. The samples are named after the memo (the header's
-// comment) when it has text, else after the file: "name", "name 2",
+// comment, read by spectra/instrumenttext.h) when it has text, else after
+// the file: "name", "name 2",
 // "name 3"... by subfile.
 //
 // A count or size in the header is never trusted: the subfiles and points

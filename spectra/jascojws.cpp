@@ -3,8 +3,8 @@
 #include "platform/error.h"
 #include "spectra/binaryfields.h"
 #include "spectra/compounddocument.h"
+#include "spectra/instrumenttext.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace spectra {
@@ -81,9 +81,8 @@ std::vector<RawSpectrum> readJascoJws(std::string_view bytes, const std::string 
     const BinaryFields fields(bytes, false);
     if (bytes.size() < kPlainHeader)
         throw platform::Error(fileTag(file) + ": archivo JASCO incompleto (falta la cabecera)");
-    std::string name(fields.text(384, 64));
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-    if (name.empty() || !ascii)
+    std::string name = instrumentText(fields.text(384, 64));
+    if (name.empty())
         name = baseName;
     return sample(fields, kPlain, fields, kPlainHeader, std::move(name), file, kind);
 }

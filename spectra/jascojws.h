@@ -12,9 +12,9 @@
 //     "Y-Data" stream of 32-bit floats; it holds no sample name.
 // All little-endian; the X values run evenly from the first to the last.
 // The X unit must be nanometres (code 0x10000103; 0x10000100 is cm-1) and the
-// Y unit absorbance (code 3), unless the caller forces what the values are;
-// a name that is not plain ASCII (the program writes Shift-JIS) is replaced
-// by the file's name. Refusals, besides the container's, as platform::Error:
+// Y unit absorbance (code 3), unless the caller forces what the values are.
+// The name is read by spectra/instrumenttext.h, the file's name when empty. Refusals, besides the
+// container's, as platform::Error:
 //   «F»: archivo JASCO incompleto (falta la cabecera)
 //   «F»: archivo JASCO incompleto (declara N puntos)
 //   «F»: el eje X del archivo JASCO está en cm-1; ZINTRA necesita nm

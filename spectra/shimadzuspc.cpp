@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "spectra/binaryfields.h"
 #include "spectra/compounddocument.h"
+#include "spectra/instrumenttext.h"
 
 #include <memory>
 
@@ -47,7 +48,7 @@ std::string dataSetName(const CompoundDocument &document, const std::string &dat
     if (header.empty())
         return {};
     const std::size_t length = static_cast<unsigned char>(header[0]);
-    return header.substr(1, length);
+    return instrumentText(std::string_view(header).substr(1, length));
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 //     MethodStorage/PageTextsK            the method's text pages: texts of
 //                                         a length byte and the characters,
 //                                         "Measuring Mode:" then "Absorbance"
-// Every data set is a sample, named after its data set name (the file's name
-// when it has none). The measuring mode says what the values are:
+// Every data set is a sample, named after its data set name (read by
+// spectra/instrumenttext.h; the file's name when it has none). The measuring mode says what the values are:
 // "Absorbance", or "Transmittance" (a percentage), unless the caller forces
 // it. Refusals, besides the container's, as platform::Error:
 //   «F»: archivo Shimadzu sin espectros

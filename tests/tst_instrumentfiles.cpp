@@ -296,9 +296,10 @@ void tst_InstrumentFiles::gramsEncodings_data()
         << QList<double> {0.5, 0.25, 0.125};
     GramsFixture big = floats;
     big.bigEndian = true;
-    big.memo = "Rioja 2024  ";
+    big.memo = "A\xF1"
+               "ada 2024  "; // Windows-1252, as the instruments' Windows write it
     QTest::newRow("floats, big-endian, named after the memo")
-        << gramsFile(big) << int(spectra::ValueKind::Detect) << QStringList {"Rioja 2024"}
+        << gramsFile(big) << int(spectra::ValueKind::Detect) << QStringList {"Añada 2024"}
         << QList<double> {0.5, 0.25, 0.125};
     GramsFixture shorts;
     shorts.flags = 0x01 | 0x04; // 16-bit, multifile
