@@ -31,6 +31,9 @@ CXX=${ZINTRA_FUZZ_CXX:-clang++-14} cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Rel
   -DZINTRA_FUZZ=ON -DZINTRA_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"${ZINTRA_JOBS:-$(nproc)}" --target "${names[@]}"
 
+# Leaks inside the libraries we read files through (fuzz/lsan-suppressions.txt).
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 status=0
 for name in "${names[@]}"; do
   corpus=fuzz/corpus/${name#fuzz_}

@@ -2,6 +2,7 @@
 
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
+#include "spectra/reader.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -82,6 +83,7 @@ Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, 
     record.labelTyped = record.label = QString::fromStdString(spectrum.name);
     record.spectrumFile = QString::fromStdString(spectrum.file);
     record.spectrumSha256 = sha256;
+    record.spectrumReader = QString::fromStdString(spectra::readerName(spectrum.reader));
     if (spectrum.wavelengths)
         record.wavelengths = *spectrum.wavelengths;
     record.spectrumValues = spectrum.absorbances;

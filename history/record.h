@@ -56,10 +56,12 @@ struct Record
     QString labelTyped; // the name as typed
     QString label; // as it went into the table (numbered when numbering is on)
 
-    // A spectrum's source: the file's name and the SHA-256 of its bytes, and
+    // A spectrum's source: the file's name, the SHA-256 of its bytes and the
+    // reader that took it ("GRAMS SPC", "texto"...: spectra::readerName), and
     // the spectrum as read (absorbances at the measured path).
     QString spectrumFile;
     QString spectrumSha256;
+    QString spectrumReader;
     std::vector<double> wavelengths;
     std::vector<double> spectrumValues;
 

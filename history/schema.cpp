@@ -85,6 +85,10 @@ QStringList migrationStatements(int n, const QSqlDatabase &db)
             QStringLiteral("CREATE INDEX records_by_time ON records (measured_ms, id)"),
             QStringLiteral("CREATE INDEX outbox_by_uuid ON outbox (uuid)"),
         };
+    case 3:
+        // Which reader took a spectrum's file; records of earlier versions
+        // were all read as text or CGATS, which it does not tell apart.
+        return {QStringLiteral("ALTER TABLE records ADD COLUMN spectrum_reader TEXT NOT NULL DEFAULT ''")};
     default:
         return {};
     }

@@ -15,7 +15,7 @@
 
 namespace history {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // The version of db's schema: 0 for an empty database. Raises
 // platform::Error when the database cannot be read.

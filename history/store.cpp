@@ -143,8 +143,9 @@ const QString kColumns = QStringLiteral(
     " r.x, r.y, r.z, r.l, r.c, r.h, r.a, r.b, r.cells,"
     " COALESCE(s.label, r.label), COALESCE(s.analyst, r.analyst), COALESCE(s.wine_note, ''),"
     " COALESCE(s.voided, 0), COALESCE(s.void_reason, ''),"
-    " EXISTS (SELECT 1 FROM outbox o WHERE o.kind = 'r' AND o.uuid = r.uuid)");
-constexpr int kSpectrumColumn = 40; // after kColumns
+    " EXISTS (SELECT 1 FROM outbox o WHERE o.kind = 'r' AND o.uuid = r.uuid),"
+    " r.spectrum_reader");
+constexpr int kSpectrumColumn = 41; // after kColumns
 // The same places, with the texts a listing does not show left empty.
 const QString kListingColumns
     = QStringLiteral("r.id, r.uuid, r.measured_ms, r.utc_offset, '', '', r.instrument, '',"
@@ -153,7 +154,7 @@ const QString kListingColumns
                      " '', '', '', r.spectrum_sha256,"
                      " r.x, r.y, r.z, r.l, r.c, r.h, r.a, r.b, '',"
                      " COALESCE(s.label, r.label), COALESCE(s.analyst, r.analyst), '',"
-                     " COALESCE(s.voided, 0), '', 0");
+                     " COALESCE(s.voided, 0), '', 0, ''");
 
 CurrentRecord recordAt(const QSqlQuery &query, bool postgres)
 {
@@ -193,6 +194,7 @@ CurrentRecord recordAt(const QSqlQuery &query, bool postgres)
     current.voided = query.value(37).toInt() != 0;
     current.voidReason = text(38);
     current.sent = !query.value(39).toBool();
+    r.spectrumReader = text(40);
     return current;
 }
 
@@ -363,10 +365,10 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
             " method, wine_type, path_text, path_mm, reference_path_mm, obs1_text, obs2_text, obs3_text, "
             "obs4_text,"
             " obs1, obs2, obs3, obs4, label_typed, label, spectrum_file, spectrum_sha256, spectrum,"
-            " x, y, z, l, c, h, a, b, cells)"
+            " x, y, z, l, c, h, a, b, cells, spectrum_reader)"
             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
             "?, ?, ?,"
-            " ?, ?) ON CONFLICT (uuid) DO NOTHING"));
+            " ?, ?, ?) ON CONFLICT (uuid) DO NOTHING"));
         QSqlQuery queue(db);
         queue.prepare(QStringLiteral("INSERT INTO outbox (kind, uuid) VALUES ('r', ?)"));
         for (const Record &r : records) {
@@ -390,6 +392,7 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
                 insertRecord.addBindValue(number(value));
             insertRecord.addBindValue(
                 text(QStringList(r.cells.begin(), r.cells.end()).join(QLatin1Char('\t'))));
+            insertRecord.addBindValue(text(r.spectrumReader));
             if (!insertRecord.exec())
                 throwSqlError(failed, insertRecord.lastError());
             if (insertRecord.numRowsAffected() == 0)

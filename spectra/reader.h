@@ -1,11 +1,17 @@
 #pragma once
 // The one entry point for spectrum files: the window and zintra-calc read
-// through here. It tells the CGATS files by their extension (.sp, .ti3,
-// .it8, .cgats; see spectra/cgats.h) and recognises every other file's text
-// layout itself (spectra/textlayout.h), then checks each sample
+// through here. It tells the instruments' own files by their content: a
+// GRAMS SPC file (spectra/gramsspc.h), a JASCO .jws in its plain container
+// (spectra/jascojws.h), and an OLE2 compound document holding a Shimadzu
+// UVProbe .spc (spectra/shimadzuspc.h) or a JASCO .jws; then the CGATS files
+// by their extension (.sp, .ti3, .it8, .cgats; see spectra/cgats.h); every
+// other file goes to the text reader, which recognises its layout itself
+// (spectra/textlayout.h), with its own messages. Then it checks each sample
 // (spectra/spectrum.h). A file yields its samples in file order, or raises
-// platform::Error and yields nothing. Before reading, besides the layouts'
-// and the samples' own refusals:
+// platform::Error and yields nothing. A compound document of neither
+// instrument:
+//   «F»: documento compuesto (OLE2) que no es de Shimadzu ni de JASCO
+// Before reading, besides the readers' and the samples' own refusals:
 //   «F» es una carpeta
 //   «F»: no es un archivo normal      (a FIFO, a device: never opened to read)
 //   «F»: el archivo pasa de 64 MiB
@@ -27,6 +33,32 @@ namespace spectra {
 inline constexpr std::int64_t kMaxFileBytes = std::int64_t(64) << 20;
 
 std::vector<Spectrum> readSpectrumFile(const std::string &file, ValueKind kind = ValueKind::Detect);
+
+// "texto", "CGATS", "GRAMS SPC", "Shimadzu UVProbe", "JASCO Spectra Manager".
+std::string readerName(FileReader reader);
+
+// A file as it was read: its samples before the checks of
+// spectra/spectrum.h (in the file's order and unit), the reader that took
+// it, and the SHA-256 of the very bytes that were read, in hexadecimal.
+struct ReadFile
+{
+    std::vector<RawSpectrum> samples;
+    FileReader reader = FileReader::Text;
+    std::string sha256;
+};
+ReadFile readRawSpectrumFile(const std::string &file, ValueKind kind = ValueKind::Detect);
+// The same for bytes already read (the SHA-256 is left empty).
+ReadFile readRawSpectrumBytes(std::string_view bytes, const std::string &file, ValueKind kind);
+
+// readSpectrumFile, telling also which reader took the file and the bytes'
+// SHA-256.
+struct SpectrumFile
+{
+    std::vector<Spectrum> spectra;
+    FileReader reader = FileReader::Text;
+    std::string sha256;
+};
+SpectrumFile readSpectrumFileWithSource(const std::string &file, ValueKind kind = ValueKind::Detect);
 
 // A text file's bytes, already read (no CGATS).
 std::vector<Spectrum> readSpectrumText(std::string_view bytes, const std::string &file,

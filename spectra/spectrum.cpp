@@ -4,8 +4,10 @@
 #include "spectra/cietables.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace spectra {
 
@@ -73,8 +75,22 @@ Spectrum finishSpectrum(RawSpectrum raw, const std::string &file,
                  "salto de " + numberText(high - low) + " nm entre " + numberText(previous) + " y "
                      + numberText(nm) + " nm (el máximo es 10 nm)");
     };
-    // Point by point, so that the first faulty line is the one named.
-    for (std::size_t i = 0; i < n; ++i) {
+    // Point by point, so that the first faulty line is the one named; the
+    // usual sample (wavelengths already checked, absorbances all finite and
+    // not negative) is told in one pass without branches and skips it.
+    bool clean = false;
+    if (raw.scale == Scale::Absorbance && ascendingKnown) {
+        // On the high 32 bits, which vectorises: a finite value >= 0 has the
+        // sign bit clear and an exponent short of all ones. (-0 fails here
+        // and is accepted by the checks point by point.)
+        std::uint32_t faults = 0;
+        for (const double value : raw.values) {
+            const auto high = std::int32_t(std::bit_cast<std::uint64_t>(value) >> 32);
+            faults |= std::uint32_t(high < 0) | std::uint32_t(high >= 0x7FF00000);
+        }
+        clean = faults == 0;
+    }
+    for (std::size_t i = 0; !clean && i < n; ++i) {
         if (!ascendingKnown)
             checkWavelength(i);
         double &value = raw.values[i];

@@ -30,6 +30,9 @@ namespace spectra {
 // What the values are: told by the caller or left to the file's headers.
 enum class ValueKind { Detect, Absorbance, Transmittance };
 
+// Which reader took a file (spectra/reader.h names them), for the history.
+enum class FileReader { Text, Cgats, Grams, Shimadzu, Jasco };
+
 // How a reader found the values of one sample written.
 enum class Scale { Absorbance, PercentTransmittance, FractionTransmittance };
 
@@ -55,6 +58,7 @@ struct Spectrum
     // What the file's values were read as (Absorbance or Transmittance), for
     // the window to show which kind the reader took.
     ValueKind readAs = ValueKind::Absorbance;
+    FileReader reader = FileReader::Text; // set by spectra/reader.h
 };
 
 // A file's samples, in order; the first refusal ends the file.

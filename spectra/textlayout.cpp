@@ -240,6 +240,7 @@ private:
     std::string nameFor(std::string_view header, std::size_t column) const;
     std::vector<RawSpectrum> parseColumns(LineCursor data, std::size_t columns);
     std::vector<RawSpectrum> parsePairs(LineCursor data, std::size_t columns, std::string_view names);
+    bool endsCaryData(const Line &line, int lastDataLine);
 
     std::string_view m_bytes;
     const std::string &m_file;
@@ -333,7 +334,15 @@ std::vector<RawSpectrum> TextParser::parse()
 
     // Paired columns: the header repeats a wavelength heading over every
     // other column, or the first row repeats its wavelength there.
+    // A single pair is read as one only under a row of one name (Cary's
+    // export of one sample: "sample1,,", then "Wavelength (nm),Abs,"), so
+    // that its name is taken from there; other two-column files (a title
+    // line "Fecha;12/03/2025" above "nm;Abs") keep their own rules.
     bool paired = columns >= 4 && columns % 2 == 0;
+    if (columns == 2 && !names.empty()) {
+        splitFields(names, m_separator, m_fields);
+        paired = m_fields.size() == 1;
+    }
     if (paired) {
         splitFields(line.text, m_separator, m_fields);
         bool headed = m_header.size() >= columns - 1, repeated = true;
@@ -343,7 +352,7 @@ std::vector<RawSpectrum> TextParser::parse()
             headed = headed && c < m_header.size() && isWavelengthHeading(m_header[c]);
             repeated = repeated && parseNumber(m_fields[c], m_decimalComma, other) && other == first;
         }
-        paired = headed || repeated;
+        paired = headed || (repeated && columns >= 4);
     }
     return paired ? parsePairs(data, columns, names) : parseColumns(data, columns);
 }
@@ -417,7 +426,10 @@ std::vector<RawSpectrum> TextParser::parseColumns(LineCursor data, std::size_t c
     const std::size_t shortest = 2 * columns - 1;
     std::size_t rows = 0;
     Line line;
-    for (LineCursor cursor = data; cursor.next(line) && line.text.size() >= shortest;)
+    int lastDataLine = 0;
+    for (LineCursor cursor = data;
+         cursor.next(line) && line.text.size() >= shortest && !endsCaryData(line, lastDataLine);
+         lastDataLine = line.number)
         ++rows;
     auto lines = std::make_shared<std::vector<int>>(rows);
     auto wavelengths = std::make_shared<std::vector<double>>(rows);
@@ -438,7 +450,7 @@ std::vector<RawSpectrum> TextParser::parseColumns(LineCursor data, std::size_t c
         for (std::size_t s = 0; s < samples; ++s)
             sampleValues[s][r] = row[s + 1];
     }
-    if (data.next(line)) {
+    if (data.next(line) && !endsCaryData(line, lastDataLine)) {
         readNumbers(line, columns, row.data()); // refuses it: it is too short
         refuse(line.number, "falta el valor de la columna " + std::to_string(columns));
     }
@@ -462,6 +474,19 @@ std::vector<RawSpectrum> TextParser::parseColumns(LineCursor data, std::size_t c
         spectra[s].lines = lines;
     }
     return spectra;
+}
+
+// Cary WinUV writes its method's text after the data, past an empty line
+// ("Collection Time: …", "Method Modifications:"): an empty line followed by
+// a line whose first field is not a number ends the data. A line that is not
+// a number inside the data, with no empty line before it, is still refused.
+bool TextParser::endsCaryData(const Line &line, int lastDataLine)
+{
+    if (lastDataLine == 0 || line.number <= lastDataLine + 1)
+        return false;
+    splitFields(line.text, m_separator, m_fields);
+    double ignored;
+    return m_fields.empty() || !parseNumber(m_fields.front(), m_decimalComma, ignored);
 }
 
 std::vector<RawSpectrum> TextParser::parsePairs(LineCursor data, std::size_t columns,
@@ -488,7 +513,10 @@ std::vector<RawSpectrum> TextParser::parsePairs(LineCursor data, std::size_t col
         spectra[s].scale = scaleFor(unit, m_kind);
     }
 
-    for (Line line; data.next(line);) {
+    int lastDataLine = 0;
+    for (Line line; data.next(line); lastDataLine = line.number) {
+        if (endsCaryData(line, lastDataLine))
+            break;
         splitFields(line.text, m_separator, m_fields);
         if (m_fields.size() > columns)
             refuse(line.number, "sobran valores a partir de la columna " + std::to_string(columns + 1));

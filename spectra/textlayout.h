@@ -5,7 +5,10 @@
 //     samples ("nm;Rioja 1;Rioja 2");
 //   - paired columns: a row of sample names, a row repeating
 //     "Wavelength (nm)" and "Abs" (or "%T") per sample, then per sample its
-//     own wavelength and value columns (a sample may end before the others);
+//     own wavelength and value columns (a sample may end before the others),
+//     as Cary WinUV exports them; an empty line followed by a line that does
+//     not begin with a number ends the data (Cary writes its method's text
+//     there);
 //   - two columns, wavelength and value.
 // Lines before the header or the first numeric row (titles, dates) are
 // skipped. Fields are separated by commas, semicolons, tabs or blanks (the

@@ -75,7 +75,7 @@ void tst_HistoryServer::recordsAndTrailOnTheServer()
     PostgresServer server;
     START_POSTGRES(server);
     history::Store store(server.location(), QStringLiteral("pg"));
-    QCOMPARE(store.schemaVersion(), 2);
+    QCOMPARE(store.schemaVersion(), 3);
 
     const QString hostile = QString::fromUtf16(u"O'Brien; 100% \\0 \u0000fin", 20);
     history::Record r = sample(hostile);

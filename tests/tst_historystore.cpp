@@ -151,10 +151,12 @@ void tst_HistoryStore::aSpectrumKeepsItsPoints()
         = QStringLiteral("6d46487d50dceaa43158f840c856b01a270efdf663f9846108fba6737d77c4f5");
     written.wavelengths = {380, 385.5, 0.1 + 0.2};
     written.spectrumValues = {1.0 / 3.0, INFINITY, 0};
+    written.spectrumReader = QStringLiteral("GRAMS SPC");
     store.insert({written});
     const history::Record r = store.get(written.uuid)->record;
     QCOMPARE(r.spectrumFile, written.spectrumFile);
     QCOMPARE(r.spectrumSha256, written.spectrumSha256);
+    QCOMPARE(r.spectrumReader, written.spectrumReader);
     QCOMPARE(r.wavelengths, written.wavelengths);
     QCOMPARE(r.spectrumValues.size(), std::size_t(3));
     QCOMPARE(r.spectrumValues[0], 1.0 / 3.0);
@@ -245,7 +247,7 @@ void tst_HistoryStore::migratesFromEmptyAndFromVersionOne()
 
     history::Store fresh(sqliteAt(dir.filePath(QStringLiteral("nueva/carpeta/h.sqlite"))),
                          QStringLiteral("u"));
-    QCOMPARE(fresh.schemaVersion(), 2);
+    QCOMPARE(fresh.schemaVersion(), 3);
     QCOMPARE(fresh.count({}), 0);
 }
 
@@ -263,7 +265,7 @@ void tst_HistoryStore::refusesWithoutTouching_data()
     QTest::newRow("from a newer program")
         << QByteArray()
         << QStringLiteral("El historial es de una versión más nueva del programa (esquema 99; esta versión "
-                          "conoce hasta el 2): no "
+                          "conoce hasta el 3): no "
                           "se modifica");
 }
 

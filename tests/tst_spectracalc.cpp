@@ -34,8 +34,14 @@ void tst_SpectraCalc::initTestCase()
     }
     QByteArray nul = clear;
     nul.replace("Claro", QByteArray("Cla\0ro", 6)); // a NUL inside the name
-    const QList<QPair<QString, QByteArray>> files
-        = {{"claro.csv", clear}, {"medio.csv", half}, {"hueco.txt", gap}, {"nul.csv", nul}};
+    // Two samples on their own wavelengths, one in %T.
+    const QByteArray pairs = "A,,B,\nWavelength (nm),Abs,Wavelength (nm),%T\n"
+                             "400,0.5,400,10\n404.5,0.25,410,100\n";
+    const QList<QPair<QString, QByteArray>> files = {{"claro.csv", clear},
+                                                     {"medio.csv", half},
+                                                     {"hueco.txt", gap},
+                                                     {"nul.csv", nul},
+                                                     {"pares.csv", pairs}};
     for (const auto &[name, bytes] : files) {
         QFile file(m_dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -118,6 +124,24 @@ void tst_SpectraCalc::run_data()
     QTest::newRow("a FIFO without a writer is refused, not waited on")
         << QStringList {"--spectra", "tubo.sp", "claro.csv"} << clear
         << QByteArray("zintra-calc: «tubo.sp»: no es un archivo normal\n") << 1;
+    QTest::newRow("--read-spectrum: every wavelength ascending, %T as absorbance, empty cells")
+        << QStringList {"--read-spectrum", "pares.csv"}
+        << QByteArray("nm\tA\tB\n400\t0.5\t1\n404.5\t0.25\t\n410\t\t0\n") << QByteArray() << 0;
+    QTest::newRow("--read-spectrum of a FIFO")
+        << QStringList {"--read-spectrum=tubo.sp"} << QByteArray()
+        << QByteArray("zintra-calc: «tubo.sp»: no es un archivo normal\n") << 1;
+    QTest::newRow("--read-spectrum of a file it cannot read")
+        << QStringList {"--read-spectrum", "hueco.txt"} << QByteArray()
+        << QByteArray("zintra-calc: «hueco.txt», línea 46: «605x» no es un número\n") << 1;
+    QTest::newRow("--read-spectrum without a file")
+        << QStringList {"--read-spectrum"} << QByteArray()
+        << QByteArray("zintra-calc: «--read-spectrum» espera un archivo\nPruebe «zintra-calc --help».\n")
+        << 2;
+    QTest::newRow("--read-spectrum of two files")
+        << QStringList {"--read-spectrum", "claro.csv", "medio.csv"} << QByteArray()
+        << QByteArray("zintra-calc: opción desconocida con «--read-spectrum»: «medio.csv»\n"
+                      "Pruebe «zintra-calc --help».\n")
+        << 2;
     QTest::newRow("unknown option") << QStringList {"--spectra", "--paht", "1", "claro.csv"} << QByteArray()
                                     << QByteArray("zintra-calc: opción desconocida «--paht»\n"
                                                   "Pruebe «zintra-calc --help».\n")
@@ -148,6 +172,7 @@ void tst_SpectraCalc::help()
     QVERIFY(help.contains("Uso: zintra-calc [ARCHIVO]..."));
     QVERIFY(help.contains("Uso: zintra-calc --spectra [OPCIONES] ARCHIVO..."));
     QVERIFY(help.contains("--reference-path MM"));
+    QVERIFY(help.contains("Uso: zintra-calc --read-spectrum ARCHIVO"));
     QCOMPARE(process.exitCode(), 0);
 }
 

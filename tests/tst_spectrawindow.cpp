@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 namespace {
 
 // A file with `samples` columns named "<prefix>1", "<prefix>2"...: sample k
@@ -60,6 +62,7 @@ private slots:
     void cleanup() { destroyWindow(); }
     void madeOnceAndKept();
     void importRefusesAFileWhole();
+    void importsAnInstrumentsOwnFile();
     void resultCells_data();
     void resultCells();
     void editPathAndReference();
@@ -167,6 +170,42 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     QCOMPARE(m_messages->errors(), QStringList {"«0» no es un espesor válido"});
     QCOMPARE(m_messages->fileDialogs.size(), 0);
     QCOMPARE(window->Tabla->model()->rowCount(), 2);
+}
+
+void tst_SpectraWindow::importsAnInstrumentsOwnFile()
+{
+    // A GRAMS SPC file as a UV-Vis instrument saves it: one subfile of 81
+    // float absorbances from 380 to 780 nm (the format's public layout).
+    QByteArray bytes(512, '\0');
+    bytes[1] = 0x4B; // new format, little-endian
+    bytes[3] = char(-128); // float Y
+    const qint32 points = 81, subfiles = 1;
+    const double first = 380, last = 780;
+    std::memcpy(bytes.data() + 4, &points, 4);
+    std::memcpy(bytes.data() + 8, &first, 8);
+    std::memcpy(bytes.data() + 16, &last, 8);
+    std::memcpy(bytes.data() + 24, &subfiles, 4);
+    bytes[28] = 3; // nm
+    bytes[29] = 2; // absorbance
+    bytes += QByteArray(32, '\0');
+    bytes[512 + 1] = char(-128);
+    for (int i = 0; i < points; ++i) {
+        const float value = 0.25f;
+        bytes.append(reinterpret_cast<const char *>(&value), 4);
+    }
+    QFile instrumentFile(m_dir.filePath("equipo.spc"));
+    QVERIFY(instrumentFile.open(QIODevice::WriteOnly));
+    QCOMPARE(instrumentFile.write(bytes), bytes.size());
+    instrumentFile.close();
+
+    SpectraWindow *window = open();
+    importFiles({"equipo.spc"});
+    QVERIFY2(m_messages->errors().isEmpty(), qPrintable(m_messages->errors().join('\n')));
+    const QString filter = m_messages->fileDialogs[0].filter;
+    QVERIFY2(filter.contains("*.spc") && filter.contains("*.jws"), qPrintable(filter));
+    QCOMPARE(window->Tabla->model()->rowCount(), 1);
+    QCOMPARE(window->cellText(0, SpectraWindow::Nombre), QString("equipo"));
+    QCOMPARE(window->rows()[0].spectrum.reader, spectra::FileReader::Grams);
 }
 
 void tst_SpectraWindow::resultCells_data()

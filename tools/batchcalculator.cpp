@@ -10,6 +10,7 @@
 #include "tools/historycommand.h"
 #include "tools/indicescalculator.h"
 #include "tools/options.h"
+#include "tools/readspectrumcommand.h"
 #include "tools/referencecolumns.h"
 #include "tools/spectracalculator.h"
 
@@ -297,6 +298,8 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
         return runHistoryCommand(arguments, out, err);
     if (wantsSpectra(arguments))
         return runSpectraCalc(arguments, out, err);
+    if (wantsReadSpectrum(arguments))
+        return runReadSpectrum(arguments, out, err);
     std::vector<std::string_view> files;
     bool options = true;
     ReferenceOptions referenceOptions;
@@ -321,6 +324,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             std::fputs(kHistoryHelp, out);
             std::fputs(kChartHelp, out);
             std::fputs(kIndicesHelp, out);
+            std::fputs(kReadSpectrumHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
         }
         if (options && indices && argument == "--indices")

@@ -22,7 +22,9 @@ Uso: zintra-calc --spectra [OPCIONES] ARCHIVO...
 Calcula por el método de referencia (espectro completo de 380 a 780 nm cada
 5 nm, iluminante D65, observador de 10°) el color de cada muestra de los
 archivos de espectros: CSV o texto en cualquiera de las disposiciones que
-exportan los espectrofotómetros, o CGATS (.sp, .ti3, .it8, .cgats).
+exportan los espectrofotómetros, CGATS (.sp, .ti3, .it8, .cgats), o los
+archivos propios de los equipos (GRAMS .spc, Shimadzu UVProbe .spc, JASCO
+.jws), reconocidos por su contenido.
 
   --path MM            espesor de cubeta en que se midió (10 por omisión)
   --reference-path MM  espesor al que se refieren las coordenadas (10 por
@@ -198,9 +200,10 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
     for (const std::string &file : options.files) {
         std::string rows;
         try {
-            const std::vector<spectra::Spectrum> spectra = spectra::readSpectrumFile(file, options.kind);
-            const QString sha256 = recorder ? history::fileSha256(QString::fromStdString(file)) : QString();
-            for (const spectra::Spectrum &spectrum : spectra) {
+            // The fingerprint of the very bytes that were read.
+            const spectra::SpectrumFile read = spectra::readSpectrumFileWithSource(file, options.kind);
+            const QString sha256 = QString::fromStdString(read.sha256);
+            for (const spectra::Spectrum &spectrum : read.spectra) {
                 const colour::Coordenadas colour
                     = spectra::referenceColour(spectrum, options.path, options.referencePath);
                 if (recorder)

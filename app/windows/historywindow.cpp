@@ -637,6 +637,7 @@ void HistoryWindow::showRecord()
         {indices ? QStringLiteral("Dilución escrita") : QStringLiteral("A630 escrita"), r.absorbanceTexts[3]},
         {QStringLiteral("Archivo del espectro"), r.spectrumFile},
         {QStringLiteral("SHA-256 del espectro"), r.spectrumSha256},
+        {QStringLiteral("Lector del espectro"), r.spectrumReader},
         {QStringLiteral("Analista"), current.analyst},
         {QStringLiteral("Analista al medir"), r.analyst},
         {QStringLiteral("Estación de trabajo"), r.workstation},

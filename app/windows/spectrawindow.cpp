@@ -358,8 +358,9 @@ void SpectraWindow::ImportarClick()
         const double path = spectra::parsePath(EspesorMedido->text().toStdString());
         platform::FileDialogSettings settings;
         settings.title = QStringLiteral("Importar espectros");
-        settings.filter = QStringLiteral(
-            "Espectros (*.csv *.txt *.tsv *.dat *.sp *.ti3 *.it8 *.cgats);;Todos los archivos (*)");
+        settings.filter
+            = QStringLiteral("Espectros (*.csv *.txt *.tsv *.dat *.sp *.ti3 *.it8 *.cgats *.spc *.jws);;"
+                             "Archivos de los equipos (*.spc *.jws *.csv);;Todos los archivos (*)");
         settings.multipleFiles = true;
         settings.folder = app::lastFolder(QStringLiteral("espectros"));
         settings.size = app::kFileDialogSize;
@@ -382,12 +383,14 @@ void SpectraWindow::ImportarClick()
             // One file at a time: a refused file adds nothing and the next is read.
             std::vector<Row> fromFile;
             platform::guarded(m_messages, this, [&] {
-                std::vector<spectra::Spectrum> read = spectra::readSpectrumFile(files[f].toStdString(), kind);
-                // The file's fingerprint for the history: what was read can
-                // be checked against the instrument's file for years.
-                const QString sha256 = history::fileSha256(files[f]);
-                fromFile.reserve(read.size());
-                for (spectra::Spectrum &spectrum : read) {
+                spectra::SpectrumFile read
+                    = spectra::readSpectrumFileWithSource(files[f].toStdString(), kind);
+                // The fingerprint of the bytes read, for the history: what
+                // was read can be checked against the instrument's file for
+                // years.
+                const QString sha256 = QString::fromStdString(read.sha256);
+                fromFile.reserve(read.spectra.size());
+                for (spectra::Spectrum &spectrum : read.spectra) {
                     Row row;
                     row.sourceSha256 = sha256;
                     row.spectrum = std::move(spectrum);

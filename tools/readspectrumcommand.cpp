@@ -1,0 +1,128 @@
+#include "tools/readspectrumcommand.h"
+
+#include "platform/error.h"
+#include "spectra/reader.h"
+#include "tools/batchcalculator.h"
+#include "tools/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace tools {
+
+const char kReadSpectrumHelp[] = R"(
+Uso: zintra-calc --read-spectrum ARCHIVO
+Escribe lo que se lee de un archivo de espectros (los mismos formatos que
+--spectra, y los archivos propios de los equipos: GRAMS .spc, Shimadzu
+UVProbe .spc, JASCO .jws, los CSV de Cary WinUV) como texto separado por
+tabuladores: una línea "nm" y el nombre de cada muestra, y después una línea
+por longitud de onda, en orden creciente, con la absorbancia de cada muestra
+(la transmitancia se convierte en absorbancia; vacío donde la muestra no
+tiene valor). Sirve para pasar el archivo de un equipo a una hoja de cálculo.
+Código de salida 1 si el archivo no se puede leer; 2 si el uso es incorrecto.
+)";
+
+namespace {
+
+double absorbanceOf(double value, spectra::Scale scale)
+{
+    switch (scale) {
+    case spectra::Scale::Absorbance:
+        return value;
+    case spectra::Scale::PercentTransmittance:
+        return -std::log10(value / 100.0);
+    case spectra::Scale::FractionTransmittance:
+        return -std::log10(value);
+    }
+    return value;
+}
+
+void appendNumber(std::string &out, double value)
+{
+    if (value == 0)
+        value = 0; // -0 (T = 100 %) reads as 0
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+} // namespace
+
+bool wantsReadSpectrum(std::span<const std::string_view> arguments)
+{
+    for (const std::string_view argument : arguments) {
+        if (argument == "--")
+            return false;
+        if (argument == "--read-spectrum" || argument.starts_with("--read-spectrum="))
+            return true;
+    }
+    return false;
+}
+
+std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file)
+{
+    // Each wavelength's row: one cell per sample, empty until it has a value.
+    std::map<double, std::vector<std::optional<double>>> rows;
+    for (std::size_t s = 0; s < samples.size(); ++s) {
+        const spectra::RawSpectrum &sample = samples[s];
+        const std::size_t points
+            = sample.wavelengths ? std::min(sample.wavelengths->size(), sample.values.size()) : 0;
+        for (std::size_t i = 0; i < points; ++i) {
+            const double nm = (*sample.wavelengths)[i];
+            if (std::isnan(nm)) // no place among the rows
+                throw platform::Error(spectra::fileTag(file) + ", muestra «" + sample.name
+                                      + "»: longitud de onda no válida (nan)");
+            auto &row = rows[nm];
+            row.resize(samples.size());
+            row[s] = absorbanceOf(sample.values[i], sample.scale);
+        }
+    }
+    std::string out = "nm";
+    for (const spectra::RawSpectrum &sample : samples) {
+        out.push_back('\t');
+        appendOutputText(out, sample.name);
+    }
+    out.push_back('\n');
+    for (const auto &[nm, cells] : rows) {
+        appendNumber(out, nm);
+        for (std::size_t s = 0; s < samples.size(); ++s) {
+            out.push_back('\t');
+            if (s < cells.size() && cells[s])
+                appendNumber(out, *cells[s]);
+        }
+        out.push_back('\n');
+    }
+    return out;
+}
+
+int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err)
+{
+    std::optional<std::string> file;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const TakenOption taken = takeOption(arguments, i, "--read-spectrum");
+        if (!taken.matched)
+            return usageError(
+                err, "opción desconocida con «--read-spectrum»: «" + std::string(arguments[i]) + "»");
+        if (!taken.value)
+            return usageError(err, "«--read-spectrum» espera un archivo");
+        if (file)
+            return usageError(err, "«--read-spectrum» lee un solo archivo");
+        file.emplace(*taken.value);
+    }
+    std::string table;
+    try {
+        table = spectrumTable(spectra::readRawSpectrumFile(*file).samples, *file);
+    } catch (const platform::Error &error) {
+        std::fprintf(err, "%s: %s\n", kProgram, outputText(error.what()).c_str());
+        return kSomeRefused;
+    }
+    if (std::fwrite(table.data(), 1, table.size(), out) != table.size() || std::fflush(out) != 0) {
+        std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);
+        return kUsageError;
+    }
+    return kAllComputed;
+}
+
+} // namespace tools

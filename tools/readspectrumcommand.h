@@ -1,0 +1,44 @@
+#pragma once
+// zintra-calc --read-spectrum FILE: what the spectrum readers read from a
+// file (spectra/reader.h), as tab-separated text, to turn an instrument's
+// file into a spreadsheet or to check a reader.
+//
+// Output: a header line "nm", then a tab and each sample's name; then one
+// line per wavelength of any sample, ascending, the wavelength then each
+// sample's absorbance there (converted from a transmittance where the file
+// holds one: −log10 T), empty where the sample has no value at that
+// wavelength. Numbers are written in the shortest form that reads back
+// exactly (std::to_chars). Nothing is checked beyond what the reader itself
+// refuses: the range 380–780 nm and the signs are the colour computation's
+// business, not this command's.
+//
+// Exit code: 0; 1 for a file that cannot be read, with its Spanish message
+// naming the file on standard error ("zintra-calc: «F»: ..."); 2 for a usage
+// error (no file, two files, an unknown option) or an output that cannot be
+// written.
+
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spectra {
+struct RawSpectrum;
+}
+
+namespace tools {
+
+extern const char kReadSpectrumHelp[];
+
+// True when the arguments ask for this mode (a --read-spectrum before any "--").
+bool wantsReadSpectrum(std::span<const std::string_view> arguments);
+
+int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err);
+
+// The table the command writes, for samples as a reader gave them from
+// `file`; raises platform::Error for a wavelength that is NaN, which has no
+// place among the rows.
+std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file);
+
+} // namespace tools
