@@ -3,6 +3,7 @@
 #include "history/schema.h"
 #include "history/sql.h"
 #include "platform/error.h"
+#include "platform/numbers.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 
-#include <charconv>
 #include <cmath>
 
 namespace history {
@@ -77,11 +77,7 @@ double numberAt(const QSqlQuery &query, int column)
 
 QString shortest(double value)
 {
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return QString::fromLatin1(buffer, end - buffer);
+    return QString::fromStdString(platform::shortestText(value));
 }
 
 // The spectrum as text, one "wavelength value" pair a line, each number in

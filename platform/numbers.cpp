@@ -224,4 +224,17 @@ DecimalReading readDecimal(std::string_view text)
     return {DecimalReading::Kind::Number, asDouble};
 }
 
+void appendShortest(std::string &out, double value)
+{
+    char buffer[32]; // the longest double, "-2.2250738585072014e-308", needs 24
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+std::string shortestText(double value)
+{
+    std::string text;
+    appendShortest(text, value);
+    return text;
+}
+
 } // namespace platform

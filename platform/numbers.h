@@ -45,4 +45,11 @@ struct DecimalReading
 };
 DecimalReading readDecimal(std::string_view text);
 
+// Number to text: the shortest form, with a decimal point, that reads back
+// as the same double (std::to_chars without a precision): 0.35, 1e-07,
+// 12345.678. Infinities are "inf" and "-inf", a NaN "nan", minus zero "-0";
+// callers that show none of these decide what to write instead.
+std::string shortestText(double value);
+void appendShortest(std::string &out, double value);
+
 } // namespace platform

@@ -40,16 +40,6 @@ void initialiseGsf()
     });
 }
 
-template<typename T> struct Unref
-{
-    void operator()(T *object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template<typename T> using GPtr = std::unique_ptr<T, Unref<T>>;
-
 std::vector<std::string> splitPath(std::string_view path)
 {
     std::vector<std::string> parts;
@@ -63,7 +53,20 @@ std::vector<std::string> splitPath(std::string_view path)
 
 } // namespace
 
-struct spectra::ole::Document
+namespace spectra::ole {
+
+// A GObject released with its owner.
+template<typename T> struct Unref
+{
+    void operator()(T *object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template<typename T> using GPtr = std::unique_ptr<T, Unref<T>>;
+
+struct Document
 {
     GPtr<GsfInput> memory;
     GPtr<GsfInfile> root;
@@ -81,7 +84,11 @@ struct spectra::ole::Document
     }
 };
 
+} // namespace spectra::ole
+
 namespace {
+
+using spectra::ole::GPtr;
 
 spectra::ole::Document *open(std::string_view bytes, std::string &reason)
 {

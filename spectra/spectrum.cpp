@@ -1,11 +1,11 @@
 #include "spectra/spectrum.h"
 
 #include "platform/error.h"
+#include "platform/numbers.h"
 #include "spectra/cietables.h"
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -29,9 +29,7 @@ std::string lineTag(const std::string &file, int line)
 
 std::string numberText(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return platform::shortestText(value);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -53,6 +54,8 @@ private slots:
     void firstPointToComma();
     void readDecimal_data();
     void readDecimal();
+    void shortestText_data();
+    void shortestText();
 };
 
 void tst_Numbers::textToInt_data()
@@ -283,6 +286,30 @@ void tst_Numbers::readDecimal()
         break;
     }
     QCOMPARE(shown, result);
+}
+
+void tst_Numbers::shortestText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+
+    // A typed 0,35 reads back as the same double, never as 0.34999999999999998.
+    QTest::newRow("a typed absorbance") << 0.35 << "0.35";
+    QTest::newRow("a whole number has no point") << 12.0 << "12";
+    QTest::newRow("small values in exponent form") << 1e-7 << "1e-07";
+    QTest::newRow("the longest double fits") << -2.2250738585072014e-308 << "-2.2250738585072014e-308";
+    QTest::newRow("minus zero is kept") << -0.0 << "-0";
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << "-inf";
+}
+
+void tst_Numbers::shortestText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(platform::shortestText(value)), text);
+    std::string appended = "x";
+    platform::appendShortest(appended, value);
+    QCOMPARE(QString::fromStdString(appended), QStringLiteral("x") + text);
 }
 
 QTEST_APPLESS_MAIN(tst_Numbers)

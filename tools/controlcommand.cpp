@@ -4,6 +4,7 @@
 #include "history/controlchart.h"
 #include "history/series.h"
 #include "platform/error.h"
+#include "platform/numbers.h"
 
 #include <charconv>
 #include <optional>
@@ -13,14 +14,6 @@ namespace tools {
 namespace {
 
 constexpr int kMaxBaseline = 1000000;
-
-void appendNumber(std::string &out, double value)
-{
-    char cell[64];
-    const auto [end, ec] = std::to_chars(cell, cell + sizeof cell, value);
-    if (ec == std::errc())
-        out.append(cell, end);
-}
 
 // A text as one cell: its line breaks and tabs escaped, NUL shown as \0.
 void appendCell(std::string &out, const QString &text)
@@ -106,9 +99,9 @@ int printControl(std::string_view label, const std::vector<history::ColourRun> &
         appendCell(out, run.label);
         for (std::size_t q = 0; q < history::kQuantityCount; ++q) {
             out += '\t';
-            appendNumber(out, run.value[q]);
+            platform::appendShortest(out, run.value[q]);
             out += '\t';
-            appendNumber(out, run.z[q]);
+            platform::appendShortest(out, run.z[q]);
         }
         out += '\t';
         out += history::completedRules(chart, static_cast<int>(r)).toStdString();
@@ -132,7 +125,7 @@ int printSeries(std::string_view label, const std::vector<history::ColourRun> &r
         appendCell(out, p.label);
         for (const double value : {p.L, p.a, p.b, p.C, p.h, p.dE00}) {
             out += '\t';
-            appendNumber(out, value);
+            platform::appendShortest(out, value);
         }
         out += '\t';
         appendCell(out, p.uuid);

@@ -4,13 +4,13 @@
 #include "history/settings.h"
 #include "history/store.h"
 #include "platform/error.h"
+#include "platform/numbers.h"
 #include "tools/controlcommand.h"
 #include "tools/options.h"
 
 #include <QCoreApplication>
 #include <QTimeZone>
 
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -62,13 +62,12 @@ void appendText(std::string &out, const QString &text)
     }
 }
 
-void appendNumber(std::string &out, double value)
+// A number, or nothing for one the record does not hold (NaN).
+void appendKnownNumber(std::string &out, double value)
 {
     if (std::isnan(value))
         return;
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    out.append(buffer, end);
+    platform::appendShortest(out, value);
 }
 
 // The instant as the workstation saw it: its local time and its offset,
@@ -287,18 +286,18 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
                     appendText(output, *text);
                 }
                 output += '\t';
-                appendNumber(output, r.pathMm);
+                appendKnownNumber(output, r.pathMm);
                 const bool spectrum = r.method == history::kMethodFullSpectrum;
                 for (const double value : r.absorbances) {
                     output += '\t';
                     if (!spectrum)
-                        appendNumber(output, value);
+                        appendKnownNumber(output, value);
                 }
                 output += '\t';
                 appendText(output, current.label);
                 for (const double value : {r.X, r.Y, r.Z, r.L, r.C, r.h, r.a, r.b}) {
                     output += '\t';
-                    appendNumber(output, value);
+                    appendKnownNumber(output, value);
                 }
                 output += '\t';
                 appendText(output, r.spectrumSha256);

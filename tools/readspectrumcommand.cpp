@@ -1,11 +1,11 @@
 #include "tools/readspectrumcommand.h"
 
 #include "platform/error.h"
+#include "platform/numbers.h"
 #include "spectra/reader.h"
 #include "tools/batchcalculator.h"
 #include "tools/options.h"
 
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -39,13 +39,10 @@ double absorbanceOf(double value, spectra::Scale scale)
     return value;
 }
 
-void appendNumber(std::string &out, double value)
+// A wavelength or an absorbance as read.
+void appendReadNumber(std::string &out, double value)
 {
-    if (value == 0)
-        value = 0; // -0 (T = 100 %) reads as 0
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    platform::appendShortest(out, value == 0 ? 0.0 : value); // -0 (T = 100 %) reads as 0
 }
 
 } // namespace
@@ -86,11 +83,11 @@ std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples, cons
     }
     out.push_back('\n');
     for (const auto &[nm, cells] : rows) {
-        appendNumber(out, nm);
+        appendReadNumber(out, nm);
         for (std::size_t s = 0; s < samples.size(); ++s) {
             out.push_back('\t');
             if (s < cells.size() && cells[s])
-                appendNumber(out, *cells[s]);
+                appendReadNumber(out, *cells[s]);
         }
         out.push_back('\n');
     }
