@@ -1,0 +1,71 @@
+#pragma once
+// Sources: CIEDE2000 (CIE 142-2001; compare/colourdifference.h); D. Kraft,
+// "A software package for sequential quadratic programming", DFVLR-FB 88-28
+// (1988), the SLSQP method as NLopt implements it; T. P. Runarsson and X. Yao,
+// "Stochastic ranking for constrained evolutionary optimization", IEEE
+// Trans. Evol. Comput. 4 (2000), NLopt's ISRES.
+//
+// The blend that comes closest to a target colour:
+//
+//   minimise ΔE00(target, blend(f))  over f,  Σ fᵢ = 1,  lowerᵢ <= fᵢ <= upperᵢ
+//
+// (blend/mixture.h for blend(f), blend/limits.h for the bounds). ΔE00 is
+// not convex in f, so one local search may stop in the wrong valley. The
+// search therefore
+//   1. lists the corners of the feasible set (the box cut by Σ fᵢ = 1: every
+//      point with all but one fraction on a bound) and their centre,
+//   2. runs SLSQP from every corner, from the centre and from the midpoint
+//      between the centre and each corner,
+//   3. runs ISRES, a global evolutionary search (seeded, so a trial always
+//      gives the same answer), and polishes its best point with SLSQP,
+// and keeps the best result. SLSQP minimises ΔE00², smooth where ΔE00 = 0
+// is reached (ΔE00 itself has a cusp there), with central differences for
+// the gradient, steps kept inside the bounds. The tests check the answer
+// against a fine grid over the feasible set.
+//
+// A blend that cannot reach the target is held back by the bounds at which
+// it stops: holdingLimits() frees each such bound alone and solves again,
+// and names those whose freeing brings the blend closer.
+
+#include "blend/limits.h"
+#include "blend/mixture.h"
+#include "compare/colourdifference.h"
+
+#include <string>
+#include <vector>
+
+namespace blend {
+
+struct Solution
+{
+    std::vector<double> fractions; // one per wine, Σ = 1, within the bounds
+    Prediction prediction;
+    double deltaE00 = 0; // to the target
+};
+
+// ΔE00 from the target to the colour of these fractions.
+double deltaE00To(const Mixer &mixer, const compare::Lab &target, const std::vector<double> &fractions);
+
+// The best blend within the bounds (from blend::boundsFor, so a feasible
+// one exists). One wine, or bounds that leave one choice, need no search.
+Solution solve(const Mixer &mixer, const Bounds &bounds, const compare::Lab &target);
+
+// A bound the best blend stops at, and how close the blend comes without it.
+struct HoldingLimit
+{
+    std::size_t wine = 0;
+    enum class Kind { Minimum, Maximum, Volume } kind = Kind::Minimum;
+    double deltaE00Without = 0;
+};
+
+// The bounds that hold `best` back, the one that holds most first; none when
+// no single bound does (the wines themselves cannot reach the target).
+// Freeing a bound gains something when ΔE00 drops by more than 0.01.
+std::vector<HoldingLimit> holdingLimits(const Mixer &mixer, const Bounds &bounds, const compare::Lab &target,
+                                        const Solution &best);
+
+// "el máximo de «Garnacha» (40 %)", "el mínimo de «Tempranillo» (30 %)",
+// "el volumen disponible de «Syrah» (20 %)": `bounds` gives the percentage.
+std::string holdingLimitText(const HoldingLimit &limit, const Mixer &mixer, const Bounds &bounds);
+
+} // namespace blend
