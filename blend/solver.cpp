@@ -279,4 +279,16 @@ std::string holdingLimitText(const HoldingLimit &limit, const Mixer &mixer, cons
     return "el volumen disponible de " + wine + " (" + percentText(bounds.upper[limit.wine] * 100) + " %)";
 }
 
+std::string shortfallText(const Solution &best, const std::vector<HoldingLimit> &holding, const Mixer &mixer,
+                          const Bounds &bounds)
+{
+    const auto dE = [](double value) { return colour::numberText(value, 2, ','); };
+    if (holding.empty())
+        return "Ninguna mezcla de estos vinos llega al objetivo: la mejor queda a ΔE00 " + dE(best.deltaE00)
+            + " y ningún límite la frena";
+    const HoldingLimit &first = holding.front();
+    return "Ninguna mezcla llega al objetivo: la mejor queda a ΔE00 " + dE(best.deltaE00) + "; la frena "
+        + holdingLimitText(first, mixer, bounds) + ": sin él quedaría a ΔE00 " + dE(first.deltaE00Without);
+}
+
 } // namespace blend

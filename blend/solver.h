@@ -68,4 +68,14 @@ std::vector<HoldingLimit> holdingLimits(const Mixer &mixer, const Bounds &bounds
 // "el volumen disponible de «Syrah» (20 %)": `bounds` gives the percentage.
 std::string holdingLimitText(const HoldingLimit &limit, const Mixer &mixer, const Bounds &bounds);
 
+// What the trial says when the best blend misses the target: how close it
+// comes and what holds it back (the first of `holding`, with how close the
+// blend would come without it), decimals with a comma:
+//   "Ninguna mezcla llega al objetivo: la mejor queda a ΔE00 2,35; la frena
+//    el máximo de «Prensa» (30 %): sin él quedaría a ΔE00 0,80"
+//   "Ninguna mezcla de estos vinos llega al objetivo: la mejor queda a
+//    ΔE00 2,35 y ningún límite la frena"
+std::string shortfallText(const Solution &best, const std::vector<HoldingLimit> &holding, const Mixer &mixer,
+                          const Bounds &bounds);
+
 } // namespace blend

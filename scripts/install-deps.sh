@@ -11,6 +11,7 @@ packages=(
   xvfb xauth
   liblcms2-dev libbenchmark-dev colord-data qt6-charts-dev
   libxlsxwriter-dev # the .xlsx export (runtime: libxlsxwriter4, through shlibdeps)
+  libnlopt-dev # the blend trials' optimiser (runtime: libnlopt0, through shlibdeps)
   libreoffice-calc-nogui unzip
   clang-14 libclang-rt-14-dev
   poppler-utils cups printer-driver-cups-pdf
