@@ -1,0 +1,287 @@
+// The Ensayos de mezcla window through its seam (a small fake of the
+// sources it reads): wines and a target chosen as a user chooses them, the
+// proportions it finds, a blend typed by hand, an unreachable target and
+// the refusals.
+
+#include "app/windows/blendwindow.h"
+#include "blend/mixture.h"
+#include "fakemessages.h"
+#include "spectra/fullspectrum.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+using Candidate = app::BlendWindow::Candidate;
+
+spectra::Spectrum wine(const std::string &name, double red, double yellow, double blue)
+{
+    spectra::Spectrum s;
+    s.name = name;
+    std::vector<double> wavelengths;
+    for (double nm = 380; nm <= 780; nm += 5) {
+        wavelengths.push_back(nm);
+        s.absorbances.push_back(red * std::exp(-std::pow((nm - 520) / 55, 2))
+                                + yellow * std::exp(-(nm - 380) / 70)
+                                + blue * std::exp(-std::pow((nm - 620) / 60, 2)) + 0.01);
+    }
+    s.wavelengths = std::make_shared<const std::vector<double>>(std::move(wavelengths));
+    return s;
+}
+
+Candidate spectrumCandidate(const spectra::Spectrum &s)
+{
+    Candidate c;
+    c.name = QString::fromStdString(s.name);
+    c.origin = QStringLiteral("Espectros");
+    c.spectrum = s;
+    c.measuredPath = 1;
+    return c;
+}
+
+// The colour at 2 mm of `fractions` of the young red and the press wine.
+compare::Lab blendOf(double young, double press)
+{
+    const blend::Mixer mixer({blend::wineFromSpectrum(wine("Joven", 0.45, 0.20, 0.10), 1, 2),
+                              blend::wineFromSpectrum(wine("Prensa", 1.10, 0.55, 0.35), 1, 2)},
+                             2);
+    const colour::Coordenadas c = mixer.colour(std::vector<double> {young, press});
+    return {c.L, c.a, c.b};
+}
+
+struct Fixture
+{
+    FakeMessages messages;
+    QWidget main;
+    app::BlendWindow window;
+
+    Fixture() : window(messages, sources(), main) { }
+
+    static app::BlendWindow::Sources sources()
+    {
+        app::BlendWindow::Sources s;
+        s.spectra = [] {
+            return QList<Candidate> {spectrumCandidate(wine("Joven", 0.45, 0.20, 0.10)),
+                                     spectrumCandidate(wine("Prensa", 1.10, 0.55, 0.35)),
+                                     spectrumCandidate(wine("Rosado", 0.08, 0.06, 0.01)),
+                                     spectrumCandidate(wine("Reserva", 0.30, 0.40, 0.06)),
+                                     spectrumCandidate(wine("Syrah", 0.70, 0.15, 0.40)),
+                                     spectrumCandidate(wine("Blanco", 0.00, 0.09, 0.00)),
+                                     spectrumCandidate(wine("Clarete", 0.20, 0.12, 0.03))};
+        };
+        s.history = [](const QString &) {
+            Candidate garnacha;
+            garnacha.name = QStringLiteral("Garnacha");
+            garnacha.origin = QStringLiteral("Historial, 17/12/2026 10:03");
+            garnacha.absorbances = std::array<double, 4> {0.35, 0.50, 0.40, 0.12};
+            garnacha.measuredPath = 1;
+            return QList<Candidate> {garnacha};
+        };
+        s.table = [] {
+            Candidate lot;
+            lot.name = QStringLiteral("Lote 2025");
+            lot.origin = QStringLiteral("Tabla, fila 1");
+            lot.lab = blendOf(0.6, 0.4);
+            return QList<Candidate> {lot};
+        };
+        return s;
+    }
+
+    // Chooses the candidate at `row` of `origin` and presses Enter on it.
+    void add(int origin, int row)
+    {
+        window.Origen->setCurrentIndex(origin);
+        window.Candidatos->setCurrentRow(row);
+        window.Candidatos->setFocus();
+        QTest::keyClick(window.Candidatos, Qt::Key_Return);
+    }
+
+    void type(int row, int column, const QString &text)
+    {
+        window.Vinos->setItem(row, column, new QTableWidgetItem(text));
+    }
+
+    QString cell(int row, int column) const { return window.Vinos->item(row, column)->text(); }
+
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const auto &shown : messages.shown)
+            out << shown.text;
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_BlendWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void targetFromTheTableIsReached();
+    void typedProportionsArePredicted();
+    void unreachableTargetNamesItsLimit();
+    void refusals();
+    void keyboard();
+};
+
+void tst_BlendWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true); // the window's place stays out of the user's settings
+}
+
+void tst_BlendWindow::targetFromTheTableIsReached()
+{
+    Fixture f;
+    f.window.show();
+    f.add(0, 0); // Joven
+    f.add(0, 1); // Prensa
+    f.type(0, app::BlendWindow::Disponible, QStringLiteral("700"));
+    f.window.VolumenTotal->setText(QStringLiteral("1000"));
+    f.window.Origen->setCurrentIndex(2);
+    f.window.Candidatos->setCurrentRow(0);
+    f.window.UsarComoObjetivo->click();
+    // Enter in a target field computes.
+    f.window.ObjetivoB->setFocus();
+    QTest::keyClick(f.window.ObjetivoB, Qt::Key_Return);
+
+    QCOMPARE(f.errors(), QStringList());
+    QCOMPARE(f.cell(0, app::BlendWindow::Proporcion), QString("60.00"));
+    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("40.00"));
+    QCOMPARE(f.cell(0, app::BlendWindow::Litros), QString("600.0"));
+    QCOMPARE(f.cell(1, app::BlendWindow::Litros), QString("400.0"));
+    QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 0.00"));
+    QCOMPARE(f.window.Veredicto->text(), QString("Dentro"));
+    QVERIFY2(f.window.Prediccion->text().startsWith("L* "), qPrintable(f.window.Prediccion->text()));
+    QVERIFY2(f.window.Prediccion->text().contains("IC "), qPrintable(f.window.Prediccion->text()));
+    // The two swatches show one colour.
+    QCOMPARE(f.window.MuestraMezcla->styleSheet(), f.window.MuestraObjetivo->styleSheet());
+    QVERIFY(f.window.MuestraMezcla->styleSheet().contains("background-color: #"));
+}
+
+void tst_BlendWindow::typedProportionsArePredicted()
+{
+    Fixture f;
+    f.add(0, 0);
+    f.add(0, 1);
+    f.type(0, app::BlendWindow::Proporcion, QStringLiteral("50"));
+    f.type(1, app::BlendWindow::Proporcion, QStringLiteral("40"));
+    QCOMPARE(f.window.Estado->text(), QString("Las proporciones suman 90 %, no 100 %"));
+    QVERIFY(!f.window.prediction());
+
+    f.type(1, app::BlendWindow::Proporcion, QStringLiteral("50,0")); // a decimal comma
+    QVERIFY(f.window.prediction());
+    const compare::Lab expected = blendOf(0.5, 0.5);
+    QCOMPARE(f.window.prediction()->colour.L, expected.L);
+    QCOMPARE(f.window.prediction()->colour.b, expected.b);
+    QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 —")); // no target yet
+    QCOMPARE(f.errors(), QStringList());
+}
+
+void tst_BlendWindow::unreachableTargetNamesItsLimit()
+{
+    Fixture f;
+    f.add(0, 0);
+    f.add(0, 1);
+    f.type(1, app::BlendWindow::Maximo, QStringLiteral("20"));
+    const compare::Lab dark = blendOf(0.2, 0.8);
+    f.window.ObjetivoL->setText(QString::number(dark.L));
+    f.window.ObjetivoA->setText(QString::number(dark.a));
+    f.window.ObjetivoB->setText(QString::number(dark.b));
+    f.window.CalcularMezcla->click();
+
+    QCOMPARE(f.errors(), QStringList());
+    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("20.00"));
+    QCOMPARE(f.window.Veredicto->text(), QString("Fuera"));
+    QVERIFY2(f.window.Estado->text().startsWith("Ninguna mezcla llega al objetivo: la mejor queda a ΔE00 "),
+             qPrintable(f.window.Estado->text()));
+    QVERIFY2(f.window.Estado->text().contains(
+                 "; la frena el máximo de «Prensa» (20 %): sin él quedaría a ΔE00 0,00"),
+             qPrintable(f.window.Estado->text()));
+}
+
+void tst_BlendWindow::refusals()
+{
+    Fixture f;
+    // A row of the table has no absorbances: a target, not a wine.
+    f.add(2, 0);
+    QCOMPARE(f.errors(),
+             QStringList {"«Lote 2025» no tiene espectro ni absorbancias: sirve solo como objetivo"});
+    QCOMPARE(f.window.Vinos->rowCount(), 0);
+
+    f.messages.shown.clear();
+    f.add(0, 0);
+    f.window.CalcularMezcla->click();
+    QCOMPARE(f.errors(), QStringList {"Elija al menos dos vinos para la mezcla"});
+
+    f.messages.shown.clear();
+    f.add(0, 0);
+    QCOMPARE(f.errors(), QStringList {"«Joven» ya está en la mezcla"});
+
+    // The history's wine has only four absorbances: the quick method for
+    // all, and no IC.
+    f.messages.shown.clear();
+    f.add(1, 0);
+    f.window.CalcularMezcla->click();
+    QCOMPARE(f.errors(), QStringList {"¿L* del objetivo?"});
+
+    f.messages.shown.clear();
+    f.window.ObjetivoL->setText("50");
+    f.window.ObjetivoA->setText("40");
+    f.window.ObjetivoB->setText("x");
+    f.window.CalcularMezcla->click();
+    QCOMPARE(f.errors(), QStringList {"«x» no es un valor válido de b*"});
+
+    f.messages.shown.clear();
+    f.window.ObjetivoB->setText("10");
+    f.type(0, app::BlendWindow::Minimo, QStringLiteral("70"));
+    f.type(1, app::BlendWindow::Minimo, QStringLiteral("40"));
+    f.window.CalcularMezcla->click();
+    QCOMPARE(f.errors(), QStringList {"Los mínimos suman 110 %: ninguna mezcla llega al 100 %"});
+
+    f.messages.shown.clear();
+    f.type(1, app::BlendWindow::Minimo, QStringLiteral("0"));
+    f.window.CalcularMezcla->click();
+    QCOMPARE(f.errors(), QStringList());
+    QVERIFY2(f.window.Prediccion->text().endsWith("IC —   Tonalidad —"),
+             qPrintable(f.window.Prediccion->text()));
+
+    // Up to six wines: the history's and five spectra are there.
+    for (int row = 1; row <= 5; ++row)
+        f.add(0, row);
+    QCOMPARE(f.window.Vinos->rowCount(), 6);
+    QCOMPARE(f.errors(), QStringList {"Una mezcla admite hasta 6 vinos"});
+}
+
+void tst_BlendWindow::keyboard()
+{
+    Fixture f;
+    f.window.show();
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QCOMPARE(QApplication::focusWidget(), f.window.Candidatos);
+    // Delete on the wines removes the current one.
+    f.add(0, 0);
+    f.add(0, 1);
+    f.window.Vinos->setCurrentCell(0, 0);
+    f.window.Vinos->setFocus();
+    QTest::keyClick(f.window.Vinos, Qt::Key_Delete);
+    QCOMPARE(f.window.Vinos->rowCount(), 1);
+    QCOMPARE(f.cell(0, app::BlendWindow::NombreVino), QString("Prensa"));
+    QTest::keyClick(&f.window, Qt::Key_Escape);
+    QVERIFY(!f.window.isVisible());
+}
+
+QTEST_MAIN(tst_BlendWindow)
+#include "tst_blendwindow.moc"
