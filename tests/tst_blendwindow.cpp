@@ -164,7 +164,7 @@ void tst_BlendWindow::targetFromTheTableIsReached()
     QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 0.00"));
     QCOMPARE(f.window.Veredicto->text(), QString("Dentro"));
     QVERIFY2(f.window.Prediccion->text().startsWith("L* "), qPrintable(f.window.Prediccion->text()));
-    QVERIFY2(f.window.Prediccion->text().contains("IC "), qPrintable(f.window.Prediccion->text()));
+    QVERIFY2(f.window.Prediccion->text().contains("\nIC "), qPrintable(f.window.Prediccion->text()));
     // The two swatches show one colour.
     QCOMPARE(f.window.MuestraMezcla->styleSheet(), f.window.MuestraObjetivo->styleSheet());
     QVERIFY(f.window.MuestraMezcla->styleSheet().contains("background-color: #"));
@@ -254,7 +254,7 @@ void tst_BlendWindow::refusals()
     f.type(1, app::BlendWindow::Minimo, QStringLiteral("0"));
     f.window.CalcularMezcla->click();
     QCOMPARE(f.errors(), QStringList());
-    QVERIFY2(f.window.Prediccion->text().endsWith("IC —   Tonalidad —"),
+    QVERIFY2(f.window.Prediccion->text().endsWith("\nIC —   Tonalidad —"),
              qPrintable(f.window.Prediccion->text()));
 
     // Up to six wines: the history's and five spectra are there.

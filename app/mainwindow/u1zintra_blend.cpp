@@ -78,9 +78,14 @@ void TForm1::Mezcla1Click()
                                      QStringLiteral("zintra-blend-%1").arg(next++));
                 history::Filter filter;
                 filter.labelText = labelText;
-                for (const history::CurrentRecord &record : store.find(filter, kHistoryCandidates))
+                for (history::CurrentRecord record : store.find(filter, kHistoryCandidates)) {
+                    // A search leaves the spectrum out; a spectrum's record is read whole.
+                    if (record.record.method == history::kMethodFullSpectrum)
+                        if (auto whole = store.get(record.record.uuid))
+                            record = std::move(*whole);
                     if (auto candidate = historyCandidate(record))
                         list.append(std::move(*candidate));
+                }
                 return list;
             };
             sources.table = [this] {

@@ -130,9 +130,10 @@ void BlendWindow::build()
     Vinos->setSelectionBehavior(QAbstractItemView::SelectRows);
     Vinos->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed);
-    Vinos->setColumnWidth(NombreVino, 180);
-    Vinos->setColumnWidth(OrigenVino, 180);
-    Vinos->horizontalHeader()->setStretchLastSection(true);
+    // The names share what the figures leave.
+    for (int column = 0; column < ColumnCount; ++column)
+        Vinos->horizontalHeader()->setSectionResizeMode(
+            column, column <= OrigenVino ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
     Vinos->setMinimumHeight(170);
     QuitarVino = new QPushButton(QStringLiteral("&Quitar vino"), this);
     auto *winesButtons = new QHBoxLayout;
@@ -156,9 +157,9 @@ void BlendWindow::build()
     }
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("&Tipo de vino:"), Referencia);
-    form->addRow(QStringLiteral("Volumen &total (L):"), VolumenTotal);
-    form->addRow(QStringLiteral("O&bjetivo:"), targetRow);
-    form->addRow(QStringLiteral("Tolerancia &ΔE00:"), Tolerancia);
+    form->addRow(QStringLiteral("Vol&umen total (L):"), VolumenTotal);
+    form->addRow(QStringLiteral("Ob&jetivo:"), targetRow);
+    form->addRow(QStringLiteral("To&lerancia ΔE00:"), Tolerancia);
     qobject_cast<QLabel *>(form->labelForField(targetRow))->setBuddy(ObjetivoL);
     CalcularMezcla = new QPushButton(QStringLiteral("&Calcular mezcla"), this);
 
@@ -166,6 +167,7 @@ void BlendWindow::build()
     auto *resultBox = new QGroupBox(QStringLiteral("Mezcla prevista"), this);
     Prediccion = new QLabel(resultBox);
     Prediccion->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Prediccion->setWordWrap(true);
     DeltaE = new QLabel(resultBox);
     Veredicto = new QLabel(resultBox);
     Veredicto->setMinimumWidth(70);
@@ -192,6 +194,9 @@ void BlendWindow::build()
     resultLayout->addLayout(swatches);
     Estado = new QLabel(this);
     Estado->setWordWrap(true);
+    // Long texts wrap rather than widen the window.
+    for (QLabel *label : {Prediccion, Estado})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     Cerrar = new QPushButton(QStringLiteral("Ce&rrar"), this);
     auto *bottom = new QHBoxLayout;
@@ -494,11 +499,11 @@ void BlendWindow::showPrediction(const blend::Prediction &prediction)
     QString text = QStringLiteral("L* %1   a* %2   b* %3   C* %4   h* %5")
                        .arg(figure(c.L, 1), figure(c.a, 2), figure(c.b, 2), figure(c.C, 2), figure(c.h, 2));
     if (prediction.indices)
-        text += QStringLiteral("   IC %1   Tonalidad %2")
+        text += QStringLiteral("\nIC %1   Tonalidad %2")
                     .arg(figure(prediction.indices->intensity, 3),
                          fromUtf8(colour::figureText(prediction.indices->shade, 3, '.', "—")));
     else
-        text += QStringLiteral("   IC —   Tonalidad —");
+        text += QStringLiteral("\nIC —   Tonalidad —");
     Prediccion->setText(text);
     Prediccion->setToolTip(prediction.indices ? QString()
                                               : QStringLiteral("IC y tonalidad necesitan los espectros de "
