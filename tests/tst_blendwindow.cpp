@@ -3,6 +3,7 @@
 // proportions it finds, a blend typed by hand, an unreachable target and
 // the refusals.
 
+#include "app/mainwindow/u1zintra.h"
 #include "app/windows/blendwindow.h"
 #include "blend/mixture.h"
 #include "fakemessages.h"
@@ -134,6 +135,7 @@ private slots:
     void unreachableTargetNamesItsLimit();
     void refusals();
     void keyboard();
+    void menuOpensItOnTheTablesRows();
 };
 
 void tst_BlendWindow::initTestCase()
@@ -281,6 +283,25 @@ void tst_BlendWindow::keyboard()
     QCOMPARE(f.cell(0, app::BlendWindow::NombreVino), QString("Prensa"));
     QTest::keyClick(&f.window, Qt::Key_Escape);
     QVERIFY(!f.window.isVisible());
+}
+
+void tst_BlendWindow::menuOpensItOnTheTablesRows()
+{
+    // The main window's command and its sources: a table row is offered
+    // with its colour, as a target.
+    FakeMessages messages;
+    TForm1 main(messages);
+    main.AnadirMuestras(
+        {{QStringLiteral("Garnacha"), colour::CalcularCoordenadas(0.35L, 0.50L, 0.40L, 0.12L, 1, 2)}});
+    main.Mezcla1->trigger();
+    app::BlendWindow *window = main.blendWindow();
+    QVERIFY(window && window->isVisible());
+    window->Origen->setCurrentIndex(2);
+    QCOMPARE(window->Candidatos->count(), 1);
+    QCOMPARE(window->Candidatos->item(0)->text(), QString("Garnacha  —  Tabla, fila 1"));
+    window->UsarComoObjetivoClick();
+    QCOMPARE(window->ObjetivoL->text().left(4), QString("51.5"));
+    QCOMPARE(messages.shown.size(), 0);
 }
 
 QTEST_MAIN(tst_BlendWindow)

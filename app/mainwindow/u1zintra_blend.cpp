@@ -92,7 +92,7 @@ void TForm1::Mezcla1Click()
                 QList<app::BlendWindow::Candidate> list;
                 for (int row = 1; row < FilaActual; ++row) {
                     app::BlendWindow::Candidate c;
-                    c.name = Resultados1->cells().cell(0, row);
+                    c.name = Resultados1->cells().cell(1, row);
                     c.origin = QStringLiteral("Tabla, fila %1").arg(row);
                     if (const compare::RowLab read = compare::readRowLab(Resultados1->cells(), row); read.lab)
                         c.lab = read.lab;
