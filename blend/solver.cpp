@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -21,8 +22,12 @@ constexpr std::size_t kMaxFreeWines = 6;
 constexpr double kOnBound = 1e-7;
 // A freed bound "holds the blend back" when ΔE00 drops by more than this.
 constexpr double kWorthFreeing = 0.01;
-// ISRES's fixed seed: the same trial always gives the same blend.
-constexpr unsigned long kSeed = 20261218;
+// The lattice of the global pass has at most about this many blends.
+constexpr double kLatticePoints = 3000;
+// Its best blends become starts of the local search.
+constexpr std::size_t kLatticeStarts = 3;
+// The best points of all searches that the derivative-free pass polishes.
+constexpr std::size_t kPolished = 3;
 
 using Optimizer = std::unique_ptr<std::remove_pointer_t<nlopt_opt>, decltype(&nlopt_destroy)>;
 
@@ -175,14 +180,74 @@ Candidate localSearch(Search &search, std::vector<double> start)
     return candidate;
 }
 
-std::vector<double> globalSearch(Search &search, std::vector<double> start)
+// The global pass: ΔE00 at every blend of a lattice over the free wines
+// (what the fixed ones leave, shared in k equal parts, k as fine as about
+// kLatticePoints blends allow), the best few kept, best first.
+std::vector<Candidate> latticeBest(Search &search)
 {
-    Optimizer opt = makeOptimizer(NLOPT_GN_ISRES, search);
-    nlopt_srand(kSeed);
-    nlopt_set_maxeval(opt.get(), 2000);
+    const Bounds &bounds = search.bounds;
+    const std::size_t n = bounds.lower.size();
+    std::vector<std::size_t> free;
+    double left = 1.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bounds.upper[i] - bounds.lower[i] > kOnBound)
+            free.push_back(i);
+        else
+            left -= bounds.lower[i];
+    }
+    // k parts over f wines make C(k + f - 1, f - 1) blends.
+    const auto blends = [&](int k) {
+        double count = 1;
+        for (std::size_t j = 1; j < free.size(); ++j)
+            count = count * double(k + int(j)) / double(j);
+        return count;
+    };
+    int k = 1;
+    while (blends(k + 1) <= kLatticePoints)
+        ++k;
+    std::vector<Candidate> best;
+    std::vector<double> x = bounds.lower;
+    const std::function<void(std::size_t, int)> place = [&](std::size_t j, int parts) {
+        if (j + 1 == free.size()) {
+            x[free[j]] = left * parts / k;
+            for (const std::size_t i : free)
+                if (x[i] < bounds.lower[i] - kOnBound || x[i] > bounds.upper[i] + kOnBound)
+                    return;
+            Candidate c {feasible(x, bounds), 0};
+            c.deltaE00 = deltaE00To(search.mixer, search.target, c.fractions);
+            const auto at
+                = std::upper_bound(best.begin(), best.end(), c, [](const Candidate &a, const Candidate &b) {
+                      return a.deltaE00 < b.deltaE00;
+                  });
+            if (std::size_t(at - best.begin()) < kLatticeStarts) {
+                best.insert(at, std::move(c));
+                if (best.size() > kLatticeStarts)
+                    best.pop_back();
+            }
+            return;
+        }
+        for (int p = 0; p <= parts; ++p) {
+            x[free[j]] = left * p / k;
+            place(j + 1, parts - p);
+        }
+    };
+    place(0, k);
+    return best;
+}
+
+// ΔE00 has kinks (where the hue difference passes 180°, for one) that stop
+// a gradient method short: a derivative-free search polishes the best point.
+Candidate polish(Search &search, Candidate best)
+{
+    Optimizer opt = makeOptimizer(NLOPT_LN_COBYLA, search);
+    nlopt_set_xtol_abs1(opt.get(), 1e-9);
+    nlopt_set_maxeval(opt.get(), 400);
+    std::vector<double> x = best.fractions;
     double value = HUGE_VAL;
-    nlopt_optimize(opt.get(), start.data(), &value);
-    return start;
+    nlopt_optimize(opt.get(), x.data(), &value);
+    Candidate polished {feasible(std::move(x), search.bounds), 0};
+    polished.deltaE00 = deltaE00To(search.mixer, search.target, polished.fractions);
+    return polished.deltaE00 < best.deltaE00 ? polished : best;
 }
 
 Solution solutionAt(const Mixer &mixer, const compare::Lab &target, std::vector<double> fractions)
@@ -220,17 +285,21 @@ Solution solve(const Mixer &mixer, const Bounds &bounds, const compare::Lab &tar
         return solutionAt(mixer, target, feasible(starts.front(), bounds));
 
     Search search {mixer, bounds, target, std::vector<double>(n)};
-    Candidate best;
-    const auto consider = [&](std::vector<double> start) {
-        Candidate found = localSearch(search, std::move(start));
-        if (found.deltaE00 < best.deltaE00)
-            best = std::move(found);
-    };
-    const std::vector<double> centre = centreOf(starts);
-    consider(centre);
+    std::vector<Candidate> found;
+    found.push_back(localSearch(search, centreOf(starts)));
     for (const auto &corner : starts)
-        consider(corner);
-    consider(globalSearch(search, centre));
+        found.push_back(localSearch(search, corner));
+    for (Candidate &point : latticeBest(search)) {
+        found.push_back(localSearch(search, point.fractions));
+        found.push_back(std::move(point));
+    }
+    // The best few, each polished: near a kink the second may polish best.
+    std::sort(found.begin(), found.end(),
+              [](const Candidate &a, const Candidate &b) { return a.deltaE00 < b.deltaE00; });
+    Candidate best = found.front();
+    for (std::size_t i = 0; i < std::min(found.size(), kPolished); ++i)
+        if (Candidate polished = polish(search, found[i]); polished.deltaE00 < best.deltaE00)
+            best = std::move(polished);
     return solutionAt(mixer, target, std::move(best.fractions));
 }
 

@@ -1,27 +1,31 @@
 #pragma once
 // Sources: CIEDE2000 (CIE 142-2001; compare/colourdifference.h); D. Kraft,
 // "A software package for sequential quadratic programming", DFVLR-FB 88-28
-// (1988), the SLSQP method as NLopt implements it; T. P. Runarsson and X. Yao,
-// "Stochastic ranking for constrained evolutionary optimization", IEEE
-// Trans. Evol. Comput. 4 (2000), NLopt's ISRES.
+// (1988), the SLSQP method as NLopt implements it; M. J. D. Powell, "A direct
+// search optimization method that models the objective and constraint
+// functions by linear interpolation" (1994), NLopt's COBYLA.
 //
 // The blend that comes closest to a target colour:
 //
 //   minimise ΔE00(target, blend(f))  over f,  Σ fᵢ = 1,  lowerᵢ <= fᵢ <= upperᵢ
 //
 // (blend/mixture.h for blend(f), blend/limits.h for the bounds). ΔE00 is
-// not convex in f, so one local search may stop in the wrong valley. The
-// search therefore
+// not convex in f and has kinks (where the hue difference passes 180°), so
+// one local search may stop in the wrong valley or at a kink. The search
+// therefore
 //   1. lists the corners of the feasible set (the box cut by Σ fᵢ = 1: every
-//      point with all but one fraction on a bound) and their centre,
-//   2. runs SLSQP from every corner, from the centre and from the midpoint
-//      between the centre and each corner,
-//   3. runs ISRES, a global evolutionary search (seeded, so a trial always
-//      gives the same answer), and polishes its best point with SLSQP,
-// and keeps the best result. SLSQP minimises ΔE00², smooth where ΔE00 = 0
-// is reached (ΔE00 itself has a cusp there), with central differences for
-// the gradient, steps kept inside the bounds. The tests check the answer
-// against a fine grid over the feasible set.
+//      point with all but one fraction on a bound) and their centre, and
+//      runs SLSQP from each;
+//   2. evaluates every blend of a lattice over the feasible set (about 3,000
+//      blends: steps of 1/75 for 3 wines, 1/9 for 6) and runs SLSQP from the
+//      best three;
+//   3. polishes the three best points found with COBYLA, a derivative-free
+//      method that is not stopped by the kinks,
+// and keeps the best result; everything is deterministic, so a trial always
+// gives the same answer. SLSQP minimises ΔE00², smooth where ΔE00 = 0 is
+// reached (ΔE00 itself has a cusp there), with central differences for the
+// gradient, steps kept inside the bounds. The tests check the answer
+// against every blend of a fine grid over the feasible set.
 //
 // A blend that cannot reach the target is held back by the bounds at which
 // it stops: holdingLimits() frees each such bound alone and solves again,

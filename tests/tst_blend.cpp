@@ -409,6 +409,9 @@ void TestBlend::unreachableTargetIsTheGridsBest_data()
     // Bluer than any of the wines: nothing but other wines would help.
     QTest::newRow("no blend of these wines is that blue")
         << QList<int> {0, 1, 3} << QList<double> {100, 100, 100} << QList<double> {50, 10, -40} << "";
+    // Across from the wines' hues ΔE00 has a kink that stops a gradient search.
+    QTest::newRow("a target of the opposite hue")
+        << QList<int> {0, 1, 4} << QList<double> {100, 100, 100} << QList<double> {55, -30, -25} << "";
     QTest::newRow("four wines, two capped") << QList<int> {0, 1, 2, 4} << QList<double> {100, 100, 20, 20}
                                             << QList<double> {15, 40, 15} << "el máximo de «Prensa» (20 %)";
 }
