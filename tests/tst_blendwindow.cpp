@@ -167,6 +167,10 @@ void tst_BlendWindow::targetFromTheTableIsReached()
     QCOMPARE(f.window.Veredicto->text(), QString("Dentro"));
     QVERIFY2(f.window.Prediccion->text().startsWith("L* "), qPrintable(f.window.Prediccion->text()));
     QVERIFY2(f.window.Prediccion->text().contains("\nIC "), qPrintable(f.window.Prediccion->text()));
+    // The lot measured is the prediction: no departure from the rule.
+    f.window.CompararMedicionClick();
+    QCOMPARE(f.window.Comparacion->text(),
+             QString("Medida «Lote 2025»: ΔE00 0.00 (ΔL* 0.00, Δa* 0.00, Δb* 0.00, medida menos prevista)"));
     // The two swatches show one colour.
     QCOMPARE(f.window.MuestraMezcla->styleSheet(), f.window.MuestraObjetivo->styleSheet());
     QVERIFY(f.window.MuestraMezcla->styleSheet().contains("background-color: #"));
@@ -189,6 +193,11 @@ void tst_BlendWindow::typedProportionsArePredicted()
     QCOMPARE(f.window.prediction()->colour.b, expected.b);
     QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 —")); // no target yet
     QCOMPARE(f.errors(), QStringList());
+    // A candidate without a colour of its own cannot be the measurement.
+    f.window.Origen->setCurrentIndex(0);
+    f.window.Candidatos->setCurrentRow(0);
+    f.window.CompararMedicionClick();
+    QCOMPARE(f.errors(), QStringList {"«Joven» no tiene color calculado"});
 }
 
 void tst_BlendWindow::unreachableTargetNamesItsLimit()

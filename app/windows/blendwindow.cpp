@@ -100,6 +100,7 @@ void BlendWindow::build()
     Candidatos->setMaximumHeight(150);
     AnadirVino = new QPushButton(QStringLiteral("&Añadir a la mezcla"), sourceBox);
     UsarComoObjetivo = new QPushButton(QStringLiteral("Usar como &objetivo"), sourceBox);
+    CompararMedicion = new QPushButton(QStringLiteral("Co&mparar con la medición"), sourceBox);
     auto *sourceTop = new QHBoxLayout;
     sourceTop->addWidget(origenLabel);
     sourceTop->addWidget(Origen);
@@ -109,6 +110,7 @@ void BlendWindow::build()
     auto *sourceButtons = new QVBoxLayout;
     sourceButtons->addWidget(AnadirVino);
     sourceButtons->addWidget(UsarComoObjetivo);
+    sourceButtons->addWidget(CompararMedicion);
     sourceButtons->addStretch();
     auto *sourceRow = new QHBoxLayout;
     sourceRow->addWidget(Candidatos, 1);
@@ -188,6 +190,10 @@ void BlendWindow::build()
     deltaRow->addWidget(Veredicto);
     deltaRow->addStretch();
     figures->addLayout(deltaRow);
+    Comparacion = new QLabel(resultBox);
+    Comparacion->setWordWrap(true);
+    Comparacion->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    figures->addWidget(Comparacion);
     figures->addStretch();
     auto *resultLayout = new QHBoxLayout(resultBox);
     resultLayout->addLayout(figures, 1);
@@ -214,19 +220,21 @@ void BlendWindow::build()
     layout->addWidget(Estado);
     layout->addLayout(bottom);
 
-    QWidget *const order[] = {Origen,    Buscar,     Candidatos, AnadirVino,     UsarComoObjetivo,
-                              Vinos,     QuitarVino, Referencia, VolumenTotal,   ObjetivoL,
-                              ObjetivoA, ObjetivoB,  Tolerancia, CalcularMezcla, Cerrar};
+    QWidget *const order[]
+        = {Origen,    Buscar,     Candidatos,     AnadirVino,   UsarComoObjetivo, CompararMedicion,
+           Vinos,     QuitarVino, Referencia,     VolumenTotal, ObjetivoL,        ObjetivoA,
+           ObjetivoB, Tolerancia, CalcularMezcla, Cerrar};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    const char *const names[]
-        = {"Origen",    "Buscar",     "Candidatos", "AnadirVino",     "UsarComoObjetivo",
-           "Vinos",     "QuitarVino", "Referencia", "VolumenTotal",   "ObjetivoL",
-           "ObjetivoA", "ObjetivoB",  "Tolerancia", "CalcularMezcla", "Cerrar"};
+    const char *const names[] = {"Origen",           "Buscar",           "Candidatos",     "AnadirVino",
+                                 "UsarComoObjetivo", "CompararMedicion", "Vinos",          "QuitarVino",
+                                 "Referencia",       "VolumenTotal",     "ObjetivoL",      "ObjetivoA",
+                                 "ObjetivoB",        "Tolerancia",       "CalcularMezcla", "Cerrar"};
     static_assert(std::size(names) == std::size(order));
     for (std::size_t i = 0; i < std::size(order); ++i)
         order[i]->setObjectName(QString::fromLatin1(names[i]));
-    for (QPushButton *button : {AnadirVino, UsarComoObjetivo, QuitarVino, CalcularMezcla, Cerrar})
+    for (QPushButton *button :
+         {AnadirVino, UsarComoObjetivo, CompararMedicion, QuitarVino, CalcularMezcla, Cerrar})
         button->setAutoDefault(false);
 
     connect(Origen, &QComboBox::currentIndexChanged, this, &BlendWindow::ListarCandidatos);
@@ -237,6 +245,7 @@ void BlendWindow::build()
     connect(Candidatos, &QListWidget::itemActivated, this, &BlendWindow::AnadirVinoClick);
     connect(AnadirVino, &QPushButton::clicked, this, &BlendWindow::AnadirVinoClick);
     connect(UsarComoObjetivo, &QPushButton::clicked, this, &BlendWindow::UsarComoObjetivoClick);
+    connect(CompararMedicion, &QPushButton::clicked, this, &BlendWindow::CompararMedicionClick);
     connect(QuitarVino, &QPushButton::clicked, this, &BlendWindow::QuitarVinoClick);
     connect(CalcularMezcla, &QPushButton::clicked, this, &BlendWindow::CalcularMezclaClick);
     for (QLineEdit *entry : {VolumenTotal, ObjetivoL, ObjetivoA, ObjetivoB, Tolerancia})
@@ -353,6 +362,26 @@ void BlendWindow::UsarComoObjetivoClick()
         ObjetivoB->setText(QString::number(candidate.lab->b, 'g', 17));
         ObjetivoL->setToolTip(candidate.name + QStringLiteral(" (") + candidate.origin + QLatin1Char(')'));
         Estado->setText(QStringLiteral("Objetivo: %1 (%2)").arg(candidate.name, candidate.origin));
+    });
+}
+
+void BlendWindow::CompararMedicionClick()
+{
+    platform::guarded(m_messages, this, [this] {
+        if (!m_prediction)
+            throw platform::Error("Calcule antes la mezcla prevista");
+        const int row = Candidatos->currentRow();
+        if (row < 0 || row >= m_candidates.size())
+            throw platform::Error("Elija de la lista la medición de la mezcla");
+        const Candidate &measured = m_candidates[row];
+        if (!measured.lab)
+            throw platform::Error("«" + measured.name.toStdString() + "» no tiene color calculado");
+        const colour::Coordenadas &p = m_prediction->colour;
+        const compare::Differences d = compare::differences(compare::Lab {p.L, p.a, p.b}, *measured.lab);
+        Comparacion->setText(
+            QStringLiteral("Medida «%1»: ΔE00 %2 (ΔL* %3, Δa* %4, Δb* %5, medida menos prevista)")
+                .arg(measured.name, compare::formatDifference(d.dE00), compare::formatDifference(d.dL),
+                     compare::formatDifference(d.da), compare::formatDifference(d.db)));
     });
 }
 
@@ -495,6 +524,7 @@ void BlendWindow::proportionEdited(int row, int column)
 void BlendWindow::showPrediction(const blend::Prediction &prediction)
 {
     m_prediction = prediction;
+    Comparacion->clear();
     const colour::Coordenadas &c = prediction.colour;
     QString text = QStringLiteral("L* %1   a* %2   b* %3   C* %4   h* %5")
                        .arg(figure(c.L, 1), figure(c.a, 2), figure(c.b, 2), figure(c.C, 2), figure(c.h, 2));
@@ -535,6 +565,7 @@ void BlendWindow::clearPrediction()
 {
     m_prediction.reset();
     Prediccion->clear();
+    Comparacion->clear();
     DeltaE->clear();
     Veredicto->clear();
     Veredicto->setStyleSheet(QString());

@@ -16,7 +16,10 @@
 // predicted L*, a*, b*, C*, h*, IC and shade, ΔE00 to the target with the
 // comparison window's verdict against the tolerance, and the two swatches
 // side by side; the status line says how close an unreachable target comes
-// and which limit holds it back.
+// and which limit holds it back. Once the real blend is measured,
+// "Comparar con la medición" on its record (or row, or spectrum) shows the
+// measured colour against the prediction: ΔE00 and ΔL*, Δa*, Δb*, measured
+// minus predicted, so the lab sees how far its wines depart from the rule.
 //
 // The window reaches the rest of the program only through Sources. Esc or
 // Cerrar closes it; every box goes through platform::Messages.
@@ -83,12 +86,14 @@ public:
     void QuitarVinoClick();
     void UsarComoObjetivoClick();
     void CalcularMezclaClick();
+    void CompararMedicionClick();
 
     QComboBox *Origen = nullptr; // Espectros, Historial, Tabla de resultados
     QLineEdit *Buscar = nullptr; // part of a history label
     QListWidget *Candidatos = nullptr;
     QPushButton *AnadirVino = nullptr;
     QPushButton *UsarComoObjetivo = nullptr;
+    QPushButton *CompararMedicion = nullptr; // the chosen candidate as the blend measured
     QTableWidget *Vinos = nullptr;
     QPushButton *QuitarVino = nullptr;
     QComboBox *Referencia = nullptr; // 2 or 10 mm
@@ -103,6 +108,7 @@ public:
     QLabel *Veredicto = nullptr; // Dentro / Fuera
     QLabel *MuestraObjetivo = nullptr; // the target's swatch
     QLabel *MuestraMezcla = nullptr; // the blend's swatch
+    QLabel *Comparacion = nullptr; // predicted against measured
     QLabel *Estado = nullptr;
     QPushButton *Cerrar = nullptr;
 
