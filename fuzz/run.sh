@@ -24,7 +24,10 @@ for source in fuzz/fuzz_*.cpp; do
 done
 
 echo "== fuzz build ($build): ${names[*]}"
+# Line tables only (-gline-tables-only): a finding keeps its file and line,
+# and the build takes much less time than with full debug data.
 CXX=${ZINTRA_FUZZ_CXX:-clang++-14} cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DZINTRA_FUZZ=ON -DZINTRA_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"${ZINTRA_JOBS:-$(nproc)}" --target "${names[@]}"
 

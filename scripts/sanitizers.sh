@@ -22,4 +22,13 @@ cmake --build "$build" -j"$jobs"
 echo "== tests under the sanitizers"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# Every test that runs our code runs here. What only checks outside programs
+# at length is left to the release pass of scripts/test.sh, which runs every
+# test: the Debian package's build and install (label packaging), and
+# LibreOffice reading the files our code has just written, whose tests skip
+# from that point on (tests/externalprogram.h); ZINTRA_ALL_TESTS=1 keeps them.
+if [[ ${ZINTRA_ALL_TESTS:-0} == 1 ]]; then
+  ctest --test-dir "$build" --output-on-failure -j"$jobs"
+else
+  ZINTRA_LATER_PROGRAMS=soffice ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE packaging
+fi

@@ -68,6 +68,11 @@ bool outsideProgramsRequired()
     return !value.isEmpty() && value != "0";
 }
 
+bool programLeftForLater(const QString &name)
+{
+    return QString::fromLocal8Bit(qgetenv("ZINTRA_LATER_PROGRAMS")).split(QLatin1Char(' ')).contains(name);
+}
+
 QByteArray missingProgramMessage(const QString &what)
 {
     if (outsideProgramsRequired())

@@ -65,3 +65,16 @@ QByteArray missingProgramMessage(const QString &what);
             QSKIP(message_.constData());                                                                     \
         }                                                                                                    \
     } while (false)
+
+// ZINTRA_LATER_PROGRAMS names outside programs, separated by spaces, that
+// this run of the suite leaves to another: the sanitizer pass leaves
+// LibreOffice (soffice), which takes seconds to start and runs none of our
+// code, to the release pass (scripts/sanitizers.sh). Place the check after
+// the test's own code has run, right before the program would start.
+bool programLeftForLater(const QString &name);
+
+#define SKIP_IF_LEFT_FOR_LATER(name)                                                                         \
+    do {                                                                                                     \
+        if (programLeftForLater(name))                                                                       \
+            QSKIP(qPrintable(QString(name) + QStringLiteral(" runs in another pass of the suite")));         \
+    } while (false)

@@ -206,6 +206,7 @@ void TestExchangeWindow::copiedTableIsReadAsNumbersByASpanishSpreadsheet()
     m_form->ImportarTexto(kTwoSamples);
     m_form->Resultados1->selectCell(2, 2); // the hook writes row 2's commas
     m_form->Copiartabla1->trigger();
+    SKIP_IF_LEFT_FOR_LATER(QStringLiteral("soffice"));
     SKIP_OR_FAIL_IF_MISSING(findProgram(QStringLiteral("soffice")),
                             "LibreOffice (soffice; Debian package libreoffice-calc-nogui)");
     const QString path = m_dir.filePath(QStringLiteral("copia.html"));
@@ -418,6 +419,7 @@ void TestExchangeWindow::csvIsReadBackAsNumbersBySpreadsheet()
     m_form->ExportarCSV1->trigger();
     QCOMPARE(m_messages->fileDialogs.last().folder, m_dir.path());
 
+    SKIP_IF_LEFT_FOR_LATER(QStringLiteral("soffice"));
     SKIP_OR_FAIL_IF_MISSING(findProgram(QStringLiteral("soffice")),
                             "LibreOffice (soffice; Debian package libreoffice-calc-nogui)");
     const QString sheet = readBySpreadsheet(path, infilter, QStringLiteral("C.UTF-8"));

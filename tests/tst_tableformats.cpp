@@ -6,6 +6,8 @@
 #include "exchange/textfile.h"
 #include "platform/error.h"
 
+#include "externalprogram.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -168,8 +170,6 @@ void TestTableFormats::csvCellsNeverBecomeFormulas()
 // are, numbers as numbers with their decimals shown, the heading row frozen.
 void TestTableFormats::xlsxIsReadBackAsStringsAndNumbers()
 {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    QVERIFY2(!office.isEmpty(), "LibreOffice (soffice, libreoffice-calc-nogui) is needed");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const exchange::Rows rows {{"Muestra", "X", "b*"},
@@ -178,6 +178,10 @@ void TestTableFormats::xlsxIsReadBackAsStringsAndNumbers()
                                {"-5", "", "=HYPERLINK(\"http://x\")"}};
     const QString path = dir.filePath(QStringLiteral("tabla.xlsx"));
     exchange::writeFileAtomically(path, exchange::toXlsx(rows));
+
+    SKIP_IF_LEFT_FOR_LATER(QStringLiteral("soffice"));
+    const QString office = findProgram(QStringLiteral("soffice"));
+    SKIP_OR_FAIL_IF_MISSING(office, "LibreOffice (soffice; Debian package libreoffice-calc-nogui)");
 
     QProcess convert;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

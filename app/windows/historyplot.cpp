@@ -4,12 +4,11 @@
 
 #include "exchange/textfile.h"
 #include "platform/error.h"
+#include "platform/module.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -21,25 +20,13 @@ namespace app {
 
 QString historyPlotModule()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                           + QStringLiteral(ZINTRA_HISTORYPLOT_MODULE));
+    return platform::modulePath(QStringLiteral("zintra-historyplot"));
 }
 
 HistoryPlot *makeHistoryPlot(QWidget *parent, const QString &modulePath)
 {
-    const QString shown = QDir::toNativeSeparators(modulePath);
-    if (!QFileInfo(modulePath).isFile())
-        throw platform::Error(
-            QStringLiteral("No se pueden mostrar los gráficos: falta el módulo %1").arg(shown).toStdString());
-    // Left loaded when the QLibrary goes: its plots run its code.
-    QLibrary library(modulePath);
-    const auto make
-        = reinterpret_cast<decltype(&zintraMakeHistoryPlot)>(library.resolve("zintraMakeHistoryPlot"));
-    if (!make)
-        throw platform::Error(QStringLiteral("No se pueden mostrar los gráficos: el módulo %1 no se puede "
-                                             "cargar (%2)")
-                                  .arg(shown, library.errorString())
-                                  .toStdString());
+    const auto make = reinterpret_cast<decltype(&zintraMakeHistoryPlot)>(platform::moduleFunction(
+        modulePath, "zintraMakeHistoryPlot", QStringLiteral("No se pueden mostrar los gráficos")));
     return make(parent);
 }
 

@@ -47,14 +47,17 @@ for needed in fonts-liberation2 libqt6widgets6; do
   [[ -n ${listed[$needed]:-} ]] || fail "does not depend on $needed"
 done
 
-# Every library the two programs and the Espectros plot's module link comes
-# from a package in Depends. The program looks for the module in the
-# library folder beside its own (bin/../lib/zintra/modules, lib being the
-# library folder the build chose).
+# Every library the two programs and their modules (the plots, the .xlsx
+# writer) link comes from a package in Depends. The program looks for the
+# modules in the library folder beside its own (bin/../lib/zintra/modules,
+# lib being the library folder the build chose).
 dpkg-deb -x "$deb" "$work/contents"
-module=$(cd "$work/contents" && find usr/lib* -path '*/zintra/modules/zintra-spectraplot.so' 2>/dev/null | head -n 1 || true)
-[[ -n $module ]] || fail "no zintra-spectraplot.so in a zintra/modules folder under /usr/lib"
-for file in usr/bin/zintra usr/bin/zintra-calc $module; do
+modules=()
+for name in zintra-spectraplot zintra-historyplot zintra-xlsx; do
+  found=$(cd "$work/contents" && find usr/lib* -path "*/zintra/modules/$name.so" 2>/dev/null | head -n 1 || true)
+  if [[ -n $found ]]; then modules+=("$found"); else fail "no $name.so in a zintra/modules folder under /usr/lib"; fi
+done
+for file in usr/bin/zintra usr/bin/zintra-calc "${modules[@]}"; do
   binary=$work/contents/$file
   program=$(basename "$file")
   [[ -f $binary ]] || { fail "no /$file in the package"; continue; }
@@ -87,7 +90,7 @@ touch "$admin/status" "$admin/available"
 scratch_dpkg() { dpkg --admindir="$admin" --instdir="$root" --force-not-root --force-depends "$@"; }
 scratch_dpkg -i "$deb" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "dpkg -i"; }
 
-for path in usr/bin/zintra usr/bin/zintra-calc usr/share/man/man1/zintra-calc.1.gz $module; do
+for path in usr/bin/zintra usr/bin/zintra-calc usr/share/man/man1/zintra-calc.1.gz "${modules[@]}"; do
   [[ -e $root/$path ]] || fail "not installed: /$path"
 done
 desktop=$(echo "$root"/usr/share/applications/*.desktop)

@@ -1,41 +1,48 @@
 // The real zintra binary, typed into by the test's input plugin
-// (tests/typist), killed with SIGKILL once its table holds three samples, or
-// ended with Salir (Ctrl+S) right after the third: the recovery folder must
-// hold that table, byte for byte what Save writes.
+// (tests/typist): three samples calculated, then the program killed with
+// SIGKILL once their table is kept and they are recorded, or ended with
+// Salir (Ctrl+S) right after the third. One run checks both things a session
+// must leave behind: the recovery folder holds that table, byte for byte
+// what Save writes, and the history holds the three records, whole, in a
+// sound database. A second case runs two copies of the program side by side.
 
 #include "files/recovery.h"
 #include "files/resultfile.h"
+#include "history/store.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <QProcessEnvironment>
-
+#include <algorithm>
 #include <csignal>
 
-class tst_RecoveryKill : public QObject
+class tst_SessionEnd : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void endedSessionLeavesItsTable_data();
-    void endedSessionLeavesItsTable();
+    void endedSessionLeavesTableAndRecords_data();
+    void endedSessionLeavesTableAndRecords();
     void twoRunningCopiesLoseNothing();
 };
 
 namespace {
 
-// The environment of a zintra that keeps its copies under home and types
-// the keys given.
+// The environment of a zintra that keeps its copies and its history under
+// home and types the keys given.
 QProcessEnvironment typing(const QTemporaryDir &home, const QString &keys)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TYPIST_PLUGIN_PATH));
     environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zintratypist"));
@@ -49,12 +56,38 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(gone)");
 }
 
+// The records in the history file, or -1 while it cannot be read yet.
+int recordCount(const QString &path)
+{
+    if (!QFile::exists(path))
+        return -1;
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("SELECT COUNT(*) FROM records")) && query.next())
+            count = query.value(0).toInt();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return count;
+}
+
+// The table's copy holds three samples.
+bool tableKept(const QString &folder)
+{
+    const QList<files::RecoveryCopy> copies = files::listRecoveryCopies(folder);
+    return !copies.isEmpty() && copies.first().samples == 3;
+}
+
 } // namespace
 
 // Two ZINTRAs of one user share the folder. The second makes 21 tables and
 // prunes; the first, still running, keeps its copy, and once killed it has
 // lost nothing. A user's file that follows the copies' pattern stays too.
-void tst_RecoveryKill::twoRunningCopiesLoseNothing()
+void tst_SessionEnd::twoRunningCopiesLoseNothing()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -103,54 +136,46 @@ void tst_RecoveryKill::twoRunningCopiesLoseNothing()
     QCOMPARE(contentOf(users), QByteArray("mi tabla\r\n"));
 }
 
-void tst_RecoveryKill::endedSessionLeavesItsTable_data()
+void tst_SessionEnd::endedSessionLeavesTableAndRecords_data()
 {
     QTest::addColumn<bool>("kill");
 
-    QTest::newRow("killed with SIGKILL once the copy is there") << true;
-    // Salir asks nothing and quits at once; the copy still pending is written
-    // before the program ends.
+    QTest::newRow("killed with SIGKILL once the copy and the records are there") << true;
+    // Salir asks nothing and quits at once; the copy still pending and the
+    // records still queued are written before the program ends.
     QTest::newRow("Salir right after the third sample") << false;
 }
 
-void tst_RecoveryKill::endedSessionLeavesItsTable()
+void tst_SessionEnd::endedSessionLeavesTableAndRecords()
 {
     QFETCH(bool, kill);
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString folder = home.filePath(QStringLiteral("share/ZINTRA/recuperacion"));
+    const QString historyPath = home.filePath(QStringLiteral("share/ZINTRA/historial.sqlite"));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(TYPIST_PLUGIN_PATH));
-    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("zintratypist"));
     // New puts the focus in the name box; Enter in any box calculates, and
     // the focus stays in the 630 nm box, whose last digit changes each time.
-    environment.insert(
-        QStringLiteral("ZINTRA_TYPIST_KEYS"),
+    QProcess zintra;
+    zintra.setProcessEnvironment(typing(
+        home,
         QStringLiteral("<Ctrl+N>|Garnacha|<Tab>|1|<Tab>|0.35|<Tab>|0,50|<Tab>|0.40|<Tab>|0,12|<Return>|"
                        "<Backspace>|3|<Return>|<Backspace>|4|<Return>")
-            + (kill ? QString() : QStringLiteral("|<Ctrl+S>")));
-    QProcess zintra;
-    zintra.setProcessEnvironment(environment);
+            + (kill ? QString() : QStringLiteral("|<Ctrl+S>"))));
     zintra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     zintra.start(QStringLiteral(ZINTRA_BINARY), {});
     QVERIFY2(zintra.waitForStarted(), qPrintable(zintra.errorString()));
 
     if (kill) {
-        // The copies are written in the background: the kill comes once the
-        // third sample's copy is there, as it would a moment after the Enter.
+        // The copies and the records are written in the background: the kill
+        // comes once both hold the third sample, as it would a moment after
+        // the Enter.
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 60000 && zintra.state() == QProcess::Running) {
-            const QList<files::RecoveryCopy> copies = files::listRecoveryCopies(folder);
-            if (!copies.isEmpty() && copies.first().samples == 3)
-                break;
-            QTest::qWait(50);
-        }
+        while (waited.elapsed() < 60000 && zintra.state() == QProcess::Running
+               && !(tableKept(folder) && recordCount(historyPath) == 3))
+            QTest::qWait(20);
         QCOMPARE(zintra.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(zintra.processId()), SIGKILL);
         QVERIFY(zintra.waitForFinished());
@@ -161,11 +186,12 @@ void tst_RecoveryKill::endedSessionLeavesItsTable()
         QCOMPARE(zintra.exitCode(), 0);
     }
 
-    // One table, one copy: the states of one and two samples were replaced.
+    // The recovery folder: one table, one copy (the states of one and two
+    // samples were replaced), no temporary file left.
     const QList<files::RecoveryCopy> copies = files::listRecoveryCopies(folder);
     QCOMPARE(copies.size(), 1);
     QCOMPARE(copies.first().samples, 3);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary file left
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
     const QStringList rows[] = {
         {"Garnacha", "27.710", "19.724", "20.878", "51.5", "40.75", "0.78", "40.75", "0.56"},
@@ -178,14 +204,36 @@ void tst_RecoveryKill::endedSessionLeavesItsTable()
             cells.setCell(column, row, rows[row - 1].at(column - 1));
     // FilaActual is 4 after three samples, and Save writes rows 1 to 4.
     const QByteArray saved = files::encodeResultFile(cells, 4, QStringLiteral("Coordenadas.vld"));
-    QFile copy(copies.first().path);
-    QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), saved);
-
+    QCOMPARE(contentOf(copies.first().path), saved);
     const files::ResultFileContents read = files::readResultFile(copies.first().path);
     QCOMPARE(read.rows, 4);
     QCOMPARE(read.cell(9, 3), QStringLiteral("-1.21"));
+
+    // The history: a sound database with the three records, whole.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("integrity"));
+        db.setDatabaseName(historyPath);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("ok"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("integrity"));
+
+    history::Location location;
+    location.sqlitePath = historyPath;
+    history::Store store(location, QStringLiteral("check"));
+    std::vector<history::CurrentRecord> records = store.find({}, 10);
+    QCOMPARE(records.size(), std::size_t(3));
+    std::reverse(records.begin(), records.end());
+    const QString lastTyped[] = {QStringLiteral("0,12"), QStringLiteral("0,13"), QStringLiteral("0,14")};
+    for (std::size_t i = 0; i < 3; ++i) {
+        QCOMPARE(records[i].record.label, QStringLiteral("Garnacha"));
+        QCOMPARE(records[i].record.absorbanceTexts[3], lastTyped[i]);
+        QCOMPARE(records[i].record.cells[7], rows[i].at(8));
+    }
 }
 
-QTEST_GUILESS_MAIN(tst_RecoveryKill)
-#include "tst_recoverykill.moc"
+QTEST_GUILESS_MAIN(tst_SessionEnd)
+#include "tst_sessionend.moc"
