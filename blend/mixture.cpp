@@ -27,6 +27,20 @@ double mixed(const std::vector<Wine> &wines, std::span<const double> fractions, 
     return sum;
 }
 
+// The same on every point of the wines' spectra (all have one).
+spectra::Grid mixedGrid(const std::vector<Wine> &wines, std::span<const double> fractions)
+{
+    spectra::Grid grid {};
+    for (std::size_t w = 0; w < wines.size(); ++w) {
+        if (fractions[w] == 0)
+            continue;
+        const spectra::Grid &a = *wines[w].spectrum;
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            grid[i] += fractions[w] * a[i];
+    }
+    return grid;
+}
+
 } // namespace
 
 Wine wineFromSpectrum(const spectra::Spectrum &spectrum, double measuredPath, double referencePath)
@@ -82,15 +96,17 @@ colour::Coordenadas Mixer::colour(std::span<const double> fractions) const
             a[i] = mixed(m_wines, fractions, [i](const Wine &w) { return w.quick[i]; });
         return colour::CalcularCoordenadas(a[0], a[1], a[2], a[3], 1, 1);
     }
-    spectra::Grid grid {};
-    for (std::size_t w = 0; w < m_wines.size(); ++w) {
-        if (fractions[w] == 0)
-            continue;
-        const spectra::Grid &a = *m_wines[w].spectrum;
-        for (std::size_t i = 0; i < grid.size(); ++i)
-            grid[i] += fractions[w] * a[i];
-    }
-    return spectra::colourFromGrid(grid, 1.0);
+    return spectra::colourFromGrid(mixedGrid(m_wines, fractions), 1.0);
+}
+
+MixedAbsorbances Mixer::absorbances(std::span<const double> fractions) const
+{
+    MixedAbsorbances blend;
+    for (std::size_t i = 0; i < 4; ++i)
+        blend.quick[i] = mixed(m_wines, fractions, [i](const Wine &w) { return w.quick[i]; });
+    if (m_method == Method::FullSpectrum)
+        blend.spectrum = mixedGrid(m_wines, fractions);
+    return blend;
 }
 
 Prediction Mixer::predict(std::span<const double> fractions) const

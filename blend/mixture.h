@@ -76,6 +76,15 @@ struct Prediction
     std::optional<colour::ColourIndices> indices;
 };
 
+// The blend's own absorbances at the reference path, as the rule mixes
+// them: the 81 of 380 … 780 nm for a blend of spectra (else none), and
+// A450, A520, A570, A630 always. What a trial's record keeps.
+struct MixedAbsorbances
+{
+    std::optional<spectra::Grid> spectrum;
+    std::array<double, 4> quick {};
+};
+
 // The wines of one trial, ready to predict any proportions quickly.
 class Mixer
 {
@@ -94,6 +103,8 @@ public:
     colour::Coordenadas colour(std::span<const double> fractions) const;
     // The colour, the intensity and the shade.
     Prediction predict(std::span<const double> fractions) const;
+    // The blend's absorbances for these fractions.
+    MixedAbsorbances absorbances(std::span<const double> fractions) const;
 
 private:
     std::vector<Wine> m_wines;

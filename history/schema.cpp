@@ -85,6 +85,19 @@ QStringList migrationStatements(int n, const QSqlDatabase &db)
             QStringLiteral("CREATE INDEX records_by_time ON records (measured_ms, id)"),
             QStringLiteral("CREATE INDEX outbox_by_uuid ON outbox (uuid)"),
         };
+    case 3:
+        return {
+            QStringLiteral("CREATE TABLE blend_parts ("
+                           " record_uuid TEXT NOT NULL REFERENCES records(uuid),"
+                           " position INTEGER NOT NULL,"
+                           " wine_uuid TEXT NOT NULL,"
+                           " wine_name TEXT NOT NULL,"
+                           " fraction %1 NOT NULL,"
+                           " PRIMARY KEY (record_uuid, position))")
+                .arg(real),
+            // NULL until the trial is linked to its measured blend.
+            QStringLiteral("ALTER TABLE record_state ADD COLUMN measured_blend TEXT"),
+        };
     default:
         return {};
     }

@@ -8,6 +8,7 @@
 #include "app/windows/spectrawindow.h"
 #include "compare/tablesamples.h"
 #include "history/store.h"
+#include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/stringgrid.h"
 
@@ -28,6 +29,15 @@ std::optional<app::BlendWindow::Candidate> historyCandidate(const history::Curre
     candidate.origin = QStringLiteral("Historial, ")
         + r.instant.toOffsetFromUtc(r.utcOffsetSeconds).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     candidate.measuredPath = r.pathMm;
+    if (r.method == history::kMethodBlendTrial) {
+        // A trial is compared and linked, never blended again.
+        candidate.blendParts = r.blendParts;
+        if (std::isfinite(r.L) && std::isfinite(r.a) && std::isfinite(r.b) && candidate.isTrial())
+            candidate.lab = compare::Lab {r.L, r.a, r.b};
+        if (!candidate.lab)
+            return std::nullopt;
+        return candidate;
+    }
     const bool pathKnown = std::isfinite(r.pathMm) && r.pathMm > 0;
     if (pathKnown && !r.wavelengths.empty() && r.wavelengths.size() == r.spectrumValues.size()) {
         spectra::Spectrum spectrum;
@@ -79,8 +89,10 @@ void TForm1::Mezcla1Click()
                 history::Filter filter;
                 filter.labelText = labelText;
                 for (history::CurrentRecord record : store.find(filter, kHistoryCandidates)) {
-                    // A search leaves the spectrum out; a spectrum's record is read whole.
-                    if (record.record.method == history::kMethodFullSpectrum)
+                    // A search leaves the spectrum and a trial's wines out; those
+                    // records are read whole.
+                    if (record.record.method == history::kMethodFullSpectrum
+                        || record.record.method == history::kMethodBlendTrial)
                         if (auto whole = store.get(record.record.uuid))
                             record = std::move(*whole);
                     if (auto candidate = historyCandidate(record))
@@ -99,6 +111,23 @@ void TForm1::Mezcla1Click()
                     list.append(std::move(c));
                 }
                 return list;
+            };
+            sources.recordTrial = [this](history::Record trial) {
+                if (!m_history)
+                    throw platform::Error("El historial no está disponible");
+                return m_history->record(std::move(trial));
+            };
+            sources.linkMeasurement = [this](const QString &trialUuid, const QString &measuredUuid) {
+                if (!m_history)
+                    throw platform::Error("El historial no está disponible");
+                // A trial registered a moment ago may still be on its way.
+                m_history->recorder().flush();
+                static std::atomic<int> next {0};
+                history::Store store(m_history->viewLocation(),
+                                     QStringLiteral("zintra-blend-link-%1").arg(next++));
+                const QString analyst = m_history->settings().analyst.trimmed();
+                store.linkMeasuredBlend(trialUuid, measuredUuid,
+                                        analyst.isEmpty() ? history::loginName() : analyst);
             };
             m_blend = new app::BlendWindow(m_messages, std::move(sources), *this, this);
         }

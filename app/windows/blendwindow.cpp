@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 namespace app {
@@ -101,6 +102,7 @@ void BlendWindow::build()
     AnadirVino = new QPushButton(QStringLiteral("&Añadir a la mezcla"), sourceBox);
     UsarComoObjetivo = new QPushButton(QStringLiteral("Usar como &objetivo"), sourceBox);
     CompararMedicion = new QPushButton(QStringLiteral("Co&mparar con la medición"), sourceBox);
+    AbrirEnsayo = new QPushButton(QStringLiteral("Abrir &ensayo"), sourceBox);
     auto *sourceTop = new QHBoxLayout;
     sourceTop->addWidget(origenLabel);
     sourceTop->addWidget(Origen);
@@ -111,6 +113,7 @@ void BlendWindow::build()
     sourceButtons->addWidget(AnadirVino);
     sourceButtons->addWidget(UsarComoObjetivo);
     sourceButtons->addWidget(CompararMedicion);
+    sourceButtons->addWidget(AbrirEnsayo);
     sourceButtons->addStretch();
     auto *sourceRow = new QHBoxLayout;
     sourceRow->addWidget(Candidatos, 1);
@@ -164,6 +167,7 @@ void BlendWindow::build()
     form->addRow(QStringLiteral("To&lerancia ΔE00:"), Tolerancia);
     qobject_cast<QLabel *>(form->labelForField(targetRow))->setBuddy(ObjetivoL);
     CalcularMezcla = new QPushButton(QStringLiteral("&Calcular mezcla"), this);
+    RegistrarEnsayo = new QPushButton(QStringLiteral("Re&gistrar ensayo"), this);
 
     // The prediction.
     auto *resultBox = new QGroupBox(QStringLiteral("Mezcla prevista"), this);
@@ -207,6 +211,7 @@ void BlendWindow::build()
     Cerrar = new QPushButton(QStringLiteral("Ce&rrar"), this);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(CalcularMezcla);
+    bottom->addWidget(RegistrarEnsayo);
     bottom->addStretch();
     bottom->addWidget(Cerrar);
 
@@ -221,20 +226,20 @@ void BlendWindow::build()
     layout->addLayout(bottom);
 
     QWidget *const order[]
-        = {Origen,    Buscar,     Candidatos,     AnadirVino,   UsarComoObjetivo, CompararMedicion,
-           Vinos,     QuitarVino, Referencia,     VolumenTotal, ObjetivoL,        ObjetivoA,
-           ObjetivoB, Tolerancia, CalcularMezcla, Cerrar};
+        = {Origen,      Buscar,    Candidatos, AnadirVino,     UsarComoObjetivo, CompararMedicion,
+           AbrirEnsayo, Vinos,     QuitarVino, Referencia,     VolumenTotal,     ObjetivoL,
+           ObjetivoA,   ObjetivoB, Tolerancia, CalcularMezcla, RegistrarEnsayo,  Cerrar};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-    const char *const names[] = {"Origen",           "Buscar",           "Candidatos",     "AnadirVino",
-                                 "UsarComoObjetivo", "CompararMedicion", "Vinos",          "QuitarVino",
-                                 "Referencia",       "VolumenTotal",     "ObjetivoL",      "ObjetivoA",
-                                 "ObjetivoB",        "Tolerancia",       "CalcularMezcla", "Cerrar"};
+    const char *const names[]
+        = {"Origen",      "Buscar",    "Candidatos", "AnadirVino",     "UsarComoObjetivo", "CompararMedicion",
+           "AbrirEnsayo", "Vinos",     "QuitarVino", "Referencia",     "VolumenTotal",     "ObjetivoL",
+           "ObjetivoA",   "ObjetivoB", "Tolerancia", "CalcularMezcla", "RegistrarEnsayo",  "Cerrar"};
     static_assert(std::size(names) == std::size(order));
     for (std::size_t i = 0; i < std::size(order); ++i)
         order[i]->setObjectName(QString::fromLatin1(names[i]));
-    for (QPushButton *button :
-         {AnadirVino, UsarComoObjetivo, CompararMedicion, QuitarVino, CalcularMezcla, Cerrar})
+    for (QPushButton *button : {AnadirVino, UsarComoObjetivo, CompararMedicion, AbrirEnsayo, QuitarVino,
+                                CalcularMezcla, RegistrarEnsayo, Cerrar})
         button->setAutoDefault(false);
 
     connect(Origen, &QComboBox::currentIndexChanged, this, &BlendWindow::ListarCandidatos);
@@ -246,7 +251,11 @@ void BlendWindow::build()
     connect(AnadirVino, &QPushButton::clicked, this, &BlendWindow::AnadirVinoClick);
     connect(UsarComoObjetivo, &QPushButton::clicked, this, &BlendWindow::UsarComoObjetivoClick);
     connect(CompararMedicion, &QPushButton::clicked, this, &BlendWindow::CompararMedicionClick);
+    connect(AbrirEnsayo, &QPushButton::clicked, this, &BlendWindow::AbrirEnsayoClick);
+    connect(RegistrarEnsayo, &QPushButton::clicked, this, &BlendWindow::RegistrarEnsayoClick);
     connect(QuitarVino, &QPushButton::clicked, this, &BlendWindow::QuitarVinoClick);
+    // Another reference path is another blend: the prediction shown no longer holds.
+    connect(Referencia, &QComboBox::currentIndexChanged, this, &BlendWindow::clearPrediction);
     connect(CalcularMezcla, &QPushButton::clicked, this, &BlendWindow::CalcularMezclaClick);
     for (QLineEdit *entry : {VolumenTotal, ObjetivoL, ObjetivoA, ObjetivoB, Tolerancia})
         connect(entry, &QLineEdit::returnPressed, this, &BlendWindow::CalcularMezclaClick);
@@ -307,6 +316,9 @@ void BlendWindow::AnadirVinoClick()
         if (row < 0 || row >= m_candidates.size())
             throw platform::Error("Elija un vino de la lista");
         const Candidate &candidate = m_candidates[row];
+        if (candidate.isTrial())
+            throw platform::Error("«" + candidate.name.toStdString()
+                                  + "» es un ensayo de mezcla: se abre con Abrir ensayo");
         if (!candidate.isWine())
             throw platform::Error("«" + candidate.name.toStdString()
                                   + "» no tiene espectro ni absorbancias: sirve solo como objetivo");
@@ -374,6 +386,8 @@ void BlendWindow::CompararMedicionClick()
         if (row < 0 || row >= m_candidates.size())
             throw platform::Error("Elija de la lista la medición de la mezcla");
         const Candidate &measured = m_candidates[row];
+        if (measured.isTrial())
+            throw platform::Error("«" + measured.name.toStdString() + "» es un ensayo, no una medición");
         if (!measured.lab)
             throw platform::Error("«" + measured.name.toStdString() + "» no tiene color calculado");
         const colour::Coordenadas &p = m_prediction->colour;
@@ -382,6 +396,89 @@ void BlendWindow::CompararMedicionClick()
             QStringLiteral("Medida «%1»: ΔE00 %2 (ΔL* %3, Δa* %4, Δb* %5, medida menos prevista)")
                 .arg(measured.name, compare::formatDifference(d.dE00), compare::formatDifference(d.dL),
                      compare::formatDifference(d.da), compare::formatDifference(d.db)));
+        // The comparison stays shown when the link cannot be written.
+        if (m_trial.uuid.isEmpty() || !m_sources.linkMeasurement)
+            return;
+        if (measured.uuid.isEmpty()) {
+            Estado->setText(
+                QStringLiteral("No se vincula al ensayo «%1»: la medición no está en el historial")
+                    .arg(m_trial.label));
+            return;
+        }
+        m_sources.linkMeasurement(m_trial.uuid, measured.uuid);
+        Estado->setText(QStringLiteral("Ensayo «%1» vinculado en el historial a su medición «%2»")
+                            .arg(m_trial.label, measured.name));
+    });
+}
+
+void BlendWindow::RegistrarEnsayoClick()
+{
+    platform::guarded(m_messages, this, [this] {
+        if (!m_prediction || m_fractions.empty())
+            throw platform::Error("Calcule antes la mezcla prevista");
+        if (!m_trial.uuid.isEmpty())
+            throw platform::Error("Este ensayo ya está registrado como «" + m_trial.label.toStdString()
+                                  + "»");
+        if (!m_sources.recordTrial)
+            return;
+        QStringList names;
+        for (const Candidate &wine : m_wines)
+            names << wine.name;
+        platform::FormSettings form;
+        form.title = QStringLiteral("Registrar ensayo");
+        form.intro = QStringLiteral("La mezcla prevista queda en el historial con sus vinos y proporciones; "
+                                    "después se compara con la mezcla real medida.");
+        form.fields = {{QStringLiteral("&Nombre del ensayo:"),
+                        QStringLiteral("Mezcla ") + names.join(QStringLiteral(" + ")), true}};
+        form.acceptText = QStringLiteral("&Registrar");
+        const QStringList answer = m_messages.askForm(this, form);
+        if (answer.size() != 1)
+            return;
+        const QString label = answer[0].trimmed();
+        if (label.isEmpty())
+            throw platform::Error("Falta el nombre del ensayo");
+
+        std::vector<history::BlendPart> parts;
+        for (std::size_t i = 0; i < m_wines.size(); ++i)
+            parts.push_back({m_wines[i].uuid, m_wines[i].name, m_fractions[i]});
+        const blend::MixedAbsorbances mixed = mixer().absorbances(m_fractions);
+        std::vector<double> wavelengths, spectrum;
+        if (mixed.spectrum) {
+            for (std::size_t i = 0; i < mixed.spectrum->size(); ++i)
+                wavelengths.push_back(spectra::kFirstWavelength + double(i) * spectra::kWavelengthStep);
+            spectrum.assign(mixed.spectrum->begin(), mixed.spectrum->end());
+        }
+        const QString uuid = m_sources.recordTrial(
+            history::blendTrialRecord(label, std::move(parts), referencePath(), wavelengths, spectrum,
+                                      mixed.quick, m_prediction->colour));
+        m_trial = {uuid, label};
+        Estado->setText(QStringLiteral("Ensayo «%1» registrado en el historial").arg(label));
+    });
+}
+
+void BlendWindow::AbrirEnsayoClick()
+{
+    platform::guarded(m_messages, this, [this] {
+        const int row = Candidatos->currentRow();
+        if (row < 0 || row >= m_candidates.size() || !m_candidates[row].isTrial() || !m_candidates[row].lab)
+            throw platform::Error("Elija de la lista del historial un ensayo registrado (Mezcla prevista)");
+        const Candidate &trial = m_candidates[row];
+        // The colour as it was predicted and recorded.
+        blend::Prediction recorded;
+        recorded.colour.L = trial.lab->L;
+        recorded.colour.a = trial.lab->a;
+        recorded.colour.b = trial.lab->b;
+        recorded.colour.C = std::hypot(trial.lab->a, trial.lab->b);
+        const double hue = std::atan2(trial.lab->b, trial.lab->a) * 180 / std::numbers::pi;
+        recorded.colour.h = hue < 0 ? hue + 360 : hue;
+        showPrediction(recorded, {});
+        m_trial = {trial.uuid, trial.name};
+        QStringList parts;
+        for (const history::BlendPart &part : trial.blendParts)
+            parts << part.wineName + QLatin1Char(' ') + fromUtf8(blend::percentText(part.fraction * 100))
+                    + QStringLiteral(" %");
+        Estado->setText(
+            QStringLiteral("Ensayo «%1» abierto: %2").arg(trial.name, parts.join(QStringLiteral(", "))));
     });
 }
 
@@ -468,7 +565,7 @@ void BlendWindow::CalcularMezclaClick()
             setCell(r, Litros, total ? figure(f * *total, 1) : QString(), false);
         }
         m_filling = false;
-        showPrediction(best.prediction);
+        showPrediction(best.prediction, best.fractions);
 
         QString tolerance;
         const auto tol = compare::parseTolerance(Tolerancia->text(), &tolerance);
@@ -516,14 +613,16 @@ void BlendWindow::proportionEdited(int row, int column)
         for (int r = 0; r < int(m_wines.size()); ++r)
             setCell(r, Litros, total ? figure(fractions[std::size_t(r)] * *total, 1) : QString(), false);
         m_filling = false;
-        showPrediction(mixer().predict(fractions));
+        showPrediction(mixer().predict(fractions), fractions);
         Estado->setText(QStringLiteral("Mezcla de las proporciones escritas"));
     });
 }
 
-void BlendWindow::showPrediction(const blend::Prediction &prediction)
+void BlendWindow::showPrediction(const blend::Prediction &prediction, std::vector<double> fractions)
 {
     m_prediction = prediction;
+    m_fractions = std::move(fractions);
+    m_trial = {};
     Comparacion->clear();
     const colour::Coordenadas &c = prediction.colour;
     QString text = QStringLiteral("L* %1   a* %2   b* %3   C* %4   h* %5")
@@ -564,6 +663,8 @@ void BlendWindow::showPrediction(const blend::Prediction &prediction)
 void BlendWindow::clearPrediction()
 {
     m_prediction.reset();
+    m_fractions.clear();
+    m_trial = {};
     Prediccion->clear();
     Comparacion->clear();
     DeltaE->clear();

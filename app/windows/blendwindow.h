@@ -16,16 +16,25 @@
 // predicted L*, a*, b*, C*, h*, IC and shade, ΔE00 to the target with the
 // comparison window's verdict against the tolerance, and the two swatches
 // side by side; the status line says how close an unreachable target comes
-// and which limit holds it back. Once the real blend is measured,
-// "Comparar con la medición" on its record (or row, or spectrum) shows the
-// measured colour against the prediction: ΔE00 and ΔL*, Δa*, Δb*, measured
-// minus predicted, so the lab sees how far its wines depart from the rule.
+// and which limit holds it back. "Registrar ensayo" records the blend shown
+// in the history (method "Mezcla prevista": its wines' record UUIDs, names
+// and fractions, the mixed absorbances and the predicted colour), under a
+// name the user confirms. Once the real blend is measured, "Comparar con la
+// medición" on its record (or row, or spectrum) shows the measured colour
+// against the prediction: ΔE00 and ΔL*, Δa*, Δb*, measured minus predicted,
+// so the lab sees how far its wines depart from the rule; when the
+// prediction is a registered trial and the measurement a history record,
+// the history links the two (an audit row on the trial). A trial recorded
+// earlier is reopened from the history with "Abrir ensayo": its recorded
+// prediction becomes the one compared (and linked), the wines table stays
+// as it is.
 //
 // The window reaches the rest of the program only through Sources. Esc or
 // Cerrar closes it; every box goes through platform::Messages.
 
 #include "blend/mixture.h"
 #include "compare/colourdifference.h"
+#include "history/record.h"
 #include "spectra/spectrum.h"
 
 #include <QList>
@@ -64,7 +73,10 @@ public:
         double measuredPath = 10; // mm, of the spectrum or the absorbances
         std::optional<compare::Lab> lab; // its colour, to be taken as the target
         QString uuid; // the history record's
+        // A blend trial's wines: the candidate is a trial, never a wine.
+        std::vector<history::BlendPart> blendParts;
         bool isWine() const { return spectrum || absorbances; }
+        bool isTrial() const { return !blendParts.empty(); }
     };
     // What the window reads from the rest of the program.
     struct Sources
@@ -72,6 +84,11 @@ public:
         std::function<QList<Candidate>()> spectra; // the Espectros list
         std::function<QList<Candidate>(const QString &labelText)> history; // newest first
         std::function<QList<Candidate>()> table; // the results table's rows
+        // Records a trial in the history (stamped and queued there);
+        // returns its UUID.
+        std::function<QString(history::Record)> recordTrial;
+        // Links a registered trial to the record of its measured blend.
+        std::function<void(const QString &trialUuid, const QString &measuredUuid)> linkMeasurement;
     };
 
     // The wines table's columns.
@@ -87,6 +104,8 @@ public:
     void UsarComoObjetivoClick();
     void CalcularMezclaClick();
     void CompararMedicionClick();
+    void RegistrarEnsayoClick();
+    void AbrirEnsayoClick();
 
     QComboBox *Origen = nullptr; // Espectros, Historial, Tabla de resultados
     QLineEdit *Buscar = nullptr; // part of a history label
@@ -94,6 +113,7 @@ public:
     QPushButton *AnadirVino = nullptr;
     QPushButton *UsarComoObjetivo = nullptr;
     QPushButton *CompararMedicion = nullptr; // the chosen candidate as the blend measured
+    QPushButton *AbrirEnsayo = nullptr; // the chosen trial's recorded prediction
     QTableWidget *Vinos = nullptr;
     QPushButton *QuitarVino = nullptr;
     QComboBox *Referencia = nullptr; // 2 or 10 mm
@@ -103,6 +123,7 @@ public:
     QLineEdit *ObjetivoB = nullptr;
     QLineEdit *Tolerancia = nullptr;
     QPushButton *CalcularMezcla = nullptr;
+    QPushButton *RegistrarEnsayo = nullptr;
     QLabel *Prediccion = nullptr; // L*, a*, b*, C*, h*, IC, tonalidad
     QLabel *DeltaE = nullptr; // ΔE00 to the target
     QLabel *Veredicto = nullptr; // Dentro / Fuera
@@ -115,6 +136,8 @@ public:
     // The wines chosen, in the table's order, and the last prediction.
     const std::vector<Candidate> &wines() const { return m_wines; }
     const std::optional<blend::Prediction> &prediction() const { return m_prediction; }
+    // The registered trial the prediction is, empty when it is none.
+    const QString &trialUuid() const { return m_trial.uuid; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -127,7 +150,7 @@ private:
     blend::Mixer mixer() const;
     double referencePath() const;
     std::optional<compare::Lab> target(bool ask);
-    void showPrediction(const blend::Prediction &prediction);
+    void showPrediction(const blend::Prediction &prediction, std::vector<double> fractions);
     void clearPrediction();
     QString cellText(int row, int column) const;
     void setCell(int row, int column, const QString &text, bool editable);
@@ -138,6 +161,12 @@ private:
     QList<Candidate> m_candidates; // what Candidatos lists
     std::vector<Candidate> m_wines; // the rows of Vinos
     std::optional<blend::Prediction> m_prediction;
+    std::vector<double> m_fractions; // of the prediction, one per wine (none for an opened trial)
+    struct Trial
+    {
+        QString uuid;
+        QString label;
+    } m_trial; // the trial the prediction was recorded as
     bool m_filling = false; // the window writes Vinos: no prediction per cell
     bool m_placed = false;
 };
