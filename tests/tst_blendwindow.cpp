@@ -1,12 +1,15 @@
 // The Ensayos de mezcla window through its seam (a small fake of the
 // sources it reads): wines and a target chosen as a user chooses them, the
 // proportions it finds, a blend typed by hand, an unreachable target and
-// the refusals.
+// the refusals; and through the main window on a real history file, a
+// trial registered, linked to its measured blend and reopened.
 
+#include "app/mainwindow/historylink.h"
 #include "app/mainwindow/u1zintra.h"
 #include "app/windows/blendwindow.h"
 #include "blend/mixture.h"
 #include "fakemessages.h"
+#include "history/store.h"
 #include "spectra/fullspectrum.h"
 
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -57,6 +61,23 @@ compare::Lab blendOf(double young, double press)
                              2);
     const colour::Coordenadas c = mixer.colour(std::vector<double> {young, press});
     return {c.L, c.a, c.b};
+}
+
+// A quick-method record of the history, measured in 1 mm for 2 mm, at
+// `minute` past an hour (the search lists the newest first).
+history::Record quickRecord(const QString &label, const std::array<double, 4> &a, int minute)
+{
+    history::Record r;
+    history::stampNew(r);
+    r.instant = QDateTime(QDate(2026, 12, 17), QTime(10, minute), Qt::UTC);
+    r.method = history::kMethodFourWavelengths;
+    r.wineType = QStringLiteral("Tinto, Rosado");
+    r.pathMm = 1;
+    r.referencePathMm = 2;
+    r.absorbances = a;
+    r.labelTyped = r.label = label;
+    history::setResults(r, colour::CalcularCoordenadas(a[0], a[1], a[2], a[3], 1, 2));
+    return r;
 }
 
 struct Fixture
@@ -136,6 +157,7 @@ private slots:
     void refusals();
     void keyboard();
     void menuOpensItOnTheTablesRows();
+    void trialIsRegisteredLinkedAndReopened();
 };
 
 void tst_BlendWindow::initTestCase()
@@ -311,6 +333,103 @@ void tst_BlendWindow::menuOpensItOnTheTablesRows()
     window->UsarComoObjetivoClick();
     QCOMPARE(window->ObjetivoL->text().left(4), QString("51.5"));
     QCOMPARE(messages.shown.size(), 0);
+}
+
+void tst_BlendWindow::trialIsRegisteredLinkedAndReopened()
+{
+    QTemporaryDir dir;
+    history::Location location;
+    location.sqlitePath = dir.filePath(QStringLiteral("historial.sqlite"));
+    history::Store store(location, QStringLiteral("check"));
+    const history::Record young = quickRecord(QStringLiteral("Joven"), {0.30, 0.45, 0.35, 0.10}, 1);
+    const history::Record press = quickRecord(QStringLiteral("Prensa"), {0.80, 1.20, 0.95, 0.30}, 2);
+    store.insert({young, press});
+
+    FakeMessages messages;
+    TForm1 main(messages);
+    main.keepHistory(location, dir.filePath(QStringLiteral("zintra.ini")));
+    main.Mezcla1->trigger();
+    app::BlendWindow &window = *main.blendWindow();
+    const auto search = [&](const QString &text) {
+        window.Buscar->setText(text);
+        window.Buscar->setFocus();
+        QTest::keyClick(window.Buscar, Qt::Key_Return);
+        window.Candidatos->setCurrentRow(0);
+    };
+    const auto errors = [&] {
+        QStringList out;
+        for (const auto &shown : messages.shown)
+            out << shown.text;
+        messages.shown.clear();
+        return out;
+    };
+    search(QStringLiteral("Joven"));
+    window.AnadirVinoClick();
+    search(QStringLiteral("Prensa"));
+    window.AnadirVinoClick();
+    window.Vinos->setItem(0, app::BlendWindow::Proporcion, new QTableWidgetItem(QStringLiteral("60")));
+    window.Vinos->setItem(1, app::BlendWindow::Proporcion, new QTableWidgetItem(QStringLiteral("40")));
+    QVERIFY(window.prediction());
+    const colour::Coordenadas predicted = window.prediction()->colour;
+
+    // Cancelled: nothing recorded.
+    window.RegistrarEnsayo->click();
+    QCOMPARE(messages.forms.size(), 1);
+    QCOMPARE(messages.forms[0].fields[0].text, QStringLiteral("Mezcla Joven + Prensa"));
+    messages.formAnswers.enqueue({QStringLiteral("Ensayo 7")});
+    window.RegistrarEnsayo->click();
+    QCOMPARE(window.Estado->text(), QStringLiteral("Ensayo «Ensayo 7» registrado en el historial"));
+    window.RegistrarEnsayo->click();
+    QCOMPARE(errors(),
+             (QStringList {QStringLiteral("Registrar ensayo"), QStringLiteral("Registrar ensayo"),
+                           QStringLiteral("Este ensayo ya está registrado como «Ensayo 7»")}));
+    main.history()->recorder().flush();
+    const QString trialUuid = window.trialUuid();
+    const history::Record trial = store.get(trialUuid)->record;
+    QCOMPARE(trial.method, QStringLiteral("Mezcla prevista"));
+    QCOMPARE(trial.label, QStringLiteral("Ensayo 7"));
+    QCOMPARE(trial.blendParts,
+             (std::vector<history::BlendPart> {{young.uuid, QStringLiteral("Joven"), 0.6},
+                                               {press.uuid, QStringLiteral("Prensa"), 0.4}}));
+    QCOMPARE(trial.L, predicted.L);
+    QCOMPARE(trial.b, predicted.b);
+    // The quick method's blend: its four absorbances at 2 mm, mixed.
+    QVERIFY2(std::abs(trial.absorbances[1] - (0.6 * 0.9 + 0.4 * 2.4)) < 1e-12,
+             qPrintable(QString::number(trial.absorbances[1], 'g', 17)));
+    QCOMPARE(store.count({}), 3);
+
+    // The real blend, measured: compared, and linked in the history.
+    const history::Record measured = quickRecord(QStringLiteral("Mezcla real"), {0.50, 0.75, 0.60, 0.18}, 3);
+    store.insert({measured});
+    search(QStringLiteral("Mezcla real"));
+    window.CompararMedicionClick();
+    QCOMPARE(errors(), QStringList());
+    QVERIFY2(window.Comparacion->text().startsWith(QStringLiteral("Medida «Mezcla real»: ΔE00 ")),
+             qPrintable(window.Comparacion->text()));
+    QCOMPARE(window.Estado->text(),
+             QStringLiteral("Ensayo «Ensayo 7» vinculado en el historial a su medición «Mezcla real»"));
+    QCOMPARE(store.get(trialUuid)->measuredBlend, measured.uuid);
+
+    // Another day: the trial reopened from the history, compared again.
+    window.Vinos->setItem(0, app::BlendWindow::Proporcion, new QTableWidgetItem(QStringLiteral("50")));
+    QVERIFY(!window.prediction());
+    search(QStringLiteral("Ensayo 7"));
+    window.AnadirVinoClick();
+    QCOMPARE(errors(),
+             QStringList {QStringLiteral("«Ensayo 7» es un ensayo de mezcla: se abre con Abrir ensayo")});
+    window.AbrirEnsayo->click();
+    QCOMPARE(window.Estado->text(), QStringLiteral("Ensayo «Ensayo 7» abierto: Joven 60 %, Prensa 40 %"));
+    QCOMPARE(window.trialUuid(), trialUuid);
+    QCOMPARE(window.prediction()->colour.L, predicted.L);
+    QVERIFY2(std::abs(window.prediction()->colour.h - predicted.h) < 1e-9,
+             qPrintable(QString::number(window.prediction()->colour.h, 'g', 17)));
+    // A trial is not a measurement of itself.
+    window.CompararMedicionClick();
+    QCOMPARE(errors(), QStringList {QStringLiteral("«Ensayo 7» es un ensayo, no una medición")});
+    search(QStringLiteral("Mezcla real"));
+    window.CompararMedicionClick();
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(store.trail(trialUuid).size(), std::size_t(1)); // linked once
 }
 
 QTEST_MAIN(tst_BlendWindow)
