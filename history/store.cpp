@@ -753,12 +753,14 @@ std::vector<ColourRun> Store::colourRuns(const QString &label)
     const bool pg = isPostgres(m_location);
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT r.measured_ms, r.utc_offset, COALESCE(s.label, r.label), r.l, r.a, r.b,"
-        " COALESCE(s.voided, 0), r.uuid"
-        " FROM records r LEFT JOIN record_state s ON s.record_id = r.id"
-        " WHERE COALESCE(s.label, r.label) = ? AND r.l IS NOT NULL ORDER BY r.measured_ms, r.id"));
+    query.prepare(
+        QStringLiteral("SELECT r.measured_ms, r.utc_offset, COALESCE(s.label, r.label), r.l, r.a, r.b,"
+                       " COALESCE(s.voided, 0), r.uuid"
+                       " FROM records r LEFT JOIN record_state s ON s.record_id = r.id"
+                       " WHERE COALESCE(s.label, r.label) = ? AND r.l IS NOT NULL AND r.method <> ?"
+                       " ORDER BY r.measured_ms, r.id"));
     query.addBindValue(toStored(label, pg));
+    query.addBindValue(toStored(kMethodBlendTrial, pg));
     if (!query.exec())
         throwSqlError(QStringLiteral("No se pudo leer el historial"), query.lastError());
     std::vector<ColourRun> runs;

@@ -125,7 +125,8 @@ public:
     // The distinct methods and wine types recorded, for the search's lists.
     QStringList distinctValues(const QString &column);
     // One wine's runs, in the order they were measured, voided ones included
-    // (marked), for series and control charts.
+    // (marked), for series and control charts; a blend trial's predicted
+    // colour is no run, whatever its name.
     std::vector<ColourRun> colourRuns(const QString &label);
 
     // The queue of a workstation's local store: what the shared server has

@@ -428,6 +428,12 @@ void tst_HistoryStore::aBlendTrialKeepsItsWines()
     // A measured record has no wines.
     QVERIFY(store.get(wine.uuid)->record.blendParts.empty());
     QCOMPARE(store.count({}), 2);
+    // A trial named as the wine is predicted, not measured: no run of the
+    // wine's series or control chart.
+    const history::Record namesake = trialOf(wine, wine.label);
+    store.insert({namesake});
+    QCOMPARE(store.colourRuns(wine.label).size(), std::size_t(1));
+    QCOMPARE(store.colourRuns(wine.label).front().uuid, wine.uuid);
 }
 
 void tst_HistoryStore::aTrialIsLinkedToItsMeasuredBlend()
