@@ -419,6 +419,8 @@ void tst_BlendWindow::trialIsRegisteredLinkedAndReopened()
              QStringList {QStringLiteral("«Ensayo 7» es un ensayo de mezcla: se abre con Abrir ensayo")});
     window.AbrirEnsayo->click();
     QCOMPARE(window.Estado->text(), QStringLiteral("Ensayo «Ensayo 7» abierto: Joven 60 %, Prensa 40 %"));
+    window.RegistrarEnsayo->click();
+    QCOMPARE(errors(), QStringList {QStringLiteral("Este ensayo ya está registrado como «Ensayo 7»")});
     QCOMPARE(window.trialUuid(), trialUuid);
     QCOMPARE(window.prediction()->colour.L, predicted.L);
     QVERIFY2(std::abs(window.prediction()->colour.h - predicted.h) < 1e-9,

@@ -414,11 +414,11 @@ void BlendWindow::CompararMedicionClick()
 void BlendWindow::RegistrarEnsayoClick()
 {
     platform::guarded(m_messages, this, [this] {
-        if (!m_prediction || m_fractions.empty())
-            throw platform::Error("Calcule antes la mezcla prevista");
         if (!m_trial.uuid.isEmpty())
             throw platform::Error("Este ensayo ya está registrado como «" + m_trial.label.toStdString()
                                   + "»");
+        if (!m_prediction || m_fractions.empty())
+            throw platform::Error("Calcule antes la mezcla prevista");
         if (!m_sources.recordTrial)
             return;
         QStringList names;
