@@ -91,6 +91,27 @@ Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, 
     return record;
 }
 
+Record blendTrialRecord(const QString &label, std::vector<BlendPart> parts, double referencePathMm,
+                        const std::vector<double> &wavelengths, const std::vector<double> &mixedSpectrum,
+                        const std::array<double, 4> &mixedQuick, const colour::Coordenadas &coordenadas)
+{
+    Record record;
+    record.method = kMethodBlendTrial;
+    record.wineType = wineTypeFor(int(referencePathMm));
+    // The rule refers every wine to the reference path: the blend is "read" there.
+    record.pathMm = record.referencePathMm = referencePathMm;
+    record.labelTyped = record.label = label;
+    if (mixedSpectrum.empty()) {
+        record.absorbances = mixedQuick;
+    } else {
+        record.wavelengths = wavelengths;
+        record.spectrumValues = mixedSpectrum;
+    }
+    record.blendParts = std::move(parts);
+    setResults(record, coordenadas);
+    return record;
+}
+
 QString fileSha256(const QString &path)
 {
     QFile file(path);

@@ -5,13 +5,17 @@
 // (history/store.h) that say what the record's current label, analyst, wine
 // note and state are.
 //
-// Three methods make records:
+// Four methods make records:
 //   kMethodFourWavelengths  the quick method: path and A450, A520, A570, A630
 //                           as typed (Calcular, the import, Ctrl+V)
 //   kMethodFullSpectrum     the whole visible spectrum (Espectros): the file,
 //                           its SHA-256, every wavelength and absorbance
 //   kMethodOivIndices       colour intensity and shade: A420, A520, A620,
 //                           path and dilution
+//   kMethodBlendTrial       a blend proposed in Ensayos de mezcla: its wines
+//                           (their records' UUIDs, names and fractions), the
+//                           blend's absorbances as the rule mixes them and the
+//                           colour predicted; nothing was measured
 
 #include "colour/coordinates.h"
 #include "colour/measurement.h"
@@ -30,8 +34,19 @@ namespace history {
 inline const QString kMethodFourWavelengths = QStringLiteral("4 longitudes de onda");
 inline const QString kMethodFullSpectrum = QStringLiteral("Espectro completo (OIV-MA-AS2-11)");
 inline const QString kMethodOivIndices = QStringLiteral("OIV-MA-AS2-07B");
+inline const QString kMethodBlendTrial = QStringLiteral("Mezcla prevista");
 
 inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+// One wine of a blend trial, in the blend's order.
+struct BlendPart
+{
+    QString wineUuid; // its history record's; empty for a wine not in the history (a spectrum file)
+    QString wineName;
+    double fraction = 0; // of the blend's volume, 0 to 1
+
+    bool operator==(const BlendPart &) const = default;
+};
 
 struct Record
 {
@@ -69,6 +84,9 @@ struct Record
     double X = kNoValue, Y = kNoValue, Z = kNoValue, L = kNoValue, C = kNoValue, h = kNoValue, a = kNoValue,
            b = kNoValue;
     std::array<QString, 8> cells;
+
+    // A blend trial's wines (kMethodBlendTrial only).
+    std::vector<BlendPart> blendParts;
 };
 
 // A record as it stands now: the record, with the corrections and the void
@@ -83,6 +101,9 @@ struct CurrentRecord
     bool voided = false;
     QString voidReason;
     bool sent = true; // on the shared server (always true without one)
+    // A blend trial's measured blend: the UUID of the record it was linked
+    // to (an audit row, Field::MeasuredBlend), empty until then.
+    QString measuredBlend;
 };
 
 // The wine type written into a record from the reference path: "Tinto,
@@ -105,6 +126,14 @@ Record fourWavelengthRecord(const QString &labelTyped, const QString &label,
 // measured and reference paths, and the results.
 Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, double pathMm,
                       double referencePathMm, const colour::Coordenadas &coordenadas);
+
+// The record of a blend trial: its wines and their fractions, the blend's
+// reference path (its wine type), its absorbances as the rule mixed them (the
+// spectrum, or A450 … A630 for a blend of four absorbances) and the colour
+// predicted. The label is the trial's name as the user gave it.
+Record blendTrialRecord(const QString &label, std::vector<BlendPart> parts, double referencePathMm,
+                        const std::vector<double> &wavelengths, const std::vector<double> &mixedSpectrum,
+                        const std::array<double, 4> &mixedQuick, const colour::Coordenadas &coordenadas);
 
 // The SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
 QString fileSha256(const QString &path);

@@ -89,6 +89,21 @@ QStringList migrationStatements(int n, const QSqlDatabase &db)
         // Which reader took a spectrum's file; records of earlier versions
         // were all read as text or CGATS, which it does not tell apart.
         return {QStringLiteral("ALTER TABLE records ADD COLUMN spectrum_reader TEXT NOT NULL DEFAULT ''")};
+    case 4:
+        // The wines of a blend trial ("Mezcla prevista") and the measured
+        // blend it was linked to.
+        return {
+            QStringLiteral("CREATE TABLE blend_parts ("
+                           " record_uuid TEXT NOT NULL REFERENCES records(uuid),"
+                           " position INTEGER NOT NULL,"
+                           " wine_uuid TEXT NOT NULL,"
+                           " wine_name TEXT NOT NULL,"
+                           " fraction %1 NOT NULL,"
+                           " PRIMARY KEY (record_uuid, position))")
+                .arg(real),
+            // NULL until the trial is linked to its measured blend.
+            QStringLiteral("ALTER TABLE record_state ADD COLUMN measured_blend TEXT"),
+        };
     default:
         return {};
     }

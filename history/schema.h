@@ -10,12 +10,15 @@
 //      audit rows), audit
 //   2  outbox (what a workstation's local store has not sent to the shared
 //      server yet) and the index that orders searches by time
+//   3  blend_parts (a blend trial's wines and fractions, written with its
+//      record) and record_state.measured_blend (the measured blend a trial
+//      was linked to, kept by its audit row)
 
 #include <QSqlDatabase>
 
 namespace history {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // The version of db's schema: 0 for an empty database. Raises
 // platform::Error when the database cannot be read.

@@ -115,6 +115,8 @@ QString fieldKey(Field field)
         return QStringLiteral("analyst");
     case Field::WineNote:
         return QStringLiteral("wine_note");
+    case Field::MeasuredBlend:
+        return QStringLiteral("measured_blend");
     case Field::Voided:
         break;
     }
@@ -123,7 +125,7 @@ QString fieldKey(Field field)
 
 Field fieldFromKey(const QString &key)
 {
-    for (Field field : {Field::Label, Field::Analyst, Field::WineNote, Field::Voided})
+    for (Field field : {Field::Label, Field::Analyst, Field::WineNote, Field::Voided, Field::MeasuredBlend})
         if (fieldKey(field) == key)
             return field;
     return Field::Label;
@@ -140,8 +142,8 @@ const QString kColumns = QStringLiteral(
     " COALESCE(s.label, r.label), COALESCE(s.analyst, r.analyst), COALESCE(s.wine_note, ''),"
     " COALESCE(s.voided, 0), COALESCE(s.void_reason, ''),"
     " EXISTS (SELECT 1 FROM outbox o WHERE o.kind = 'r' AND o.uuid = r.uuid),"
-    " r.spectrum_reader");
-constexpr int kSpectrumColumn = 41; // after kColumns
+    " r.spectrum_reader, COALESCE(s.measured_blend, '')");
+constexpr int kSpectrumColumn = 42; // after kColumns
 // The same places, with the texts a listing does not show left empty.
 const QString kListingColumns
     = QStringLiteral("r.id, r.uuid, r.measured_ms, r.utc_offset, '', '', r.instrument, '',"
@@ -150,7 +152,7 @@ const QString kListingColumns
                      " '', '', '', r.spectrum_sha256,"
                      " r.x, r.y, r.z, r.l, r.c, r.h, r.a, r.b, '',"
                      " COALESCE(s.label, r.label), COALESCE(s.analyst, r.analyst), '',"
-                     " COALESCE(s.voided, 0), '', 0, ''");
+                     " COALESCE(s.voided, 0), '', 0, '', ''");
 
 CurrentRecord recordAt(const QSqlQuery &query, bool postgres)
 {
@@ -191,6 +193,7 @@ CurrentRecord recordAt(const QSqlQuery &query, bool postgres)
     current.voidReason = text(38);
     current.sent = !query.value(39).toBool();
     r.spectrumReader = text(40);
+    current.measuredBlend = text(41);
     return current;
 }
 
@@ -262,6 +265,8 @@ QString fieldName(Field field)
         return QStringLiteral("Analista");
     case Field::WineNote:
         return QStringLiteral("Nota del tipo de vino");
+    case Field::MeasuredBlend:
+        return QStringLiteral("Mezcla medida");
     case Field::Voided:
         break;
     }
@@ -367,6 +372,10 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
             " ?, ?, ?) ON CONFLICT (uuid) DO NOTHING"));
         QSqlQuery queue(db);
         queue.prepare(QStringLiteral("INSERT INTO outbox (kind, uuid) VALUES ('r', ?)"));
+        QSqlQuery insertPart(db);
+        insertPart.prepare(
+            QStringLiteral("INSERT INTO blend_parts (record_uuid, position, wine_uuid, wine_name,"
+                           " fraction) VALUES (?, ?, ?, ?, ?)"));
         for (const Record &r : records) {
             const auto text = [pg](const QString &value) { return toStored(value, pg); };
             insertRecord.addBindValue(text(r.uuid));
@@ -392,7 +401,17 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
             if (!insertRecord.exec())
                 throwSqlError(failed, insertRecord.lastError());
             if (insertRecord.numRowsAffected() == 0)
-                continue; // there already
+                continue; // there already, with its parts
+            for (std::size_t i = 0; i < r.blendParts.size(); ++i) {
+                const BlendPart &part = r.blendParts[i];
+                insertPart.addBindValue(text(r.uuid));
+                insertPart.addBindValue(int(i));
+                insertPart.addBindValue(text(part.wineUuid));
+                insertPart.addBindValue(text(part.wineName));
+                insertPart.addBindValue(part.fraction);
+                if (!insertPart.exec())
+                    throwSqlError(failed, insertPart.lastError());
+            }
             if (queueForServer) {
                 queue.addBindValue(r.uuid);
                 if (!queue.exec())
@@ -496,6 +515,9 @@ AuditEntry Store::change(const QString &recordUuid, Field field, const QString &
     case Field::Voided:
         entry.oldValue = current->voided ? QStringLiteral("1") : QStringLiteral("0");
         break;
+    case Field::MeasuredBlend:
+        entry.oldValue = current->measuredBlend;
+        break;
     }
     if (entry.oldValue == entry.newValue)
         throw platform::Error("El valor nuevo es igual al actual: no hay nada que cambiar");
@@ -520,6 +542,24 @@ AuditEntry Store::change(const QString &recordUuid, Field field, const QString &
         throw;
     }
     return entry;
+}
+
+void Store::linkMeasuredBlend(const QString &trialUuid, const QString &measuredUuid, const QString &who)
+{
+    const std::optional<CurrentRecord> trial = get(trialUuid);
+    if (!trial)
+        throw platform::Error("El ensayo no está en el historial");
+    if (trial->record.method != kMethodBlendTrial)
+        throw platform::Error("«" + trial->label.toStdString() + "» no es un ensayo de mezcla");
+    const std::optional<CurrentRecord> measured = get(measuredUuid);
+    if (!measured)
+        throw platform::Error("La medición no está en el historial");
+    if (measured->record.method == kMethodBlendTrial)
+        throw platform::Error("«" + measured->label.toStdString() + "» es un ensayo, no una medición");
+    if (trial->measuredBlend == measuredUuid)
+        return;
+    change(trialUuid, Field::MeasuredBlend, measuredUuid,
+           QStringLiteral("Mezcla real medida: «%1»").arg(measured->label), who);
 }
 
 void Store::insertAudit(const std::vector<AuditEntry> &entries)
@@ -613,6 +653,18 @@ std::optional<CurrentRecord> Store::get(const QString &uuid)
         return std::nullopt;
     CurrentRecord current = recordAt(query, pg);
     readSpectrum(query.value(kSpectrumColumn).toString(), current.record);
+    if (current.record.method == kMethodBlendTrial) {
+        QSqlQuery parts(database());
+        parts.prepare(QStringLiteral("SELECT wine_uuid, wine_name, fraction FROM blend_parts"
+                                     " WHERE record_uuid = ? ORDER BY position"));
+        parts.addBindValue(toStored(uuid, pg));
+        if (!parts.exec())
+            throwSqlError(QStringLiteral("No se pudo leer el historial"), parts.lastError());
+        while (parts.next())
+            current.record.blendParts.push_back({fromStored(parts.value(0).toString(), pg),
+                                                 fromStored(parts.value(1).toString(), pg),
+                                                 parts.value(2).toDouble()});
+    }
     return current;
 }
 
@@ -643,6 +695,22 @@ std::vector<AuditEntry> Store::trail(const QString &recordUuid)
         entries.push_back(entry);
     }
     return entries;
+}
+
+std::vector<CurrentRecord> Store::trialsMeasuredAs(const QString &measuredUuid)
+{
+    const bool pg = isPostgres(m_location);
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("SELECT %1 FROM records r JOIN record_state s ON s.record_id = r.id"
+                                 " WHERE s.measured_blend = ? ORDER BY r.measured_ms, r.id")
+                      .arg(kColumns));
+    query.addBindValue(toStored(measuredUuid, pg));
+    if (!query.exec())
+        throwSqlError(QStringLiteral("No se pudo leer el historial"), query.lastError());
+    std::vector<CurrentRecord> trials;
+    while (query.next())
+        trials.push_back(recordAt(query, pg));
+    return trials;
 }
 
 QStringList Store::labels(const QString &text, int limit)
@@ -683,12 +751,14 @@ std::vector<ColourRun> Store::colourRuns(const QString &label)
     const bool pg = isPostgres(m_location);
     QSqlQuery query(database());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "SELECT r.measured_ms, r.utc_offset, COALESCE(s.label, r.label), r.l, r.a, r.b,"
-        " COALESCE(s.voided, 0), r.uuid"
-        " FROM records r LEFT JOIN record_state s ON s.record_id = r.id"
-        " WHERE COALESCE(s.label, r.label) = ? AND r.l IS NOT NULL ORDER BY r.measured_ms, r.id"));
+    query.prepare(
+        QStringLiteral("SELECT r.measured_ms, r.utc_offset, COALESCE(s.label, r.label), r.l, r.a, r.b,"
+                       " COALESCE(s.voided, 0), r.uuid"
+                       " FROM records r LEFT JOIN record_state s ON s.record_id = r.id"
+                       " WHERE COALESCE(s.label, r.label) = ? AND r.l IS NOT NULL AND r.method <> ?"
+                       " ORDER BY r.measured_ms, r.id"));
     query.addBindValue(toStored(label, pg));
+    query.addBindValue(toStored(kMethodBlendTrial, pg));
     if (!query.exec())
         throwSqlError(QStringLiteral("No se pudo leer el historial"), query.lastError());
     std::vector<ColourRun> runs;

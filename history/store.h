@@ -13,7 +13,9 @@
 // Records are inserted, never updated or deleted; inserting a record whose
 // UUID is there already does nothing, so a record sent twice is stored once.
 // A correction or a void is an audit row, applied to the record's current
-// state in the same transaction.
+// state in the same transaction. So is the link from a blend trial to the
+// record of the blend as measured: the trial stays as it was predicted.
+// A trial's wines (Record::blendParts) are written and read with it.
 //
 // Every failure raises platform::Error with a Spanish text that says what
 // failed and the database's reason.
@@ -34,9 +36,10 @@
 
 namespace history {
 
-// What can be corrected, and the void.
-enum class Field { Label, Analyst, WineNote, Voided };
-QString fieldName(Field field); // "Etiqueta", "Analista", "Nota del tipo de vino", "Anulada"
+// What can be corrected, the void, and a blend trial's measured blend.
+enum class Field { Label, Analyst, WineNote, Voided, MeasuredBlend };
+// "Etiqueta", "Analista", "Nota del tipo de vino", "Anulada", "Mezcla medida"
+QString fieldName(Field field);
 
 struct AuditEntry
 {
@@ -91,6 +94,14 @@ public:
     // reason empty. Returns the audit row written.
     AuditEntry change(const QString &recordUuid, Field field, const QString &newValue, const QString &reason,
                       const QString &who, bool queueForServer = false);
+    // Links a blend trial to the record of the blend as measured (an audit
+    // row on the trial, Field::MeasuredBlend, signed by who). Linking it
+    // again to the same record does nothing; to another one, replaces the
+    // link (the trail keeps both). Raises "El ensayo no está en el
+    // historial" (a trial still waiting to be sent to the server, too),
+    // "«LABEL» no es un ensayo de mezcla", "La medición no está en el
+    // historial", "«LABEL» es un ensayo, no una medición".
+    void linkMeasuredBlend(const QString &trialUuid, const QString &measuredUuid, const QString &who);
     // Audit rows made elsewhere (the shared server's copy of a local change).
     void insertAudit(const std::vector<AuditEntry> &entries);
 
@@ -106,12 +117,16 @@ public:
                             Detail detail = Detail::Full);
     std::optional<CurrentRecord> get(const QString &uuid);
     std::vector<AuditEntry> trail(const QString &recordUuid);
+    // The blend trials linked to this measured blend (usually one), oldest
+    // first.
+    std::vector<CurrentRecord> trialsMeasuredAs(const QString &measuredUuid);
     // The distinct current labels containing text (any case), sorted.
     QStringList labels(const QString &text, int limit = 200);
     // The distinct methods and wine types recorded, for the search's lists.
     QStringList distinctValues(const QString &column);
     // One wine's runs, in the order they were measured, voided ones included
-    // (marked), for series and control charts.
+    // (marked), for series and control charts; a blend trial's predicted
+    // colour is no run, whatever its name.
     std::vector<ColourRun> colourRuns(const QString &label);
 
     // The queue of a workstation's local store: what the shared server has

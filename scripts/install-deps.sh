@@ -12,6 +12,7 @@ packages=(
   liblcms2-dev libbenchmark-dev colord-data qt6-charts-dev
   libxlsxwriter-dev # the .xlsx export (runtime: libxlsxwriter4, through shlibdeps)
   libgsf-1-dev # Shimadzu .spc and JASCO .jws, OLE2 files (runtime: libgsf-1-114, through shlibdeps)
+  libnlopt-dev # the blend trials' optimiser (runtime: libnlopt0, through shlibdeps)
   libreoffice-calc-nogui unzip
   clang-14 libclang-rt-14-dev
   poppler-utils cups printer-driver-cups-pdf

@@ -9,9 +9,10 @@ set(layers
   colour=1
   diagram=2 files=2 print=2 compare=2
   exchange=3 spectra=3
-  history=4
-  app=5
-  tools=6)
+  blend=4
+  history=5
+  app=6
+  tools=7)
 foreach(entry IN LISTS layers)
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 folder)

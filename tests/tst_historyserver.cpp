@@ -1,7 +1,8 @@
 // The history on a real PostgreSQL server that the test starts and stops:
 // the same schema and records as on SQLite, texts PostgreSQL cannot hold
 // as such (NUL) kept all the same, and a workstation that keeps recording
-// while the server is down and sends everything, once, when it is back.
+// while the server is down and sends everything, once, when it is back;
+// a blend trial sent with its wines and linked to its measured blend there.
 
 #include "history/recorder.h"
 #include "history/store.h"
@@ -67,6 +68,7 @@ class tst_HistoryServer : public QObject
 private slots:
     void recordsAndTrailOnTheServer();
     void recordsWaitWhileTheServerIsDown();
+    void aBlendTrialReachesTheServerWithItsWines();
     void zintraCalcRecordsAndListsOnTheServer();
 };
 
@@ -75,7 +77,7 @@ void tst_HistoryServer::recordsAndTrailOnTheServer()
     PostgresServer server;
     START_POSTGRES(server);
     history::Store store(server.location(), QStringLiteral("pg"));
-    QCOMPARE(store.schemaVersion(), 3);
+    QCOMPARE(store.schemaVersion(), 4);
 
     const QString hostile = QString::fromUtf16(u"O'Brien; 100% \\0 \u0000fin", 20);
     history::Record r = sample(hostile);
@@ -147,6 +149,44 @@ void tst_HistoryServer::recordsWaitWhileTheServerIsDown()
     // In the order they were measured.
     QCOMPARE(sent.front().label, QStringLiteral("durante 6"));
     QCOMPARE(sent.back().label, QStringLiteral("durante 0"));
+}
+
+void tst_HistoryServer::aBlendTrialReachesTheServerWithItsWines()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    QTemporaryDir dir;
+    const history::Record wine = sample(QStringLiteral("Garnacha"));
+    const history::Record measured = sample(QStringLiteral("Mezcla real"));
+    colour::Coordenadas predicted;
+    predicted.L = 90.5;
+    predicted.b = 15.25;
+    // A wine's name PostgreSQL cannot hold as such.
+    const QString hostile = QString::fromUtf16(u"Prensa \\0 \u0000; 100%", 17);
+    history::Record trial = history::blendTrialRecord(
+        QStringLiteral("Ensayo 1"), {{wine.uuid, wine.label, 0.3}, {QString(), hostile, 0.7}}, 10, {}, {},
+        {0.2, 0.1, 0.1, 0}, predicted);
+    history::stampNew(trial);
+    {
+        // Through the workstation's outbox, as the window records it.
+        history::Recorder recorder(sqliteAt(dir.filePath(QStringLiteral("historial.sqlite"))),
+                                   server.location(), {}, std::chrono::milliseconds(100));
+        for (const history::Record &r : {wine, measured, trial})
+            recorder.record(r);
+        QVERIFY(waitUntilSent(recorder));
+    }
+    history::Store store(server.location(), QStringLiteral("pg"));
+    const history::Record read = store.get(trial.uuid)->record;
+    QCOMPARE(read.method, QStringLiteral("Mezcla prevista"));
+    QCOMPARE(read.blendParts, trial.blendParts);
+    QCOMPARE(read.blendParts[1].wineName, hostile);
+    QCOMPARE(read.absorbances[1], 0.1);
+    QCOMPARE(read.b, 15.25);
+
+    store.linkMeasuredBlend(trial.uuid, measured.uuid, QStringLiteral("Luis"));
+    QCOMPARE(store.get(trial.uuid)->measuredBlend, measured.uuid);
+    QCOMPARE(store.trialsMeasuredAs(measured.uuid).size(), std::size_t(1));
+    QCOMPARE(store.trail(trial.uuid).front().newValue, measured.uuid);
 }
 
 void tst_HistoryServer::zintraCalcRecordsAndListsOnTheServer()

@@ -1,6 +1,7 @@
 // The measurement history on a real SQLite file: every field kept as it was
 // given, the schema created and upgraded, a newer or broken file refused and
-// left alone, corrections and voids with their trail, searches, and the
+// left alone, corrections and voids with their trail, blend trials with
+// their wines and the link to their measured blend, searches, and the
 // recorder thread that never loses a sample.
 
 #include "history/recorder.h"
@@ -62,6 +63,22 @@ history::Record sampleRecord(const QString &label, qint64 ms = 1'765'000'000'000
     return r;
 }
 
+// A blend trial of `wine` (a record) and a wine that has none, with its
+// mixed spectrum and a colour.
+history::Record trialOf(const history::Record &wine, const QString &label)
+{
+    colour::Coordenadas predicted;
+    predicted.L = 48.25;
+    predicted.a = 43.5;
+    predicted.b = 3.125;
+    history::Record trial = history::blendTrialRecord(
+        label,
+        {{wine.uuid, wine.label, 1.0 / 3}, {QString(), QStringLiteral("O'Brien; 100% «prensa»"), 2.0 / 3}}, 2,
+        {380, 385, 780}, {0.75, 0.5, 0.0625}, {0.5, 0.625, 0.5, 0.25}, predicted);
+    history::stampNew(trial);
+    return trial;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
@@ -93,6 +110,10 @@ private slots:
     void refusesWithoutTouching();
     void correctionsAndVoidsKeepTheirTrail();
     void aChangeNeedsAReasonAndAChange();
+    void aBlendTrialKeepsItsWines();
+    void aTrialIsLinkedToItsMeasuredBlend();
+    void linkRefusals_data();
+    void linkRefusals();
     void searchFilters_data();
     void searchFilters();
     void pagesFollowOneAnother();
@@ -244,10 +265,17 @@ void tst_HistoryStore::migratesFromEmptyAndFromVersionOne()
     QVERIFY(kept);
     QCOMPARE(kept->label, QStringLiteral("de la versión 1"));
     QCOMPARE(upgraded.pendingCount(), 0);
+    // Blend trials and their links work on the upgraded file, on a record
+    // whose state row predates them.
+    const history::Record trial = trialOf(old, QStringLiteral("Ensayo"));
+    upgraded.insert({trial});
+    upgraded.linkMeasuredBlend(trial.uuid, old.uuid, QStringLiteral("Luis"));
+    QCOMPARE(upgraded.get(trial.uuid)->measuredBlend, old.uuid);
+    QCOMPARE(upgraded.get(old.uuid)->measuredBlend, QString());
 
     history::Store fresh(sqliteAt(dir.filePath(QStringLiteral("nueva/carpeta/h.sqlite"))),
                          QStringLiteral("u"));
-    QCOMPARE(fresh.schemaVersion(), 3);
+    QCOMPARE(fresh.schemaVersion(), 4);
     QCOMPARE(fresh.count({}), 0);
 }
 
@@ -370,6 +398,118 @@ void tst_HistoryStore::aChangeNeedsAReasonAndAChange()
     QCOMPARE(refused(QStringLiteral("no-existe"), QStringLiteral("B"), QStringLiteral("x")),
              QStringLiteral("El registro ya no está en el historial"));
     QVERIFY(store.trail(r.uuid).empty());
+}
+
+void tst_HistoryStore::aBlendTrialKeepsItsWines()
+{
+    QTemporaryDir dir;
+    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    const history::Record wine = sampleRecord(QStringLiteral("Garnacha"));
+    const history::Record trial = trialOf(wine, QStringLiteral("Ensayo 1"));
+    store.insert({wine, trial});
+    store.insert({trial}); // again: stored once, its wines once
+
+    const history::Record read = store.get(trial.uuid)->record;
+    QCOMPARE(read.method, QStringLiteral("Mezcla prevista"));
+    QCOMPARE(read.wineType, QStringLiteral("Tinto, Rosado"));
+    QCOMPARE(read.label, QStringLiteral("Ensayo 1"));
+    QCOMPARE(read.pathMm, 2.0);
+    QCOMPARE(read.referencePathMm, 2.0);
+    QCOMPARE(read.blendParts.size(), std::size_t(2));
+    QCOMPARE(read.blendParts[0].wineUuid, wine.uuid);
+    QCOMPARE(read.blendParts[0].wineName, QStringLiteral("Garnacha7"));
+    QCOMPARE(read.blendParts[0].fraction, 1.0 / 3);
+    QCOMPARE(read.blendParts[1].wineUuid, QString());
+    QCOMPARE(read.blendParts[1].wineName, QStringLiteral("O'Brien; 100% «prensa»"));
+    QCOMPARE(read.blendParts[1].fraction, 2.0 / 3);
+    QCOMPARE(read.spectrumValues, (std::vector<double> {0.75, 0.5, 0.0625}));
+    QCOMPARE(read.L, 48.25);
+    QCOMPARE(read.cells[3], QStringLiteral("48.3"));
+    // The spectrum's blend keeps no four absorbances of its own.
+    QVERIFY(std::isnan(read.absorbances[0]));
+    // A measured record has no wines.
+    QVERIFY(store.get(wine.uuid)->record.blendParts.empty());
+    QCOMPARE(store.count({}), 2);
+    // A trial named as the wine is predicted, not measured: no run of the
+    // wine's series or control chart.
+    const history::Record namesake = trialOf(wine, wine.label);
+    store.insert({namesake});
+    QCOMPARE(store.colourRuns(wine.label).size(), std::size_t(1));
+    QCOMPARE(store.colourRuns(wine.label).front().uuid, wine.uuid);
+}
+
+void tst_HistoryStore::aTrialIsLinkedToItsMeasuredBlend()
+{
+    QTemporaryDir dir;
+    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    const history::Record wine = sampleRecord(QStringLiteral("Garnacha"));
+    const history::Record trial = trialOf(wine, QStringLiteral("Ensayo 1"));
+    const history::Record measured = sampleRecord(QStringLiteral("Mezcla real"));
+    const history::Record remeasured = sampleRecord(QStringLiteral("Mezcla real, otra cubeta"));
+    store.insert({wine, trial, measured, remeasured});
+
+    store.linkMeasuredBlend(trial.uuid, measured.uuid, QStringLiteral("Luis"));
+    store.linkMeasuredBlend(trial.uuid, measured.uuid, QStringLiteral("Luis")); // again: nothing new
+    QCOMPARE(store.get(trial.uuid)->measuredBlend, measured.uuid);
+    std::vector<history::AuditEntry> trail = store.trail(trial.uuid);
+    QCOMPARE(trail.size(), std::size_t(1));
+    QCOMPARE(history::fieldName(trail[0].field), QStringLiteral("Mezcla medida"));
+    QCOMPARE(trail[0].oldValue, QString());
+    QCOMPARE(trail[0].newValue, measured.uuid);
+    QCOMPARE(trail[0].who, QStringLiteral("Luis"));
+    QCOMPARE(trail[0].reason, QStringLiteral("Mezcla real medida: «Mezcla real7»"));
+    QCOMPARE(labelsOf(store.trialsMeasuredAs(measured.uuid)), QStringList {QStringLiteral("Ensayo 1")});
+
+    // Linked to another measurement: the trail keeps both.
+    store.linkMeasuredBlend(trial.uuid, remeasured.uuid, QStringLiteral("Ana"));
+    trail = store.trail(trial.uuid);
+    QCOMPARE(trail.size(), std::size_t(2));
+    QCOMPARE(trail[1].oldValue, measured.uuid);
+    QCOMPARE(trail[1].newValue, remeasured.uuid);
+    QVERIFY(store.trialsMeasuredAs(measured.uuid).empty());
+    QCOMPARE(store.trialsMeasuredAs(remeasured.uuid).size(), std::size_t(1));
+    // The trial stays as predicted, the measurement as measured.
+    const history::CurrentRecord now = *store.get(trial.uuid);
+    QCOMPARE(now.record.L, 48.25);
+    QCOMPARE(now.record.blendParts.size(), std::size_t(2));
+    QCOMPARE(now.label, QStringLiteral("Ensayo 1"));
+    QVERIFY(!now.voided);
+    QVERIFY(store.trail(remeasured.uuid).empty());
+}
+
+void tst_HistoryStore::linkRefusals_data()
+{
+    QTest::addColumn<int>("trial");
+    QTest::addColumn<int>("measured");
+    QTest::addColumn<QString>("message");
+    // 0: the trial, 1: a measurement, 2: a record the history does not have.
+    QTest::newRow("unknown trial") << 2 << 1 << QStringLiteral("El ensayo no está en el historial");
+    QTest::newRow("a measurement as the trial")
+        << 1 << 1 << QStringLiteral("«Tempranillo7» no es un ensayo de mezcla");
+    QTest::newRow("unknown measurement") << 0 << 2 << QStringLiteral("La medición no está en el historial");
+    QTest::newRow("a trial as the measurement")
+        << 0 << 0 << QStringLiteral("«Ensayo 1» es un ensayo, no una medición");
+}
+
+void tst_HistoryStore::linkRefusals()
+{
+    QFETCH(int, trial);
+    QFETCH(int, measured);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    const history::Record wine = sampleRecord(QStringLiteral("Tempranillo"));
+    const history::Record trialRecord = trialOf(wine, QStringLiteral("Ensayo 1"));
+    store.insert({wine, trialRecord});
+    const QString uuids[] = {trialRecord.uuid, wine.uuid, sampleRecord(QStringLiteral("fuera")).uuid};
+    try {
+        store.linkMeasuredBlend(uuids[trial], uuids[measured], QStringLiteral("Luis"));
+        QFAIL("linked");
+    } catch (const platform::Error &error) {
+        QCOMPARE(QString::fromStdString(error.text()), message);
+    }
+    QVERIFY(store.trail(trialRecord.uuid).empty());
+    QVERIFY(store.trail(wine.uuid).empty());
 }
 
 void tst_HistoryStore::searchFilters_data()

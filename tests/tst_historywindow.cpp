@@ -2,8 +2,9 @@
 // history::Store: the search's filters, the table paging through a long
 // history, a correction, a void and a restore through their dialogs with
 // their trail, hostile labels shown as stored, records sent to the results
-// table, the export, a history that cannot be opened, and the settings
-// dialog, which keeps no password.
+// table, the export, a history that cannot be opened, the settings
+// dialog, which keeps no password, and a blend trial beside its measured
+// blend.
 
 #include "app/windows/historysettingsdialog.h"
 #include "app/windows/historywindow.h"
@@ -103,6 +104,7 @@ private slots:
     void hostileLabels_data();
     void hostileLabels();
     void spectrumOfTheSelectedRecord();
+    void blendTrialAndItsMeasuredBlend();
     void sendToTable();
     void exportSelectedOrAllFound();
     void historyThatCannotBeOpened();
@@ -424,6 +426,39 @@ void tst_HistoryWindow::spectrumOfTheSelectedRecord()
     m_window->records()->selectRow(1);
     QVERIFY(!m_window->spectrumNote()->isHidden());
     QCOMPARE(m_window->spectrumNote()->text(), QString("Este registro no tiene espectro."));
+}
+
+void tst_HistoryWindow::blendTrialAndItsMeasuredBlend()
+{
+    const history::Record wine = makeRecord(QStringLiteral("Garnacha"), utc(2026, 7, 1));
+    const history::Record measured = makeRecord(QStringLiteral("Mezcla real"), utc(2026, 7, 3));
+    colour::Coordenadas predicted;
+    predicted.L = 50;
+    history::Record trial = history::blendTrialRecord(
+        QStringLiteral("Ensayo 7"),
+        {{wine.uuid, QStringLiteral("Garnacha"), 0.625}, {QString(), QStringLiteral("Prensa"), 0.375}}, 2, {},
+        {}, {0.5, 0.75, 0.5, 0.25}, predicted);
+    trial.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    trial.instant = utc(2026, 7, 2);
+    m_store->insert({wine, trial, measured});
+    open();
+    m_window->records()->selectRow(1);
+    QCOMPARE(detail(QStringLiteral("Método")), QString("Mezcla prevista"));
+    QCOMPARE(detail(QStringLiteral("Vino 1 de la mezcla")), QString("Garnacha: 62,50 % (%1)").arg(wine.uuid));
+    QCOMPARE(detail(QStringLiteral("Vino 2 de la mezcla")), QString("Prensa: 37,50 %"));
+    QCOMPARE(detail(QStringLiteral("Mezcla medida")), QString("sin medir"));
+
+    m_store->linkMeasuredBlend(trial.uuid, measured.uuid, QStringLiteral("Luis"));
+    m_window->search();
+    m_window->records()->selectRow(1);
+    QCOMPARE(detail(QStringLiteral("Mezcla medida")), QString("«Mezcla real» (%1)").arg(measured.uuid));
+    QCOMPARE(trailRow(0),
+             (QStringList {"Luis", "Mezcla medida", "", measured.uuid, "Mezcla real medida: «Mezcla real»"}));
+    m_window->records()->selectRow(0);
+    QCOMPARE(detail(QStringLiteral("Ensayo de mezcla")), QString("«Ensayo 7» (%1)").arg(trial.uuid));
+    QCOMPARE(detail(QStringLiteral("Mezcla medida")), QString("<no Mezcla medida>"));
+    m_window->records()->selectRow(2);
+    QCOMPARE(detail(QStringLiteral("Ensayo de mezcla")), QString("<no Ensayo de mezcla>"));
 }
 
 void tst_HistoryWindow::sendToTable()

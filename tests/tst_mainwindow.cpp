@@ -276,6 +276,8 @@ void TestMainWindow::mainMenu_data()
         << 3 << 13 << "Intensidad y &tonalidad (OIV)…" << QKeySequence(QStringLiteral("Ctrl+T"));
     QTest::newRow("Herramientas 14 Historial")
         << 3 << 14 << "&Historial de muestras…" << QKeySequence(QStringLiteral("Ctrl+H"));
+    QTest::newRow("Herramientas 15 Ensayos de mezcla")
+        << 3 << 15 << "Ensayos de me&zcla…" << QKeySequence(Qt::CTRL | Qt::Key_B);
     QTest::newRow("Ayuda 0 Ayuda") << 4 << 0 << "A&yuda" << QKeySequence(QStringLiteral("Ctrl+Y"));
     QTest::newRow("Ayuda 1 separator") << 4 << 1 << "" << QKeySequence();
     QTest::newRow("Ayuda 2 Acerca de") << 4 << 2 << "Acerca de ZINTRA" << QKeySequence();
@@ -295,7 +297,7 @@ void TestMainWindow::mainMenu()
            QStringLiteral("&Herramientas"), QStringLiteral("A&yuda")};
     QCOMPARE(menus.at(menu)->text(), titles.at(menu));
     const QList<QAction *> items = menus.at(menu)->menu()->actions();
-    const int sizes[] = {7, 1, 1, 15, 3};
+    const int sizes[] = {7, 1, 1, 16, 3};
     QCOMPARE(items.size(), sizes[menu]);
     QAction *item = items.at(position);
     QCOMPARE(item->isSeparator(), caption.isEmpty());

@@ -6,6 +6,7 @@
 #include "exchange/measurementline.h"
 #include "platform/error.h"
 #include "platform/regularfile.h"
+#include "tools/blendcommand.h"
 #include "tools/controlcommand.h"
 #include "tools/historycommand.h"
 #include "tools/indicescalculator.h"
@@ -296,6 +297,8 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
 {
     if (wantsHistory(arguments))
         return runHistoryCommand(arguments, out, err);
+    if (wantsBlend(arguments)) // before --spectra, which it comes with
+        return runBlendCalc(arguments, out, err);
     if (wantsSpectra(arguments))
         return runSpectraCalc(arguments, out, err);
     if (wantsReadSpectrum(arguments))
@@ -325,6 +328,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             std::fputs(kChartHelp, out);
             std::fputs(kIndicesHelp, out);
             std::fputs(kReadSpectrumHelp, out);
+            std::fputs(kBlendHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
         }
         if (options && indices && argument == "--indices")

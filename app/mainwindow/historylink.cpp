@@ -67,10 +67,12 @@ void HistoryLink::startRecorder()
     m_recorder = std::make_unique<history::Recorder>(m_local, server, report);
 }
 
-void HistoryLink::record(history::Record record)
+QString HistoryLink::record(history::Record record)
 {
     history::stampWithProvenance(record, m_settings);
+    const QString uuid = record.uuid;
     m_recorder->record(std::move(record));
+    return uuid;
 }
 
 void HistoryLink::setSettings(const history::Settings &settings)

@@ -35,8 +35,8 @@ public:
 
     // A new record of a sample: stamps it (UUID, instant), fills analyst,
     // workstation, instrument and version, and queues it. Costs the caller
-    // only the copy.
-    void record(history::Record record);
+    // only the copy. Returns the record's new UUID.
+    QString record(history::Record record);
 
     const history::Settings &settings() const { return m_settings; }
     // Keeps the settings and, when the destination changed, sends the next

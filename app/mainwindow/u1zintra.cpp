@@ -267,6 +267,8 @@ void TForm1::buildMenus()
                     QKeySequence(Qt::CTRL | Qt::Key_T), &TForm1::Indices1Click);
     Historial1 = item(Herramientas1, QStringLiteral("&Historial de muestras…"),
                       QKeySequence(Qt::CTRL | Qt::Key_H), &TForm1::Historial1Click);
+    Mezcla1 = item(Herramientas1, QStringLiteral("Ensayos de me&zcla…"), QKeySequence(Qt::CTRL | Qt::Key_B),
+                   &TForm1::Mezcla1Click);
 
     Ayuda1 = Principal->addMenu(QStringLiteral("A&yuda"));
     Ayuda = item(Ayuda1, QStringLiteral("A&yuda"), QKeySequence(Qt::CTRL | Qt::Key_Y), &TForm1::AyudaClick);
@@ -277,7 +279,7 @@ void TForm1::buildMenus()
     // itself; the window's own shortcuts win over it.
     auto *priority = new app::MenuShortcuts(this);
     for (QAction *action : {Nuevo1, Abrir1, Guardar1, Imprimir1, Salir1, Ayuda, Recuperar1, Espectros1,
-                            Comparacion1, Mostrartodas1, Copiartabla1, Indices1, Historial1})
+                            Comparacion1, Mostrartodas1, Copiartabla1, Indices1, Historial1, Mezcla1})
         priority->add(action->shortcut());
     for (QLineEdit *entry : {NomMuestra, Espesor, PrimLong, SegLong, TercLong, CuartLong})
         entry->installEventFilter(priority);

@@ -59,6 +59,7 @@ enum class Field;
 struct MeasurementTexts;
 } // namespace colour
 namespace app {
+class BlendWindow;
 class HistoryLink;
 class HistoryWindow;
 class RecoveryRecorder;
@@ -156,6 +157,7 @@ public:
     QAction *ExportarPDF1 = nullptr;
     QAction *Indices1 = nullptr;
     QAction *Historial1 = nullptr;
+    QAction *Mezcla1 = nullptr; // Ensayos de mezcla
     QMenu *PopupMenu1 = nullptr;
 
     // Printing.
@@ -196,6 +198,7 @@ public:
     void ExportarPDF1Click();
     void Indices1Click();
     void Historial1Click();
+    void Mezcla1Click();
     // A row of the intensity and shade window, recorded in the history.
     void RegistrarIndices(const IndicesWindow::Row &row);
 
@@ -245,6 +248,8 @@ public:
     ComparisonWindow *comparisonWindow() const { return m_comparison; }
     // The intensity and shade window, made on first use.
     IndicesWindow *indicesWindow() const { return m_indices; }
+    // The blend-trials window, made on first use.
+    app::BlendWindow *blendWindow() const { return m_blend; }
     // Result files.
     void EscribirArchivo(const QString &path);
     void LeerArchivo(const QString &path);
@@ -329,4 +334,5 @@ private:
     app::RecoveryRecorder *m_recovery = nullptr; // a child of the window
     app::HistoryLink *m_history = nullptr; // a child of the window
     app::HistoryWindow *m_historyWindow = nullptr; // made on first use
+    app::BlendWindow *m_blend = nullptr; // made on first use
 };

@@ -7,6 +7,7 @@
 #include "app/windows/historysettingsdialog.h"
 #include "app/windows/spectraplot.h"
 #include "colour/coordinates.h"
+#include "colour/indices.h"
 #include "colour/wavelengths.h"
 #include "diagram/plotaxis.h"
 #include "exchange/tableformats.h"
@@ -618,7 +619,7 @@ void HistoryWindow::showRecord()
     const history::Record &r = current.record;
     const auto number = [](double value) { return history::numberText(value); };
     const bool indices = r.method == history::kMethodOivIndices;
-    const QList<std::pair<QString, QString>> rows = {
+    QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("Fecha y hora"),
          history::localTimeText(r) + QStringLiteral(" (UTC") + history::offsetText(r.utcOffsetSeconds)
              + u')'},
@@ -655,6 +656,8 @@ void HistoryWindow::showRecord()
         {QStringLiteral("Estado"), history::stateText(current)},
         {QStringLiteral("Motivo de la anulación"), current.voidReason},
     };
+    if (m_store)
+        rows += blendRows(current);
     m_details->setRowCount(int(rows.size()));
     for (int i = 0; i < rows.size(); ++i) {
         m_details->setItem(i, 0, readOnlyItem(rows[i].first));
@@ -679,6 +682,41 @@ void HistoryWindow::showRecord()
         }
     }
     showSpectrum(r);
+}
+
+QList<std::pair<QString, QString>> HistoryWindow::blendRows(const history::CurrentRecord &current)
+{
+    QList<std::pair<QString, QString>> rows;
+    const auto described = [](const history::CurrentRecord &other) {
+        return QStringLiteral("«%1» (%2)").arg(other.label, other.record.uuid);
+    };
+    try {
+        const history::Record &r = current.record;
+        for (std::size_t i = 0; i < r.blendParts.size(); ++i) {
+            const history::BlendPart &part = r.blendParts[i];
+            QString text = part.wineName + QStringLiteral(": ")
+                + QString::fromStdString(colour::numberText(part.fraction * 100, 2, ','))
+                + QStringLiteral(" %");
+            if (!part.wineUuid.isEmpty())
+                text += QStringLiteral(" (") + part.wineUuid + QLatin1Char(')');
+            rows.append({QStringLiteral("Vino %1 de la mezcla").arg(i + 1), text});
+        }
+        if (r.method == history::kMethodBlendTrial) {
+            QString measured = QStringLiteral("sin medir");
+            if (!current.measuredBlend.isEmpty()) {
+                const std::optional<history::CurrentRecord> other = m_store->get(current.measuredBlend);
+                measured = other ? described(*other) : current.measuredBlend;
+            }
+            rows.append({QStringLiteral("Mezcla medida"), measured});
+        } else {
+            for (const history::CurrentRecord &trial : m_store->trialsMeasuredAs(r.uuid))
+                rows.append({QStringLiteral("Ensayo de mezcla"), described(trial)});
+        }
+    } catch (const platform::Error &error) {
+        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->show();
+    }
+    return rows;
 }
 
 void HistoryWindow::showSpectrum(const history::Record &record)

@@ -155,6 +155,9 @@ private:
     void fillLists();
     void showRecord();
     void showSpectrum(const history::Record &record);
+    // A blend trial's wines and its measured blend, or the trials a
+    // measured blend was linked to.
+    QList<std::pair<QString, QString>> blendRows(const history::CurrentRecord &current);
     void refreshStatus();
     void countFound();
     void changeCurrent(history::Field field, const QString &value, const QString &reason);

@@ -139,6 +139,15 @@ const char *const kHelpLines[] = {
     "una base de datos de historial: búsqueda, correcciones con su motivo, exportación",
     "y un servidor PostgreSQL compartido.",
     "",
+    "'Herramientas|Ensayos de mezcla' (Ctrl+B):",
+    "Predice el color de una mezcla de 2 a 6 vinos a partir de sus espectros o de sus",
+    "cuatro absorbancias, y busca las proporciones que más se acercan a un color",
+    "objetivo dentro de los límites y volúmenes de cada vino. 'Registrar ensayo' guarda",
+    "la mezcla prevista en el historial (método Mezcla prevista, con sus vinos y",
+    "proporciones); cuando se mide la mezcla real, 'Comparar con la medición' la",
+    "compara con lo previsto y deja ambos registros vinculados. 'Abrir ensayo' recupera",
+    "un ensayo registrado otro día.",
+    "",
     "",
 };
 
