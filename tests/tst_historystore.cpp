@@ -293,7 +293,7 @@ void tst_HistoryStore::refusesWithoutTouching_data()
     QTest::newRow("from a newer program")
         << QByteArray()
         << QStringLiteral("El historial es de una versión más nueva del programa (esquema 99; esta versión "
-                          "conoce hasta el 3): no "
+                          "conoce hasta el 4): no "
                           "se modifica");
 }
 

@@ -66,8 +66,12 @@ for file in usr/bin/zintra usr/bin/zintra-calc "${modules[@]}"; do
   fi
   for soname in $(readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     # The file the loader picks here; dpkg may know it under /usr or not.
-    path=$(ldd "$binary" | awk -v name="$soname" '$1 == name { print $3 }')
+    # ldd names the dynamic loader itself by its path alone
+    # ("/lib64/ld-linux-x86-64.so.2 (0x...)"), which a module using
+    # thread-local storage needs.
+    path=$(ldd "$binary" | awk -v name="$soname" '$1 == name { print $3 } $1 ~ ("/" name "$") { print $1 }')
     owner=""
+    [[ -n $path ]] || { fail "$program: the loader finds no $soname"; continue; }
     for candidate in "$path" "/usr$path" "${path#/usr}"; do
       owner=$(dpkg -S "$candidate" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
       [[ -n $owner ]] && break
