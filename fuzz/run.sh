@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every fuzz target (fuzz/fuzz_<name>.cpp) for libFuzzer with clang 14
-# in build/fuzz and runs each for a bounded time, starting from its corpus
+# in build/fuzz and runs each for a bounded time (as many side by side as
+# there are cores), starting from its corpus
 # fuzz/corpus/<name>/ (and the tokens of fuzz/fuzz_<name>.dict, if any).
 #
 #   fuzz/run.sh [SECONDS]      (default 60 seconds per target)
@@ -26,7 +27,9 @@ done
 echo "== fuzz build ($build): ${names[*]}"
 # Line tables only (-gline-tables-only): a finding keeps its file and line,
 # and the build takes much less time than with full debug data.
-CXX=${ZINTRA_FUZZ_CXX:-clang++-14} cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+generator=()
+[[ -f $build/CMakeCache.txt ]] || generator=(-G Ninja) # as in scripts/sanitizers.sh
+CXX=${ZINTRA_FUZZ_CXX:-clang++-14} cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
   -DZINTRA_FUZZ=ON -DZINTRA_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"${ZINTRA_JOBS:-$(nproc)}" --target "${names[@]}"
@@ -34,20 +37,34 @@ cmake --build "$build" -j"${ZINTRA_JOBS:-$(nproc)}" --target "${names[@]}"
 # Leaks inside the libraries we read files through (fuzz/lsan-suppressions.txt).
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
-status=0
-for name in "${names[@]}"; do
-  corpus=fuzz/corpus/${name#fuzz_}
-  scratch=$build/fuzz/scratch/$name
-  findings=$build/fuzz/findings/$name
+# One target's run; its result goes to its log and, on a finding, to its
+# corpus.
+fuzz_one() {
+  local name=$1
+  local corpus=fuzz/corpus/${name#fuzz_}
+  local scratch=$build/fuzz/scratch/$name
+  local findings=$build/fuzz/findings/$name
+  local log=$build/fuzz/$name.log
   rm -rf "$findings"
   mkdir -p "$corpus" "$scratch" "$findings"
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-           -artifact_prefix="$findings/")
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+                 -artifact_prefix="$findings/")
   if [[ -f fuzz/$name.dict ]]; then options+=(-dict="fuzz/$name.dict"); fi
+  "$build/fuzz/$name" "${options[@]}" "$scratch" "$corpus" >"$log" 2>&1
+}
 
+# The targets run side by side, as many at once as there are cores, each for
+# its full time.
+jobs=${ZINTRA_JOBS:-$(nproc)}
+declare -A running=()
+status=0
+finish() {
+  local name=$1 pid=$2
+  local corpus=fuzz/corpus/${name#fuzz_}
+  local findings=$build/fuzz/findings/$name
+  local log=$build/fuzz/$name.log
   echo "== $name: $seconds s from $corpus"
-  log=$build/fuzz/$name.log
-  if "$build/fuzz/$name" "${options[@]}" "$scratch" "$corpus" >"$log" 2>&1; then
+  if wait "$pid"; then
     grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
   else
     status=1
@@ -59,6 +76,19 @@ for name in "${names[@]}"; do
       echo "FINDING in $name: $(basename "$finding"), kept as $kept"
     done
   fi
+}
+order=()
+for name in "${names[@]}"; do
+  if ((${#order[@]} >= jobs)); then
+    finish "${order[0]}" "${running[${order[0]}]}"
+    order=("${order[@]:1}")
+  fi
+  fuzz_one "$name" &
+  running[$name]=$!
+  order+=("$name")
+done
+for name in "${order[@]}"; do
+  finish "$name" "${running[$name]}"
 done
 
 if ((status != 0)); then

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make pkg-config mold
+  cmake g++ make ninja-build pkg-config mold
   qt6-base-dev qt6-translations-l10n libgl-dev
   libqt6sql6-sqlite libqt6sql6-psql postgresql
   fonts-liberation2 fonts-dejavu-core

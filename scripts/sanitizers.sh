@@ -15,7 +15,11 @@ jobs=${ZINTRA_JOBS:-$(nproc)}
 echo "== sanitizer build ($build)"
 # -O1 and line tables only (-g1): the sanitizers' reports keep their file
 # and line, and the build takes much less time than with full debug data.
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+# Ninja for a new build folder (it schedules the compilers better than make);
+# a folder made earlier keeps its generator.
+generator=()
+[[ -f $build/CMakeCache.txt ]] || generator=(-G Ninja)
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DZINTRA_SANITIZE=ON -DZINTRA_WERROR=ON -DZINTRA_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 
@@ -23,12 +27,10 @@ echo "== tests under the sanitizers"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # Every test that runs our code runs here. What only checks outside programs
-# at length is left to the release pass of scripts/test.sh, which runs every
-# test: the Debian package's build and install (label packaging), and
-# LibreOffice reading the files our code has just written, whose tests skip
-# from that point on (tests/externalprogram.h); ZINTRA_ALL_TESTS=1 keeps them.
-if [[ ${ZINTRA_ALL_TESTS:-0} == 1 ]]; then
-  ctest --test-dir "$build" --output-on-failure -j"$jobs"
-else
-  ZINTRA_LATER_PROGRAMS=soffice ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE packaging
-fi
+# at length is left to the release pass of scripts/test.sh (label outside):
+# the Debian package's build and install (label packaging) does not run
+# here, and LibreOffice's reading of the files our code has just written is
+# skipped from that point on (tests/externalprogram.h). The output is kept
+# in sanitizers.log in the build folder.
+ZINTRA_LATER_PROGRAMS=soffice ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE packaging \
+  | tee "$build/sanitizers.log"
