@@ -9,6 +9,7 @@
 #include "blend/limits.h"
 #include "blend/mixture.h"
 #include "blend/solver.h"
+#include "tests/winespectrum.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,27 +17,14 @@
 
 namespace {
 
-spectra::Spectrum wine(const std::string &name, double red, double yellow, double blue)
-{
-    spectra::Spectrum s;
-    s.name = name;
-    std::vector<double> wavelengths;
-    for (double nm = 380; nm <= 780; nm += 2) {
-        wavelengths.push_back(nm);
-        s.absorbances.push_back(red * std::exp(-std::pow((nm - 520) / 55, 2))
-                                + yellow * std::exp(-(nm - 380) / 70)
-                                + blue * std::exp(-std::pow((nm - 620) / 60, 2)) + 0.01);
-    }
-    s.wavelengths = std::make_shared<const std::vector<double>>(std::move(wavelengths));
-    return s;
-}
+using testwines::wine;
 
 blend::Mixer sixWines(bool spectra)
 {
     const spectra::Spectrum cellar[] = {
-        wine("Rosado", 0.08, 0.06, 0.01), wine("Tinto joven", 0.45, 0.20, 0.10),
-        wine("Prensa", 1.10, 0.55, 0.35), wine("Reserva", 0.30, 0.40, 0.06),
-        wine("Syrah", 0.70, 0.15, 0.40),  wine("Blanco", 0.00, 0.09, 0.00),
+        wine("Rosado", 0.08, 0.06, 0.01, 2), wine("Tinto joven", 0.45, 0.20, 0.10, 2),
+        wine("Prensa", 1.10, 0.55, 0.35, 2), wine("Reserva", 0.30, 0.40, 0.06, 2),
+        wine("Syrah", 0.70, 0.15, 0.40, 2),  wine("Blanco", 0.00, 0.09, 0.00, 2),
     };
     std::vector<blend::Wine> wines;
     for (const spectra::Spectrum &s : cellar) {

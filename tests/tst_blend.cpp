@@ -11,6 +11,7 @@
 #include "compare/colourdifference.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
+#include "winespectrum.h"
 
 #include <QTest>
 
@@ -19,22 +20,7 @@
 
 namespace {
 
-// A wine's absorbance at nm: a red band at 520 nm, a yellow slope towards
-// 380 nm and a blue shoulder at 620 nm, each with its own weight.
-spectra::Spectrum wine(const std::string &name, double red, double yellow, double blue, double step = 5)
-{
-    spectra::Spectrum s;
-    s.name = name;
-    std::vector<double> wavelengths;
-    for (double nm = 380; nm <= 780 + 1e-9; nm += step) {
-        wavelengths.push_back(nm);
-        s.absorbances.push_back(red * std::exp(-std::pow((nm - 520) / 55, 2))
-                                + yellow * std::exp(-(nm - 380) / 70)
-                                + blue * std::exp(-std::pow((nm - 620) / 60, 2)) + 0.01);
-    }
-    s.wavelengths = std::make_shared<const std::vector<double>>(std::move(wavelengths));
-    return s;
-}
+using testwines::wine;
 
 // The cellar of these tests, each measured in 1 mm: a pale rosé, a young
 // red, a dark press wine, an old brick-coloured red, a purple Syrah-like

@@ -11,6 +11,7 @@
 #include "fakemessages.h"
 #include "history/store.h"
 #include "spectra/fullspectrum.h"
+#include "winespectrum.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -28,20 +29,7 @@ namespace {
 
 using Candidate = app::BlendWindow::Candidate;
 
-spectra::Spectrum wine(const std::string &name, double red, double yellow, double blue)
-{
-    spectra::Spectrum s;
-    s.name = name;
-    std::vector<double> wavelengths;
-    for (double nm = 380; nm <= 780; nm += 5) {
-        wavelengths.push_back(nm);
-        s.absorbances.push_back(red * std::exp(-std::pow((nm - 520) / 55, 2))
-                                + yellow * std::exp(-(nm - 380) / 70)
-                                + blue * std::exp(-std::pow((nm - 620) / 60, 2)) + 0.01);
-    }
-    s.wavelengths = std::make_shared<const std::vector<double>>(std::move(wavelengths));
-    return s;
-}
+using testwines::wine;
 
 Candidate spectrumCandidate(const spectra::Spectrum &s)
 {
