@@ -75,7 +75,9 @@ TForm1::TForm1(platform::Messages &messages, QWidget *parent) : QMainWindow(pare
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setFocusPolicy(Qt::NoFocus); // not a stop of the Tab order
-    auto *content = new QWidget;
+    // Made as the window's child at once: the controls are measured in the
+    // window font from the start, never first in the desktop's default font.
+    auto *content = new QWidget(this);
     content->setFixedSize(kContentWidth, kContentHeight);
     buildControls(content);
     m_scroll->setWidget(content);
