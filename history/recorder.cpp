@@ -1,5 +1,6 @@
 #include "history/recorder.h"
 
+#include "history/outbox.h"
 #include "history/store.h"
 #include "platform/error.h"
 
@@ -96,27 +97,7 @@ void Recorder::sendToServer()
     try {
         if (!m_serverStore)
             m_serverStore = std::make_unique<Store>(*m_server, m_connectionPrefix + QStringLiteral("server"));
-        for (;;) {
-            const std::vector<Store::Pending> batch = m_localStore->pending(200);
-            if (batch.empty())
-                break;
-            std::vector<Record> records;
-            std::vector<AuditEntry> audits;
-            // In order: a change is sent only after the record it changes.
-            for (const Store::Pending &item : batch) {
-                if (item.record)
-                    records.push_back(*item.record);
-                if (item.audit) {
-                    m_serverStore->insert(records);
-                    records.clear();
-                    audits.push_back(*item.audit);
-                    m_serverStore->insertAudit(audits);
-                    audits.clear();
-                }
-            }
-            m_serverStore->insert(records);
-            m_localStore->markSent(batch.back().seq);
-        }
+        sendQueue(*m_localStore, *m_serverStore);
         std::lock_guard lock(m_mutex);
         m_status.problem.clear();
     } catch (const platform::Error &error) {

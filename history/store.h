@@ -3,12 +3,24 @@
 // that opened it (Qt SQL's rule). SQLite or PostgreSQL, one schema
 // (history/schema.h), every value bound, never spliced into the SQL text, so
 // a label with quotes, semicolons, "%" or NUL characters is kept as it is.
+// What differs between the two databases is asked of the location's Dialect
+// (history/dialect.h).
 //
 // Opening creates or upgrades the schema in one transaction; a database
 // written by a newer program is refused and left alone. SQLite runs in WAL
 // mode with a busy timeout, so that two running copies of the program record
 // at once, and syncs every commit (a killed program loses nothing
 // committed).
+//
+// The class's work is kept in files by responsibility:
+//   store.cpp         opening and closing a connection
+//   recordinsert.cpp  where a record is inserted
+//   audit.cpp         where an audit row (a correction, a void, a link) is
+//                     written and its trail read
+//   recordsearch.cpp  the searches, listings, series and value lists
+//   outbox.cpp        the queue of records and changes for the shared
+//                     server, and how it is sent
+// and a record's columns are named once in history/recordcolumns.h.
 //
 // Records are inserted, never updated or deleted; inserting a record whose
 // UUID is there already does nothing, so a record sent twice is stored once.
@@ -20,9 +32,12 @@
 // Every failure raises platform::Error with a Spanish text that says what
 // failed and the database's reason.
 
+#include "history/audit.h"
 #include "history/colourrun.h"
+#include "history/dialect.h"
 #include "history/location.h"
 #include "history/record.h"
+#include "history/recordcolumns.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -35,25 +50,6 @@
 #include <vector>
 
 namespace history {
-
-// What can be corrected, the void, and a blend trial's measured blend.
-enum class Field { Label, Analyst, WineNote, Voided, MeasuredBlend };
-// "Etiqueta", "Analista", "Nota del tipo de vino", "Anulada", "Mezcla medida"
-QString fieldName(Field field);
-
-struct AuditEntry
-{
-    QString uuid; // its own identity, for the shared server
-    QString recordUuid;
-    QDateTime instant; // UTC
-    int utcOffsetSeconds = 0;
-    QString who;
-    QString workstation;
-    Field field = Field::Label;
-    QString oldValue;
-    QString newValue;
-    QString reason;
-};
 
 // A search. Empty texts and invalid dates leave their condition out.
 struct Filter
@@ -83,6 +79,7 @@ public:
     Store &operator=(const Store &) = delete;
 
     const Location &location() const { return m_location; }
+    const Dialect &dialect() const { return m_dialect; }
     int schemaVersion() const;
 
     // Records, in one transaction; those already there are left as they are.
@@ -109,10 +106,9 @@ public:
     std::vector<CurrentRecord> find(const Filter &filter, int limit, const std::optional<Cursor> &after = {});
     int count(const Filter &filter);
     // Oldest first, all of them, for the command line and the export. A
-    // Listing reads only what zintra-calc --history prints: the instant,
-    // current analyst and label, instrument, method, wine type, path,
-    // absorbances, results, SHA-256, void and UUID; other texts stay empty.
-    enum class Detail { Full, Listing };
+    // Listing reads only what zintra-calc --history prints
+    // (history/recordcolumns.h); other texts stay empty.
+    using Detail = Reach;
     void forEachOldestFirst(const Filter &filter, const std::function<void(const CurrentRecord &)> &visit,
                             Detail detail = Detail::Full);
     std::optional<CurrentRecord> get(const QString &uuid);
@@ -122,8 +118,9 @@ public:
     std::vector<CurrentRecord> trialsMeasuredAs(const QString &measuredUuid);
     // The distinct current labels containing text (any case), sorted.
     QStringList labels(const QString &text, int limit = 200);
-    // The distinct methods and wine types recorded, for the search's lists.
-    QStringList distinctValues(const QString &column);
+    // The distinct methods or wine types recorded, for the search's lists.
+    enum class ValueList { Method, WineType };
+    QStringList distinctValues(ValueList list);
     // One wine's runs, in the order they were measured, voided ones included
     // (marked), for series and control charts; a blend trial's predicted
     // colour is no run, whatever its name.
@@ -146,8 +143,13 @@ public:
 
 private:
     QSqlDatabase database() const;
+    // Runs a SELECT of records (selectedColumns(reach) over "records r LEFT
+    // JOIN record_state s") with its bound values, and visits each row.
+    void visitRecords(const QString &sql, const QVariantList &values, Reach reach,
+                      const std::function<void(CurrentRecord &&)> &visit, const QString &failed);
 
     Location m_location;
+    Dialect m_dialect;
     QString m_connection;
 };
 

@@ -539,8 +539,8 @@ history::Filter HistoryWindow::filter() const
 
 void HistoryWindow::fillLists()
 {
-    const std::pair<QComboBox *, QString> lists[]
-        = {{m_method, QStringLiteral("method")}, {m_wineType, QStringLiteral("wine_type")}};
+    const std::pair<QComboBox *, history::Store::ValueList> lists[]
+        = {{m_method, history::Store::ValueList::Method}, {m_wineType, history::Store::ValueList::WineType}};
     for (const auto &[list, column] : lists) {
         const QString chosen = list->currentIndex() > 0 ? list->currentText() : QString();
         QStringList values;
