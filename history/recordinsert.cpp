@@ -8,11 +8,12 @@
 
 namespace history {
 
-void Store::insert(const std::vector<Record> &records, bool queueForServer)
+int Store::insert(const std::vector<Record> &records, bool queueForServer)
 {
     if (records.empty())
-        return;
-    QSqlDatabase db = database();
+        return 0;
+    int inserted = 0;
+    QSqlDatabase db = writableDatabase();
     const QString failed = QStringLiteral("No se pudo guardar en el historial %1").arg(m_location.describe());
     m_dialect.beginWrite(db, failed);
     try {
@@ -31,6 +32,7 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
                 throwSqlError(failed, insertRecord.lastError());
             if (insertRecord.numRowsAffected() == 0)
                 continue; // there already, with its parts
+            ++inserted;
             for (std::size_t i = 0; i < r.blendParts.size(); ++i) {
                 const BlendPart &part = r.blendParts[i];
                 insertPart.addBindValue(m_dialect.storedText(r.uuid));
@@ -53,6 +55,7 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
         db.rollback();
         throw;
     }
+    return inserted;
 }
 
 } // namespace history

@@ -138,6 +138,10 @@ void refuseNewer(QSqlDatabase &db)
 
 void migrate(QSqlDatabase &db, int target)
 {
+    // Up to date: nothing is written, so a server role that may only read
+    // and insert opens the history too.
+    if (readSchemaVersion(db) == target)
+        return;
     Dialect::of(db).beginWrite(db, QStringLiteral("No se pudo preparar el historial"));
     try {
         // Read inside the transaction: two programs opening a new file at
