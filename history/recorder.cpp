@@ -173,10 +173,18 @@ void Recorder::rescue(std::vector<Record> &records, const QString &why)
     }
     std::fprintf(stderr, "ZINTRA: %d registros del historial no se pudieron guardar: %s\n", n,
                  qPrintable(m_rescue->problem()));
-    problem(
-        QStringLiteral("las muestras no quedan en ningún historial: %1%2tampoco se pudo escribir un archivo "
-                       "de rescate (%3)")
-            .arg(why, why.isEmpty() ? QString() : QStringLiteral("; "), m_rescue->problem()));
+    // Said once: each later sample tries a rescue file of a new name.
+    const QString text
+        = QStringLiteral("las muestras no quedan en ningún historial: %1%2tampoco se pudo escribir "
+                         "un archivo de rescate (%3)")
+              .arg(why, why.isEmpty() ? QString() : QStringLiteral("; "), m_rescue->problem());
+    if (m_lostReported) {
+        std::lock_guard lock(m_mutex);
+        m_status.problem = text;
+        return;
+    }
+    m_lostReported = true;
+    problem(text);
 }
 
 void Recorder::run()

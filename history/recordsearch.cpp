@@ -53,8 +53,19 @@ Condition conditionFor(const Filter &filter, const Dialect &dialect)
         condition.values << dialect.storedText(filter.method);
     }
     if (!filter.wineType.isEmpty()) {
-        parts << QStringLiteral("r.wine_type = ?");
-        condition.values << dialect.storedText(filter.wineType);
+        // One type of a group ("Tinto" of "Tinto, Rosado") finds the group's
+        // records too: the quick method records the group its reference path
+        // stands for, the OIV window the type chosen.
+        parts << QStringLiteral(
+            "(r.wine_type = ? OR r.wine_type LIKE ? ESCAPE '!' OR r.wine_type LIKE ? ESCAPE '!'"
+            " OR r.wine_type LIKE ? ESCAPE '!')");
+        QString word = dialect.storedText(filter.wineType);
+        condition.values << word;
+        word.replace(QLatin1Char('!'), QLatin1String("!!"));
+        word.replace(QLatin1Char('%'), QLatin1String("!%"));
+        word.replace(QLatin1Char('_'), QLatin1String("!_"));
+        condition.values << word + QStringLiteral(", %") << QStringLiteral("%, ") + word
+                         << QStringLiteral("%, ") + word + QStringLiteral(", %");
     }
     condition.sql = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
     return condition;
@@ -192,9 +203,17 @@ QStringList Store::distinctValues(ValueList list)
         return values;
     QSqlQuery query = runRead(QStringLiteral("SELECT DISTINCT %1 FROM records ORDER BY %1").arg(column), {},
                               recordsearch::readFailed());
-    while (query.next())
-        values << m_dialect.readText(query.value(0));
+    while (query.next()) {
+        const QString value = m_dialect.readText(query.value(0));
+        // A group of wine types is offered as its types, each once.
+        if (list == ValueList::WineType)
+            values << value.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        else
+            values << value;
+    }
     recordsearch::checkFinished(query, recordsearch::readFailed());
+    values.removeDuplicates();
+    values.sort();
     return values;
 }
 

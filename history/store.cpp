@@ -75,17 +75,21 @@ void runSetup(QSqlDatabase &db, const QStringList &statements, const QString &fa
 void checkIntact(QSqlDatabase &db, const Location &location)
 {
     QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check(5)")))
+    if (!check.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+        const QSqlError error = check.lastError();
+        if (error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6"))
+            throwSqlError(cannotOpen(location), error);
         refuse(cannotOpen(location)
-               + QStringLiteral(": no es una base de datos o está dañado (%1)")
-                     .arg(check.lastError().text().trimmed()));
+               + QStringLiteral(": no es una base de datos o está dañado (%1)").arg(error.text().trimmed()));
+    }
     QStringList problems;
     while (check.next())
-        problems << check.value(0).toString();
+        problems << check.value(0).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    problems.removeAll(QStringLiteral("*** in database main ***"));
     if (problems != QStringList {QStringLiteral("ok")})
         refuse(cannotOpen(location)
                + QStringLiteral(": está dañado (%1); no se lee ni se escribe en él, para no perder más")
-                     .arg(problems.join(QStringLiteral("; "))));
+                     .arg(problems.mid(0, 2).join(QStringLiteral("; "))));
 }
 
 // What an open connection holds: a ZINTRA history of this version, an

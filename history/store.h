@@ -57,7 +57,7 @@ struct Filter
     QString labelText; // part of the current label, in any letter case (on SQLite, of ASCII letters)
     QDateTime from, to; // inclusive
     QString method;
-    QString wineType;
+    QString wineType; // one type: "Tinto" finds "Tinto" and "Tinto, Rosado"
     bool includeVoided = false;
 };
 
@@ -132,7 +132,8 @@ public:
     std::vector<CurrentRecord> trialsMeasuredAs(const QString &measuredUuid);
     // The distinct current labels containing text (any case), sorted.
     QStringList labels(const QString &text, int limit = 200);
-    // The distinct methods or wine types recorded, for the search's lists.
+    // The distinct methods or wine types recorded, for the search's lists;
+    // a group of types ("Tinto, Rosado") gives its types, one vocabulary.
     enum class ValueList { Method, WineType };
     QStringList distinctValues(ValueList list);
     // One wine's runs, in the order they were measured, voided ones included
