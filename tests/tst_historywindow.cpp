@@ -216,11 +216,14 @@ void tst_HistoryWindow::filters_data()
     QTest::newRow("one day") << "" << QDate(2026, 2, 15) << QDate(2026, 2, 15) << 0 << 0 << false
                              << QStringList {"Blanco 2"} << "1 registro";
     // The lists are sorted: "4 longitudes de onda" before "Espectro completo";
-    // "Blanco, Brandy" before "Tinto, Rosado".
+    // the wine types one vocabulary, each group's types once: "Blanco",
+    // "Brandy", "Rosado", "Tinto".
     QTest::newRow("method") << "" << none << none << 2 << 0 << false << QStringList {"Blanco 2"}
                             << "1 registro";
-    QTest::newRow("wine type") << "" << none << none << 0 << 2 << true
+    QTest::newRow("wine type") << "" << none << none << 0 << 4 << true
                                << QStringList {"Tinto anulado", "Tinto reserva", "Tinto 1"} << "3 registros";
+    QTest::newRow("one type of a group")
+        << "" << none << none << 0 << 2 << false << QStringList {"Blanco 2"} << "1 registro";
     QTest::newRow("nothing found") << "rosado" << none << none << 0 << 0 << true << QStringList {}
                                    << "0 registros";
 }
@@ -246,7 +249,7 @@ void tst_HistoryWindow::filters()
     open();
     QCOMPARE(m_window->method()->itemText(0), QString("Todos"));
     QCOMPARE(m_window->method()->count(), 3);
-    QCOMPARE(m_window->wineType()->count(), 3);
+    QCOMPARE(m_window->wineType()->count(), 5);
 
     m_window->labelText()->setText(label);
     m_window->fromEnabled()->setChecked(from.isValid());
