@@ -10,6 +10,7 @@
 #include "app/windows/historywindow.h"
 #include "colour/formatocelda.h"
 #include "exchange/textfile.h"
+#include "history/rescue.h"
 #include "history/store.h"
 #include "platform/stringgrid.h"
 #include "windowfixture.h"
@@ -94,6 +95,7 @@ class tst_HistoryWindow : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
+    void incorporarMergesARescueFileOnce();
     void init();
     void cleanup();
     void filters_data();
@@ -158,6 +160,7 @@ void tst_HistoryWindow::open()
     source.applySettings = [this](const history::Settings &settings, const QString &password) {
         m_applied.append({settings, password});
     };
+    source.local = [this] { return m_location; };
     m_window = new HistoryWindow(*m_form, *m_messages, source, nullptr);
     m_window->search();
 }
@@ -655,6 +658,33 @@ void tst_HistoryWindow::settingsKeepNoPassword()
     QCOMPARE(m_applied[0].first.analyst, QString("Calidad"));
     QCOMPARE(m_applied[0].first.server.password, QString());
     QCOMPARE(m_applied[0].second, QString("s3creta-Zx9"));
+}
+
+// Incorporar… offers the rescue files beside the history and merges the
+// chosen one: its new records once, however often it is merged.
+void tst_HistoryWindow::incorporarMergesARescueFileOnce()
+{
+    const history::Record kept = makeRecord(QStringLiteral("Tinto 1"), utc(2026, 1, 10));
+    m_store->insert({kept});
+    QString rescuePath;
+    {
+        history::RescueFile rescue(m_location, QStringLiteral("rescue"));
+        QVERIFY(rescue.keep({kept, makeRecord(QStringLiteral("Rescatada"), utc(2026, 1, 11))}, false));
+        rescuePath = rescue.path();
+    }
+    open();
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("Tinto 1")});
+    for (const int added : {1, 0}) {
+        m_messages->choiceAnswers.enqueue(0);
+        m_window->mergeRecords();
+        QCOMPARE(m_messages->messages().last(),
+                 QStringLiteral("Incorporados a %1: %2 registros nuevos de %3 (%4 ya estaban).")
+                     .arg(m_location.describe())
+                     .arg(added)
+                     .arg(rescuePath)
+                     .arg(2 - added));
+        QCOMPARE(shownLabels(), (QStringList {QStringLiteral("Rescatada"), QStringLiteral("Tinto 1")}));
+    }
 }
 
 QTEST_MAIN(tst_HistoryWindow)
