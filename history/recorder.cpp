@@ -191,9 +191,11 @@ void Recorder::run()
 {
     std::vector<Record> unwritten; // taken from the queue, not yet written anywhere
     bool serverPending = m_server.has_value(); // the outbox may hold records from an earlier run
-    // The queue of an earlier run goes as soon as the server answers, not
-    // when the next sample is measured.
-    if (m_server && openLocal())
+    // The local history is made (or checked) at once, so that the history
+    // window finds it before the first sample; and the queue of an earlier
+    // run goes as soon as the server answers, not when the next sample is
+    // measured.
+    if (openLocal())
         sendToServer();
     for (;;) {
         std::uint64_t taken = 0;
