@@ -92,14 +92,14 @@ bool Recorder::openLocal()
     } catch (const platform::Error &error) {
         m_localFailed = true;
         m_localFailedAt = std::chrono::steady_clock::now();
-        problem(QString::fromStdString(error.text()));
+        m_localProblem = QString::fromStdString(error.text());
+        problem(m_localProblem);
         return false;
     }
 }
 
 void Recorder::write(std::vector<Record> &records)
 {
-    QString why;
     if (openLocal()) {
         try {
             m_localStore->insert(records, m_server.has_value());
@@ -110,15 +110,15 @@ void Recorder::write(std::vector<Record> &records)
             m_localStore.reset();
             m_localFailed = true;
             m_localFailedAt = std::chrono::steady_clock::now();
-            why = QString::fromStdString(error.text());
-            problem(why);
+            m_localProblem = QString::fromStdString(error.text());
+            problem(m_localProblem);
         }
     }
     if (m_server && writeToServer(records)) {
         records.clear();
         return;
     }
-    rescue(records, why);
+    rescue(records, m_localProblem);
 }
 
 bool Recorder::writeToServer(const std::vector<Record> &records)
