@@ -95,6 +95,7 @@ class tst_HistoryWindow : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
+    void withTheServerDownTheLocalRecordsShow();
     void incorporarMergesARescueFileOnce();
     void init();
     void cleanup();
@@ -121,6 +122,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     history::Location m_location;
+    std::optional<history::Location> m_shown; // where the window reads, when not m_location
     std::unique_ptr<history::Store> m_store;
     HistoryWindow *m_window = nullptr;
     history::Settings m_settings;
@@ -133,6 +135,7 @@ void tst_HistoryWindow::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_location = history::Location();
+    m_shown.reset();
     m_location.sqlitePath = m_dir->filePath(QStringLiteral("historial.sqlite"));
     m_store = std::make_unique<history::Store>(m_location, QStringLiteral("test-filler"));
     m_settings = history::Settings();
@@ -152,7 +155,7 @@ void tst_HistoryWindow::cleanup()
 void tst_HistoryWindow::open()
 {
     HistoryWindow::Source source;
-    source.location = [this] { return m_location; };
+    source.location = [this] { return m_shown.value_or(m_location); };
     source.status = [] {
         return history::Recorder::Status {QStringLiteral("historial.sqlite (en este equipo)"), 3, {}};
     };
@@ -685,6 +688,35 @@ void tst_HistoryWindow::incorporarMergesARescueFileOnce()
                      .arg(2 - added));
         QCOMPARE(shownLabels(), (QStringList {QStringLiteral("Rescatada"), QStringLiteral("Tinto 1")}));
     }
+}
+
+// The shared server does not answer (no server behind its socket folder):
+// the window shows this workstation's records, those not sent yet marked
+// "Pendiente de envío", and says why.
+void tst_HistoryWindow::withTheServerDownTheLocalRecordsShow()
+{
+    m_store->insert({makeRecord(QStringLiteral("Enviada"), utc(2026, 1, 10))});
+    m_store->insert({makeRecord(QStringLiteral("En cola"), utc(2026, 1, 11))}, true);
+    history::Location server;
+    server.kind = history::Location::Kind::Postgres;
+    server.host = m_dir->path(); // a socket folder where no server listens
+    server.port = 5;
+    server.database = QStringLiteral("zintra");
+    server.sslmode = QStringLiteral("disable");
+    m_shown = server;
+    open();
+    QCOMPARE(shownLabels(), (QStringList {QStringLiteral("En cola"), QStringLiteral("Enviada")}));
+    QCOMPARE(m_window->model()->index(0, HistoryModel::State).data().toString(),
+             QStringLiteral("Pendiente de envío"));
+    QCOMPARE(m_window->model()->index(1, HistoryModel::State).data().toString(), QString());
+    QVERIFY2(
+        m_window->problemLabel()->text().startsWith(
+            QStringLiteral("No se puede abrir el historial %1:5/zintra (compartido): ").arg(m_dir->path())),
+        qPrintable(m_window->problemLabel()->text()));
+    QVERIFY2(m_window->problemLabel()->text().endsWith(
+                 QStringLiteral(" Se muestran los registros de este equipo; los que esperan envío dicen "
+                                "«Pendiente de envío».")),
+             qPrintable(m_window->problemLabel()->text()));
 }
 
 QTEST_MAIN(tst_HistoryWindow)
