@@ -138,8 +138,8 @@ void storePart(benchmark::State &state)
             benchmark::DoNotOptimize(store.count(everything));
             break;
         case Lists:
-            benchmark::DoNotOptimize(store.distinctValues(QStringLiteral("method")).size());
-            benchmark::DoNotOptimize(store.distinctValues(QStringLiteral("wine_type")).size());
+            benchmark::DoNotOptimize(store.distinctValues(history::Store::ValueList::Method).size());
+            benchmark::DoNotOptimize(store.distinctValues(history::Store::ValueList::WineType).size());
             break;
         }
     }

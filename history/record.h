@@ -18,6 +18,7 @@
 //                           colour predicted; nothing was measured
 
 #include "colour/coordinates.h"
+#include "colour/indices.h"
 #include "colour/measurement.h"
 #include "spectra/spectrum.h"
 
@@ -27,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace history {
@@ -127,6 +129,14 @@ Record fourWavelengthRecord(const QString &labelTyped, const QString &label,
 Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, double pathMm,
                       double referencePathMm, const colour::Coordenadas &coordenadas);
 
+// The record of a sample's colour intensity and shade (the OIV window,
+// zintra-calc --indices --record): the path, A420, A520, A620 and the
+// dilution as typed (typed: those four, in that order) and as read, the
+// wine type chosen (none from the command line), the label. The figures
+// follow from the readings, so no CIELAB result is kept.
+Record oivIndicesRecord(const QString &label, const QString &wineType, const QString &pathText,
+                        const std::array<QString, 4> &typed, const colour::ColourIndices &indices);
+
 // The record of a blend trial: its wines and their fractions, the blend's
 // reference path (its wine type), its absorbances as the rule mixed them (the
 // spectrum, or A450 … A630 for a blend of four absorbances) and the colour
@@ -134,6 +144,12 @@ Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, 
 Record blendTrialRecord(const QString &label, std::vector<BlendPart> parts, double referencePathMm,
                         const std::vector<double> &wavelengths, const std::vector<double> &mixedSpectrum,
                         const std::array<double, 4> &mixedQuick, const colour::Coordenadas &coordenadas);
+
+// Bytes from outside (a line's name, a file's name) as a record's text:
+// UTF-8 when they are, else Windows-1252, the code page of the lab's Windows
+// machines ("A\xF1ada" → "Añada"), as the program reads other such texts;
+// fellBack, when given, says which.
+QString textFromBytes(std::string_view bytes, bool *fellBack = nullptr);
 
 // The SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
 QString fileSha256(const QString &path);

@@ -1,5 +1,6 @@
 #include "history/schema.h"
 
+#include "history/dialect.h"
 #include "history/sql.h"
 #include "platform/error.h"
 
@@ -10,18 +11,13 @@ namespace history {
 
 namespace {
 
-bool isPostgres(const QSqlDatabase &db)
-{
-    return db.driverName() == QLatin1String("QPSQL");
-}
-
 // The statements of migration n for db's dialect. The dialects differ only
 // in how a table numbers its rows; everything else is common SQL. Instants
 // are milliseconds since 1970 in UTC; absent numbers are NULL.
 QStringList migrationStatements(int n, const QSqlDatabase &db)
 {
-    const QString serial = isPostgres(db) ? QStringLiteral("BIGSERIAL PRIMARY KEY")
-                                          : QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+    const Dialect dialect = Dialect::of(db);
+    const QString serial = dialect.serialKey();
     const QString real = QStringLiteral("DOUBLE PRECISION");
     switch (n) {
     case 1:
@@ -59,7 +55,7 @@ QStringList migrationStatements(int n, const QSqlDatabase &db)
                            " wine_note TEXT NOT NULL,"
                            " voided INTEGER NOT NULL,"
                            " void_reason TEXT NOT NULL)")
-                .arg(isPostgres(db) ? QStringLiteral("BIGINT") : QStringLiteral("INTEGER")),
+                .arg(dialect.rowReference()),
             QStringLiteral("CREATE TABLE audit ("
                            " id %1,"
                            " uuid TEXT NOT NULL UNIQUE,"
@@ -142,7 +138,11 @@ void refuseNewer(QSqlDatabase &db)
 
 void migrate(QSqlDatabase &db, int target)
 {
-    beginWrite(db, QStringLiteral("No se pudo preparar el historial"));
+    // Up to date: nothing is written, so a server role that may only read
+    // and insert opens the history too.
+    if (readSchemaVersion(db) == target)
+        return;
+    Dialect::of(db).beginWrite(db, QStringLiteral("No se pudo preparar el historial"));
     try {
         // Read inside the transaction: two programs opening a new file at
         // once migrate it one after the other.

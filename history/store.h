@@ -3,12 +3,24 @@
 // that opened it (Qt SQL's rule). SQLite or PostgreSQL, one schema
 // (history/schema.h), every value bound, never spliced into the SQL text, so
 // a label with quotes, semicolons, "%" or NUL characters is kept as it is.
+// What differs between the two databases is asked of the location's Dialect
+// (history/dialect.h).
 //
 // Opening creates or upgrades the schema in one transaction; a database
 // written by a newer program is refused and left alone. SQLite runs in WAL
 // mode with a busy timeout, so that two running copies of the program record
 // at once, and syncs every commit (a killed program loses nothing
 // committed).
+//
+// The class's work is kept in files by responsibility:
+//   store.cpp         opening and closing a connection
+//   recordinsert.cpp  where a record is inserted
+//   audit.cpp         where an audit row (a correction, a void, a link) is
+//                     written and its trail read
+//   recordsearch.cpp  the searches, listings, series and value lists
+//   outbox.cpp        the queue of records and changes for the shared
+//                     server, and how it is sent
+// and a record's columns are named once in history/recordcolumns.h.
 //
 // Records are inserted, never updated or deleted; inserting a record whose
 // UUID is there already does nothing, so a record sent twice is stored once.
@@ -20,9 +32,12 @@
 // Every failure raises platform::Error with a Spanish text that says what
 // failed and the database's reason.
 
+#include "history/audit.h"
 #include "history/colourrun.h"
+#include "history/dialect.h"
 #include "history/location.h"
 #include "history/record.h"
+#include "history/recordcolumns.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -36,32 +51,13 @@
 
 namespace history {
 
-// What can be corrected, the void, and a blend trial's measured blend.
-enum class Field { Label, Analyst, WineNote, Voided, MeasuredBlend };
-// "Etiqueta", "Analista", "Nota del tipo de vino", "Anulada", "Mezcla medida"
-QString fieldName(Field field);
-
-struct AuditEntry
-{
-    QString uuid; // its own identity, for the shared server
-    QString recordUuid;
-    QDateTime instant; // UTC
-    int utcOffsetSeconds = 0;
-    QString who;
-    QString workstation;
-    Field field = Field::Label;
-    QString oldValue;
-    QString newValue;
-    QString reason;
-};
-
 // A search. Empty texts and invalid dates leave their condition out.
 struct Filter
 {
     QString labelText; // part of the current label, in any letter case (on SQLite, of ASCII letters)
     QDateTime from, to; // inclusive
     QString method;
-    QString wineType;
+    QString wineType; // one type: "Tinto" finds "Tinto" and "Tinto, Rosado"
     bool includeVoided = false;
 };
 
@@ -75,20 +71,35 @@ struct Cursor
 class Store
 {
 public:
-    // Opens (creating a SQLite file and its folder when missing) and brings
-    // the schema up to date. connectionName must be unique in the process.
-    Store(const Location &location, const QString &connectionName);
+    // Opens the history. connectionName must be unique in the process.
+    //
+    // For writing (the recorder, zintra-calc --record): creates a missing
+    // SQLite file and its folder and brings the schema up to date. An
+    // existing file is first checked through a reader: one that is damaged
+    // (SQLite's quick_check), another program's database or a newer
+    // program's history is refused and not a byte of it changed.
+    //
+    // For reading (listings, series, control charts, the window's
+    // searches): never creates, migrates or switches the journal of a file;
+    // refuses a missing file, an empty one, another program's, a damaged one
+    // and one of another schema version, naming it. It waits for another
+    // program's lock at most a moment (a quarter of a second) and then
+    // raises. A write asked of a reader (a correction in the history window)
+    // opens a writer beside it for that. A server's connection lost (the
+    // server restarted) is opened again at the next read.
+    Store(const Location &location, const QString &connectionName, Access access = Access::ReadWrite);
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
 
     const Location &location() const { return m_location; }
+    const Dialect &dialect() const { return m_dialect; }
     int schemaVersion() const;
 
     // Records, in one transaction; those already there are left as they are.
     // queueForServer marks them unsent (the local store of a workstation that
-    // shares a server).
-    void insert(const std::vector<Record> &records, bool queueForServer = false);
+    // shares a server). Returns how many were new.
+    int insert(const std::vector<Record> &records, bool queueForServer = false);
     // A correction (Label, Analyst, WineNote) or a void (Voided, newValue
     // "1"); reason is mandatory. Raises when the record is unknown or the
     // reason empty. Returns the audit row written.
@@ -109,10 +120,9 @@ public:
     std::vector<CurrentRecord> find(const Filter &filter, int limit, const std::optional<Cursor> &after = {});
     int count(const Filter &filter);
     // Oldest first, all of them, for the command line and the export. A
-    // Listing reads only what zintra-calc --history prints: the instant,
-    // current analyst and label, instrument, method, wine type, path,
-    // absorbances, results, SHA-256, void and UUID; other texts stay empty.
-    enum class Detail { Full, Listing };
+    // Listing reads only what zintra-calc --history prints
+    // (history/recordcolumns.h); other texts stay empty.
+    using Detail = Reach;
     void forEachOldestFirst(const Filter &filter, const std::function<void(const CurrentRecord &)> &visit,
                             Detail detail = Detail::Full);
     std::optional<CurrentRecord> get(const QString &uuid);
@@ -122,8 +132,10 @@ public:
     std::vector<CurrentRecord> trialsMeasuredAs(const QString &measuredUuid);
     // The distinct current labels containing text (any case), sorted.
     QStringList labels(const QString &text, int limit = 200);
-    // The distinct methods and wine types recorded, for the search's lists.
-    QStringList distinctValues(const QString &column);
+    // The distinct methods or wine types recorded, for the search's lists;
+    // a group of types ("Tinto, Rosado") gives its types, one vocabulary.
+    enum class ValueList { Method, WineType };
+    QStringList distinctValues(ValueList list);
     // One wine's runs, in the order they were measured, voided ones included
     // (marked), for series and control charts; a blend trial's predicted
     // colour is no run, whatever its name.
@@ -145,10 +157,26 @@ public:
     static Cursor cursorAfter(const CurrentRecord &record);
 
 private:
+    void openForReading(const QString &name);
+    void openForWriting(const QString &name);
     QSqlDatabase database() const;
+    QSqlDatabase writableDatabase();
+    // Opens a server's lost connection again; false for a file, or when the
+    // server does not answer.
+    bool reconnect();
+    // Prepares and runs a read with its bound values, once more after a
+    // reconnect when the server's connection was lost. Raises with failed.
+    QSqlQuery runRead(const QString &sql, const QVariantList &values, const QString &failed);
+    // Runs a SELECT of records (selectedColumns(reach) over "records r LEFT
+    // JOIN record_state s") with its bound values, and visits each row.
+    void visitRecords(const QString &sql, const QVariantList &values, Reach reach,
+                      const std::function<void(CurrentRecord &&)> &visit, const QString &failed);
 
     Location m_location;
+    Dialect m_dialect;
     QString m_connection;
+    Access m_access;
+    bool m_empty = false; // a shared database nobody has recorded into yet (read only)
 };
 
 } // namespace history

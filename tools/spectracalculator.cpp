@@ -203,6 +203,12 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             // The fingerprint of the very bytes that were read.
             const spectra::SpectrumFile read = spectra::readSpectrumFileWithSource(file, options.kind);
             const QString sha256 = QString::fromStdString(read.sha256);
+            if (bool other = false; recorder && (history::textFromBytes(file, &other), other)) {
+                std::fflush(out);
+                std::fprintf(
+                    err, "%s: %s: el nombre del archivo no es UTF-8; se registra leído como Windows-1252\n",
+                    kProgram, outputText(file).c_str());
+            }
             for (const spectra::Spectrum &spectrum : read.spectra) {
                 const colour::Coordenadas colour
                     = spectra::referenceColour(spectrum, options.path, options.referencePath);
@@ -226,6 +232,13 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             refused = true;
             continue;
         }
+        // The samples go into the history before their rows are printed.
+        if (recorder) {
+            if (const std::string note = recorder->commit(); !note.empty()) {
+                std::fflush(out);
+                std::fprintf(err, "%s: %s\n", kProgram, note.c_str());
+            }
+        }
         if (std::fwrite(rows.data(), 1, rows.size(), out) != rows.size())
             break;
     }
@@ -236,13 +249,13 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             return kUsageError;
         }
     }
-    try {
-        if (recorder)
-            recorder->finish();
-    } catch (const platform::Error &error) {
-        std::fflush(out);
-        std::fprintf(err, "%s: %s\n", kProgram, error.what());
-        return kUsageError;
+    if (recorder) {
+        if (const std::string note = recorder->finish(); !note.empty()) {
+            std::fflush(out);
+            std::fprintf(err, "%s: %s\n", kProgram, note.c_str());
+        }
+        if (!recorder->allRecorded())
+            return kUsageError;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);

@@ -1,0 +1,243 @@
+// Where an audit row is written (a correction, a void, the link from a blend
+// trial to its measured blend) and applied to the record's current state, and
+// where a record's trail is read.
+
+#include "history/store.h"
+
+#include "history/sql.h"
+#include "platform/error.h"
+
+#include <QSqlQuery>
+
+namespace history {
+
+// Named, not anonymous: the library is built as one unity source.
+namespace audit {
+
+// The field's key in the audit table, and the record_state column it sets.
+QString fieldKey(Field field)
+{
+    switch (field) {
+    case Field::Label:
+        return QStringLiteral("label");
+    case Field::Analyst:
+        return QStringLiteral("analyst");
+    case Field::WineNote:
+        return QStringLiteral("wine_note");
+    case Field::MeasuredBlend:
+        return QStringLiteral("measured_blend");
+    case Field::Voided:
+        break;
+    }
+    return QStringLiteral("voided");
+}
+
+Field fieldFromKey(const QString &key)
+{
+    for (Field field : {Field::Label, Field::Analyst, Field::WineNote, Field::Voided, Field::MeasuredBlend})
+        if (fieldKey(field) == key)
+            return field;
+    return Field::Label;
+}
+
+// Writes one audit row and applies it to the record's state, inside the
+// caller's transaction. False when the row was there already.
+bool apply(QSqlDatabase &db, const AuditEntry &entry, const Dialect &dialect, const QString &failed)
+{
+    const auto text = [&dialect](const QString &value) { return dialect.storedText(value); };
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral(
+        "INSERT INTO audit (uuid, record_uuid, changed_ms, utc_offset, who, workstation, field, old_value,"
+        " new_value, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING"));
+    insert.addBindValue(text(entry.uuid));
+    insert.addBindValue(text(entry.recordUuid));
+    insert.addBindValue(entry.instant.toMSecsSinceEpoch());
+    insert.addBindValue(entry.utcOffsetSeconds);
+    insert.addBindValue(text(entry.who));
+    insert.addBindValue(text(entry.workstation));
+    insert.addBindValue(fieldKey(entry.field));
+    insert.addBindValue(text(entry.oldValue));
+    insert.addBindValue(text(entry.newValue));
+    insert.addBindValue(text(entry.reason));
+    if (!insert.exec())
+        throwSqlError(failed, insert.lastError());
+    if (insert.numRowsAffected() == 0)
+        return false;
+    // A record's state row is made by its first change: until then it is
+    // as measured.
+    QSqlQuery state(db);
+    state.prepare(
+        QStringLiteral("INSERT INTO record_state (record_id, label, analyst, wine_note, voided, void_reason)"
+                       " SELECT id, NULL, NULL, '', 0, '' FROM records WHERE uuid = ?"
+                       " ON CONFLICT (record_id) DO NOTHING"));
+    state.addBindValue(text(entry.recordUuid));
+    if (!state.exec())
+        throwSqlError(failed, state.lastError());
+    QSqlQuery update(db);
+    // The column's name comes from the fixed list of fields, never from input.
+    if (entry.field == Field::Voided) {
+        update.prepare(QStringLiteral("UPDATE record_state SET voided = ?, void_reason = ? WHERE record_id ="
+                                      " (SELECT id FROM records WHERE uuid = ?)"));
+        update.addBindValue(entry.newValue == QLatin1String("1") ? 1 : 0);
+        update.addBindValue(text(entry.newValue == QLatin1String("1") ? entry.reason : QString()));
+    } else {
+        update.prepare(QStringLiteral("UPDATE record_state SET %1 = ? WHERE record_id ="
+                                      " (SELECT id FROM records WHERE uuid = ?)")
+                           .arg(fieldKey(entry.field)));
+        update.addBindValue(text(entry.newValue));
+    }
+    update.addBindValue(text(entry.recordUuid));
+    if (!update.exec())
+        throwSqlError(failed, update.lastError());
+    return true;
+}
+
+} // namespace audit
+
+QString fieldName(Field field)
+{
+    switch (field) {
+    case Field::Label:
+        return QStringLiteral("Etiqueta");
+    case Field::Analyst:
+        return QStringLiteral("Analista");
+    case Field::WineNote:
+        return QStringLiteral("Nota del tipo de vino");
+    case Field::MeasuredBlend:
+        return QStringLiteral("Mezcla medida");
+    case Field::Voided:
+        break;
+    }
+    return QStringLiteral("Anulada");
+}
+
+AuditEntry Store::change(const QString &recordUuid, Field field, const QString &newValue,
+                         const QString &reason, const QString &who, bool queueForServer)
+{
+    if (reason.trimmed().isEmpty())
+        throw platform::Error("Falta el motivo del cambio");
+    const std::optional<CurrentRecord> current = get(recordUuid);
+    if (!current)
+        throw platform::Error("El registro ya no está en el historial");
+    AuditEntry entry;
+    Record stamp;
+    stampNew(stamp);
+    entry.uuid = stamp.uuid;
+    entry.instant = stamp.instant;
+    entry.utcOffsetSeconds = stamp.utcOffsetSeconds;
+    entry.recordUuid = recordUuid;
+    entry.who = who;
+    entry.workstation = workstationName();
+    entry.field = field;
+    entry.reason = reason;
+    entry.newValue = newValue;
+    switch (field) {
+    case Field::Label:
+        entry.oldValue = current->label;
+        break;
+    case Field::Analyst:
+        entry.oldValue = current->analyst;
+        break;
+    case Field::WineNote:
+        entry.oldValue = current->wineNote;
+        break;
+    case Field::Voided:
+        entry.oldValue = current->voided ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case Field::MeasuredBlend:
+        entry.oldValue = current->measuredBlend;
+        break;
+    }
+    if (entry.oldValue == entry.newValue)
+        throw platform::Error("El valor nuevo es igual al actual: no hay nada que cambiar");
+
+    const QString failed
+        = QStringLiteral("No se pudo guardar el cambio en el historial %1").arg(m_location.describe());
+    QSqlDatabase db = writableDatabase();
+    m_dialect.beginWrite(db, failed);
+    try {
+        audit::apply(db, entry, m_dialect, failed);
+        if (queueForServer) {
+            QSqlQuery queue(db);
+            queue.prepare(QStringLiteral("INSERT INTO outbox (kind, uuid) VALUES ('a', ?)"));
+            queue.addBindValue(entry.uuid);
+            if (!queue.exec())
+                throwSqlError(failed, queue.lastError());
+        }
+        if (!db.commit())
+            throwSqlError(failed, db.lastError());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return entry;
+}
+
+void Store::linkMeasuredBlend(const QString &trialUuid, const QString &measuredUuid, const QString &who)
+{
+    const std::optional<CurrentRecord> trial = get(trialUuid);
+    if (!trial)
+        throw platform::Error("El ensayo no está en el historial");
+    if (trial->record.method != kMethodBlendTrial)
+        throw platform::Error("«" + trial->label.toStdString() + "» no es un ensayo de mezcla");
+    const std::optional<CurrentRecord> measured = get(measuredUuid);
+    if (!measured)
+        throw platform::Error("La medición no está en el historial");
+    if (measured->record.method == kMethodBlendTrial)
+        throw platform::Error("«" + measured->label.toStdString() + "» es un ensayo, no una medición");
+    if (trial->measuredBlend == measuredUuid)
+        return;
+    change(trialUuid, Field::MeasuredBlend, measuredUuid,
+           QStringLiteral("Mezcla real medida: «%1»").arg(measured->label), who);
+}
+
+void Store::insertAudit(const std::vector<AuditEntry> &entries)
+{
+    const QString failed
+        = QStringLiteral("No se pudo guardar el cambio en el historial %1").arg(m_location.describe());
+    QSqlDatabase db = writableDatabase();
+    m_dialect.beginWrite(db, failed);
+    try {
+        for (const AuditEntry &entry : entries)
+            audit::apply(db, entry, m_dialect, failed);
+        if (!db.commit())
+            throwSqlError(failed, db.lastError());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+std::vector<AuditEntry> Store::trail(const QString &recordUuid)
+{
+    std::vector<AuditEntry> entries;
+    if (m_empty)
+        return entries;
+    QSqlQuery query
+        = runRead(QStringLiteral("SELECT uuid, record_uuid, changed_ms, utc_offset, who, workstation,"
+                                 " field, old_value, new_value, reason FROM audit WHERE record_uuid = ?"
+                                 " ORDER BY changed_ms, id"),
+                  {m_dialect.storedText(recordUuid)}, QStringLiteral("No se pudo leer el historial"));
+    while (query.next()) {
+        const auto text
+            = [&](const char *column) { return m_dialect.readText(query.value(QLatin1String(column))); };
+        AuditEntry entry;
+        entry.uuid = text("uuid");
+        entry.recordUuid = text("record_uuid");
+        entry.instant
+            = QDateTime::fromMSecsSinceEpoch(query.value(QStringLiteral("changed_ms")).toLongLong(), Qt::UTC);
+        entry.utcOffsetSeconds = query.value(QStringLiteral("utc_offset")).toInt();
+        entry.who = text("who");
+        entry.workstation = text("workstation");
+        entry.field = audit::fieldFromKey(text("field"));
+        entry.oldValue = text("old_value");
+        entry.newValue = text("new_value");
+        entry.reason = text("reason");
+        entries.push_back(entry);
+    }
+    if (query.lastError().isValid())
+        throwSqlError(QStringLiteral("No se pudo leer el historial"), query.lastError());
+    return entries;
+}
+
+} // namespace history
