@@ -233,7 +233,7 @@ CurrentRecord RecordReader::read(const QSqlQuery &query) const
     return current;
 }
 
-QString recordInsertStatement()
+QString recordInsertStatement(const QStringList &extraColumns)
 {
     QStringList names, marks;
     for (const recordcolumns::Column &column : recordcolumns::kColumns)
@@ -241,6 +241,10 @@ QString recordInsertStatement()
             names << QLatin1String(column.name);
             marks << QStringLiteral("?");
         }
+    for (const QString &name : extraColumns) {
+        names << name;
+        marks << QStringLiteral("?");
+    }
     return QStringLiteral("INSERT INTO records (%1) VALUES (%2) ON CONFLICT (uuid) DO NOTHING")
         .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }

@@ -1,6 +1,7 @@
 #include "history/store.h"
 
 #include "history/schema.h"
+#include "history/serversetup.h"
 #include "history/sql.h"
 #include "platform/error.h"
 
@@ -43,6 +44,7 @@ Store::Store(const Location &location, const QString &connectionName)
             if (!setup.exec(sql))
                 throwSqlError(failed, setup.lastError());
         migrate(db);
+        m_serverProtected = isProtectedServer(db);
     } catch (...) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
@@ -62,6 +64,18 @@ Store::~Store()
 QSqlDatabase Store::database() const
 {
     return QSqlDatabase::database(m_connection, false);
+}
+
+ChainReport Store::verifyChain(const std::function<bool(qint64, qint64)> &progress)
+{
+    QSqlDatabase db = database();
+    return history::verifyChain(db, progress);
+}
+
+ChainSeal Store::chainSeal()
+{
+    QSqlDatabase db = database();
+    return readChainSeal(db);
 }
 
 int Store::schemaVersion() const

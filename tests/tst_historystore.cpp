@@ -226,6 +226,8 @@ void tst_HistoryStore::hostileTextsAreStoredAsGiven()
     QCOMPARE(labelsOf(store.find(filter, 10)), QStringList {text});
     store.change(r.uuid, history::Field::WineNote, text, text, text);
     QCOMPARE(store.trail(r.uuid).front().reason, text);
+    // Their links read back as they were computed when written.
+    QVERIFY(store.verifyChain().intact());
 }
 
 void tst_HistoryStore::migratesFromEmptyAndFromVersionOne()
@@ -272,10 +274,14 @@ void tst_HistoryStore::migratesFromEmptyAndFromVersionOne()
     upgraded.linkMeasuredBlend(trial.uuid, old.uuid, QStringLiteral("Luis"));
     QCOMPARE(upgraded.get(trial.uuid)->measuredBlend, old.uuid);
     QCOMPARE(upgraded.get(old.uuid)->measuredBlend, QString());
+    // The old record was chained when upgraded; the new rows follow it.
+    const history::ChainReport chain = upgraded.verifyChain();
+    QVERIFY(chain.intact());
+    QCOMPARE(chain.records, qint64(2));
 
     history::Store fresh(sqliteAt(dir.filePath(QStringLiteral("nueva/carpeta/h.sqlite"))),
                          QStringLiteral("u"));
-    QCOMPARE(fresh.schemaVersion(), 4);
+    QCOMPARE(fresh.schemaVersion(), 5);
     QCOMPARE(fresh.count({}), 0);
 }
 
@@ -293,7 +299,7 @@ void tst_HistoryStore::refusesWithoutTouching_data()
     QTest::newRow("from a newer program")
         << QByteArray()
         << QStringLiteral("El historial es de una versión más nueva del programa (esquema 99; esta versión "
-                          "conoce hasta el 4): no "
+                          "conoce hasta el 5): no "
                           "se modifica");
 }
 

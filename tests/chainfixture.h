@@ -1,0 +1,63 @@
+#pragma once
+// A small history for the chain's tests and benchmark: records, a blend
+// trial with its two wines and a correction, in a known chain order.
+
+#include "history/record.h"
+#include "history/store.h"
+
+#include <QStringList>
+
+namespace chainfixture {
+
+inline history::Record wine(const QString &label, double l)
+{
+    history::Record r;
+    history::stampNew(r);
+    r.analyst = QStringLiteral("María");
+    r.workstation = QStringLiteral("lab-1");
+    r.programVersion = QStringLiteral("ZINTRA 1.1");
+    r.method = history::kMethodFourWavelengths;
+    r.wineType = QStringLiteral("Tinto");
+    r.pathText = QStringLiteral("1");
+    r.pathMm = 1;
+    r.referencePathMm = 10;
+    r.absorbanceTexts
+        = {QStringLiteral("0,35"), QStringLiteral("0,50"), QStringLiteral("0,40"), QStringLiteral("0,12")};
+    r.absorbances = {0.35, 0.5, 0.4, 0.12};
+    r.labelTyped = r.label = label;
+    r.L = l;
+    r.a = 40.75;
+    r.b = -0.1; // a NaN (no value) in X, Y, Z, C, h
+    return r;
+}
+
+inline history::Record trialOf(const history::Record &a, const history::Record &b)
+{
+    colour::Coordenadas predicted;
+    predicted.L = 48.25;
+    predicted.a = 43.5;
+    predicted.b = 3.125;
+    history::Record trial = history::blendTrialRecord(
+        QStringLiteral("Ensayo"), {{a.uuid, a.label, 0.25}, {b.uuid, b.label, 0.75}}, 2, {380, 385, 780},
+        {0.75, 0.5, 0.0625}, {0.5, 0.625, 0.5, 0.25}, predicted);
+    history::stampNew(trial);
+    return trial;
+}
+
+// Writes, in this chain order: records A (1), B (2), C (3), the trial T (4)
+// with its wines (5, 6), and the correction of B's label (7). Returns the
+// UUIDs A, B, C, T and the correction's.
+inline QStringList fill(history::Store &store)
+{
+    const history::Record a = wine(QStringLiteral("Garnacha"), 51.5);
+    const history::Record b = wine(QStringLiteral("Tempranillo"), 45.25);
+    const history::Record c = wine(QStringLiteral("Graciano"), 38.0);
+    const history::Record t = trialOf(a, b);
+    store.insert({a, b, c, t});
+    const history::AuditEntry change
+        = store.change(b.uuid, history::Field::Label, QStringLiteral("Tempranillo 2"),
+                       QStringLiteral("mal escrita"), QStringLiteral("Luis"));
+    return {a.uuid, b.uuid, c.uuid, t.uuid, change.uuid};
+}
+
+} // namespace chainfixture
