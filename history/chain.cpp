@@ -156,11 +156,29 @@ void saveHead(QSqlDatabase &db, qint64 position, const QByteArray &link, const Q
     execOrThrow(update, failed);
 }
 
-// The SELECT of a table's chained rows, in chain order.
-QString chainedSelect(ChainTable table, const QString &order)
+// Every chained row of the three tables in one query, in chain order (rows
+// without a place first): one result read as it comes, which PostgreSQL's
+// driver allows only one at a time. Each table's columns have their own
+// places, NULL in the other tables' rows, so that no two types meet: a
+// NULL of the column's own type (an empty subquery of it), as PostgreSQL
+// would take a bare NULL for a text.
+QString chainedSelect()
 {
-    return QStringLiteral("SELECT chain_position, chain_link, %1 FROM %2 ORDER BY %3")
-        .arg(chainedColumns(table).join(QStringLiteral(", ")), chainTableName(table), order);
+    QStringList branches;
+    for (const ChainTable table : kTables) {
+        QStringList columns {QStringLiteral("CASE WHEN chain_position IS NULL THEN 0 ELSE 1 END AS linked"),
+                             QStringLiteral("chain_position"), QStringLiteral("chain_link"),
+                             QStringLiteral("'%1' AS chained_table").arg(QLatin1Char(tableTag(table)))};
+        for (const ChainTable other : kTables)
+            for (const QString &column : chainedColumns(other))
+                columns << (other == table ? column
+                                           : QStringLiteral("(SELECT %1 FROM %2 WHERE 1 = 0)")
+                                                 .arg(column, chainTableName(other)))
+                        + QStringLiteral(" AS %1_%2").arg(QLatin1Char(tableTag(other))).arg(column);
+        branches << QStringLiteral("SELECT %1 FROM %2")
+                        .arg(columns.join(QStringLiteral(", ")), chainTableName(table));
+    }
+    return branches.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY linked, chain_position");
 }
 
 // The PL/pgSQL body of the trigger that links a row of the table. It takes
@@ -189,7 +207,7 @@ QString triggerFunction(ChainTable table)
                "  SELECT position, link INTO head_position, head_link FROM chain_head FOR UPDATE;"
                "  %2"
                "  IF NEW.recorded_by IS NOT NULL AND NEW.recorded_by <> session_user::text THEN"
-               "   RAISE EXCEPTION 'Solo se registra en nombre propio (%%)', session_user"
+               "   RAISE EXCEPTION 'Solo se registra en nombre propio (%)', session_user"
                "    USING ERRCODE = 'insufficient_privilege';"
                "  END IF;"
                "  NEW.recorded_by := session_user::text;"
@@ -211,44 +229,49 @@ struct Row
     QByteArray content;
 };
 
-class TableReader
+class ChainReader
 {
 public:
-    TableReader(QSqlDatabase &db, ChainTable table) : m_query(db), m_table(table)
+    explicit ChainReader(QSqlDatabase &db) : m_query(db)
     {
         m_query.setForwardOnly(true);
-        if (!m_query.exec(chainedSelect(table, QStringLiteral("chain_position"))))
+        if (!m_query.exec(chainedSelect()))
             throwSqlError(QStringLiteral("No se pudo leer el historial"), m_query.lastError());
-        advance();
+        int place = 4;
+        for (const ChainTable table : kTables) {
+            m_firstColumn[std::size_t(table)] = place;
+            place += int(chainedColumns(table).size());
+        }
     }
-    bool atEnd() const { return m_atEnd; }
-    const Row &row() const { return m_row; }
-    void advance()
+    // The next row; false at the end.
+    bool next(Row &row)
     {
-        m_atEnd = !m_query.next();
-        if (m_atEnd) {
+        if (!m_query.next()) {
             if (m_query.lastError().isValid())
                 throwSqlError(QStringLiteral("No se pudo leer el historial"), m_query.lastError());
-            return;
+            return false;
         }
-        const int columns = int(chainedColumns(m_table).size());
+        const char tag = m_query.value(3).toString().at(0).toLatin1();
+        row.table = tag == 'r' ? ChainTable::Records
+            : tag == 'a'       ? ChainTable::Audit
+                               : ChainTable::BlendParts;
+        const int first = m_firstColumn[std::size_t(row.table)];
+        const int columns = int(chainedColumns(row.table).size());
         QVariantList values;
         values.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            values << m_query.value(2 + i);
-        m_row.table = m_table;
-        m_row.position = m_query.value(0).isNull() ? 0 : m_query.value(0).toLongLong();
-        m_row.link = m_query.value(1).toString();
+            values << m_query.value(first + i);
+        row.position = m_query.value(1).isNull() ? 0 : m_query.value(1).toLongLong();
+        row.link = m_query.value(2).toString();
         // records and audit rows: their own UUID; a wine: its trial's.
-        m_row.uuid = values.first().toString();
-        m_row.content = chainContent(m_table, values);
+        row.uuid = values.first().toString();
+        row.content = chainContent(row.table, values);
+        return true;
     }
 
 private:
     QSqlQuery m_query;
-    ChainTable m_table;
-    Row m_row;
-    bool m_atEnd = false;
+    std::array<int, 3> m_firstColumn {};
 };
 
 qint64 countRows(QSqlDatabase &db, const QString &sql)
@@ -483,11 +506,6 @@ ChainReport verifyChain(QSqlDatabase &db, const std::function<bool(qint64, qint6
     const qint64 headPosition = hasHead ? head.value(0).toLongLong() : 0;
     report.lastLink = hasHead ? head.value(1).toString() : QString();
 
-    chain::TableReader records(db, ChainTable::Records);
-    chain::TableReader parts(db, ChainTable::BlendParts);
-    chain::TableReader audits(db, ChainTable::Audit);
-    chain::TableReader *readers[] = {&records, &parts, &audits};
-
     // Every row's stored link by position, to tell a row out of its place
     // from a row whose content changed; the content only of rows that fail.
     std::map<qint64, QByteArray> storedLinks;
@@ -503,17 +521,9 @@ ChainReport verifyChain(QSqlDatabase &db, const std::function<bool(qint64, qint6
     };
     qint64 previousPosition = 0, done = 0;
     QByteArray previousLink = chainStart();
-    for (;;) {
-        // The next row in chain order: rows without a place come first
-        // (position 0), then by position across the three tables.
-        chain::TableReader *next = nullptr;
-        for (chain::TableReader *reader : readers)
-            if (!reader->atEnd() && (!next || reader->row().position < next->row().position))
-                next = reader;
-        if (!next)
-            break;
-        const chain::Row row = next->row();
-        next->advance();
+    chain::ChainReader reader(db);
+    chain::Row row;
+    while (reader.next(row)) {
         if (progress && (++done % 2048) == 0 && !progress(done, total)) {
             report.cancelled = true;
             return report;
