@@ -96,7 +96,7 @@ struct CurrentRecord
     qint64 rowId = 0; // the record's row in the store it came from
     Record record;
     QString label; // the current label
-    QString analyst; // the current analyst
+    QString analyst; // who: the login the server authenticated when it did, else the current analyst
     QString wineNote; // a note on the wine type, empty unless corrected
     bool voided = false;
     QString voidReason;
