@@ -129,7 +129,7 @@ AuditEntry Store::change(const QString &recordUuid, Field field, const QString &
 
     const QString failed
         = QStringLiteral("No se pudo guardar el cambio en el historial %1").arg(m_location.describe());
-    QSqlDatabase db = database();
+    QSqlDatabase db = writableDatabase();
     m_dialect.beginWrite(db, failed);
     try {
         ChainWriter chain(db, m_dialect, failed);
@@ -173,7 +173,7 @@ void Store::insertAudit(const std::vector<AuditEntry> &entries)
 {
     const QString failed
         = QStringLiteral("No se pudo guardar el cambio en el historial %1").arg(m_location.describe());
-    QSqlDatabase db = database();
+    QSqlDatabase db = writableDatabase();
     m_dialect.beginWrite(db, failed);
     try {
         ChainWriter chain(db, m_dialect, failed);
@@ -190,14 +190,14 @@ void Store::insertAudit(const std::vector<AuditEntry> &entries)
 
 std::vector<AuditEntry> Store::trail(const QString &recordUuid)
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT uuid, record_uuid, changed_ms, utc_offset, who, workstation, field,"
-                                 " old_value, new_value, reason FROM audit WHERE record_uuid = ?"
-                                 " ORDER BY changed_ms, id"));
-    query.addBindValue(m_dialect.storedText(recordUuid));
-    if (!query.exec())
-        throwSqlError(QStringLiteral("No se pudo leer el historial"), query.lastError());
     std::vector<AuditEntry> entries;
+    if (m_empty)
+        return entries;
+    QSqlQuery query
+        = runRead(QStringLiteral("SELECT uuid, record_uuid, changed_ms, utc_offset, who, workstation,"
+                                 " field, old_value, new_value, reason FROM audit WHERE record_uuid = ?"
+                                 " ORDER BY changed_ms, id"),
+                  {m_dialect.storedText(recordUuid)}, QStringLiteral("No se pudo leer el historial"));
     while (query.next()) {
         const auto text
             = [&](const char *column) { return m_dialect.readText(query.value(QLatin1String(column))); };

@@ -58,7 +58,7 @@ int Store::pendingCount()
 
 void Store::markSent(qint64 upToSeq)
 {
-    QSqlQuery query(database());
+    QSqlQuery query(writableDatabase());
     query.prepare(QStringLiteral("DELETE FROM outbox WHERE seq <= ?"));
     query.addBindValue(upToSeq);
     if (!query.exec())

@@ -91,6 +91,20 @@ Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, 
     return record;
 }
 
+Record oivIndicesRecord(const QString &label, const QString &wineType, const QString &pathText,
+                        const std::array<QString, 4> &typed, const colour::ColourIndices &indices)
+{
+    Record record;
+    record.method = kMethodOivIndices;
+    record.wineType = wineType;
+    record.pathText = pathText;
+    record.pathMm = indices.path;
+    record.absorbanceTexts = typed;
+    record.absorbances = {indices.reading420, indices.reading520, indices.reading620, indices.dilution};
+    record.labelTyped = record.label = label;
+    return record;
+}
+
 Record blendTrialRecord(const QString &label, std::vector<BlendPart> parts, double referencePathMm,
                         const std::vector<double> &wavelengths, const std::vector<double> &mixedSpectrum,
                         const std::array<double, 4> &mixedQuick, const colour::Coordenadas &coordenadas)

@@ -18,6 +18,7 @@
 //                           colour predicted; nothing was measured
 
 #include "colour/coordinates.h"
+#include "colour/indices.h"
 #include "colour/measurement.h"
 #include "spectra/spectrum.h"
 
@@ -126,6 +127,14 @@ Record fourWavelengthRecord(const QString &labelTyped, const QString &label,
 // measured and reference paths, and the results.
 Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, double pathMm,
                       double referencePathMm, const colour::Coordenadas &coordenadas);
+
+// The record of a sample's colour intensity and shade (the OIV window,
+// zintra-calc --indices --record): the path, A420, A520, A620 and the
+// dilution as typed (typed: those four, in that order) and as read, the
+// wine type chosen (none from the command line), the label. The figures
+// follow from the readings, so no CIELAB result is kept.
+Record oivIndicesRecord(const QString &label, const QString &wineType, const QString &pathText,
+                        const std::array<QString, 4> &typed, const colour::ColourIndices &indices);
 
 // The record of a blend trial: its wines and their fractions, the blend's
 // reference path (its wine type), its absorbances as the rule mixed them (the

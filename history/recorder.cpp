@@ -1,6 +1,7 @@
 #include "history/recorder.h"
 
 #include "history/outbox.h"
+#include "history/rescue.h"
 #include "history/store.h"
 #include "platform/error.h"
 
@@ -76,17 +77,61 @@ void Recorder::problem(const QString &text)
         m_report(text);
 }
 
-void Recorder::writeLocal(std::vector<Record> &unwritten)
+bool Recorder::openLocal()
+{
+    if (m_localStore)
+        return true;
+    // After a failure, the local store is tried again only after the retry
+    // interval: a full disk or a lock is not waited for once per record.
+    if (m_localFailed && std::chrono::steady_clock::now() - m_localFailedAt < m_retry)
+        return false;
+    try {
+        m_localStore = std::make_unique<Store>(m_local, m_connectionPrefix + QStringLiteral("local"));
+        m_localFailed = false;
+        return true;
+    } catch (const platform::Error &error) {
+        m_localFailed = true;
+        m_localFailedAt = std::chrono::steady_clock::now();
+        problem(QString::fromStdString(error.text()));
+        return false;
+    }
+}
+
+void Recorder::write(std::vector<Record> &records)
+{
+    QString why;
+    if (openLocal()) {
+        try {
+            m_localStore->insert(records, m_server.has_value());
+            records.clear();
+            return;
+        } catch (const platform::Error &error) {
+            // Opened again after the retry interval: the file may be mended.
+            m_localStore.reset();
+            m_localFailed = true;
+            m_localFailedAt = std::chrono::steady_clock::now();
+            why = QString::fromStdString(error.text());
+            problem(why);
+        }
+    }
+    if (m_server && writeToServer(records)) {
+        records.clear();
+        return;
+    }
+    rescue(records, why);
+}
+
+bool Recorder::writeToServer(const std::vector<Record> &records)
 {
     try {
-        if (!m_localStore)
-            m_localStore = std::make_unique<Store>(m_local, m_connectionPrefix + QStringLiteral("local"));
-        m_localStore->insert(unwritten, m_server.has_value());
-        unwritten.clear();
+        if (!m_serverStore)
+            m_serverStore = std::make_unique<Store>(*m_server, m_connectionPrefix + QStringLiteral("server"));
+        m_serverStore->insert(records);
+        return true;
     } catch (const platform::Error &error) {
-        // Opened again at the next try: the file may have been mended.
-        m_localStore.reset();
+        m_serverStore.reset();
         problem(QString::fromStdString(error.text()));
+        return false;
     }
 }
 
@@ -99,45 +144,64 @@ void Recorder::sendToServer()
             m_serverStore = std::make_unique<Store>(*m_server, m_connectionPrefix + QStringLiteral("server"));
         sendQueue(*m_localStore, *m_serverStore);
         std::lock_guard lock(m_mutex);
-        m_status.problem.clear();
+        if (!m_localFailed)
+            m_status.problem.clear();
     } catch (const platform::Error &error) {
         m_serverStore.reset();
         problem(QString::fromStdString(error.text()));
     }
 }
 
-void Recorder::rescue(const std::vector<Record> &unwritten)
+void Recorder::rescue(std::vector<Record> &records, const QString &why)
 {
-    const QFileInfo broken(m_local.sqlitePath);
-    Location rescueLocation;
-    rescueLocation.sqlitePath = broken.absoluteDir().filePath(
-        QStringLiteral("historial-rescate-%1.sqlite")
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss-zzz"))));
-    try {
-        Store store(rescueLocation, m_connectionPrefix + QStringLiteral("rescue"));
-        store.insert(unwritten, m_server.has_value());
+    if (!m_rescue)
+        m_rescue = std::make_unique<RescueFile>(m_local, m_connectionPrefix + QStringLiteral("rescue"));
+    const int n = int(records.size());
+    if (m_rescue->keep(records, m_server.has_value())) {
+        records.clear();
         std::lock_guard lock(m_mutex);
-        m_rescuePath = rescueLocation.sqlitePath;
-        std::fprintf(stderr, "ZINTRA: %d registros del historial guardados en %s\n", int(unwritten.size()),
-                     qPrintable(rescueLocation.sqlitePath));
-    } catch (const platform::Error &error) {
-        std::fprintf(stderr, "ZINTRA: %d registros del historial no se pudieron guardar: %s\n",
-                     int(unwritten.size()), error.what());
+        m_inRescue += n;
+        m_rescuePath = m_rescue->path();
+        std::fprintf(stderr, "ZINTRA: %d registros del historial guardados en %s\n", n,
+                     qPrintable(m_rescuePath));
+        return;
     }
+    records.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_lost += n;
+    }
+    std::fprintf(stderr, "ZINTRA: %d registros del historial no se pudieron guardar: %s\n", n,
+                 qPrintable(m_rescue->problem()));
+    // Said once: each later sample tries a rescue file of a new name.
+    const QString text
+        = QStringLiteral("las muestras no quedan en ningún historial: %1%2tampoco se pudo escribir "
+                         "un archivo de rescate (%3)")
+              .arg(why, why.isEmpty() ? QString() : QStringLiteral("; "), m_rescue->problem());
+    if (m_lostReported) {
+        std::lock_guard lock(m_mutex);
+        m_status.problem = text;
+        return;
+    }
+    m_lostReported = true;
+    problem(text);
 }
 
 void Recorder::run()
 {
-    std::vector<Record> unwritten; // taken from the queue, not yet in the local store
+    std::vector<Record> unwritten; // taken from the queue, not yet written anywhere
     bool serverPending = m_server.has_value(); // the outbox may hold records from an earlier run
+    // The queue of an earlier run goes as soon as the server answers, not
+    // when the next sample is measured.
+    if (m_server && openLocal())
+        sendToServer();
     for (;;) {
         std::uint64_t taken = 0;
         bool stopping = false;
         {
             std::unique_lock lock(m_mutex);
-            const bool retrying = !unwritten.empty() || serverPending;
             const auto ready = [&] { return m_stop || !m_queue.empty(); };
-            if (retrying)
+            if (serverPending)
                 m_wake.wait_for(lock, m_retry, ready);
             else
                 m_wake.wait(lock, ready);
@@ -149,12 +213,16 @@ void Recorder::run()
             stopping = m_stop;
         }
         if (!unwritten.empty())
-            writeLocal(unwritten);
-        if (m_server && m_localStore) {
+            write(unwritten);
+        if (m_server && openLocal()) {
             sendToServer();
-            serverPending = m_serverStore == nullptr || m_localStore->pendingCount() > 0;
+            try {
+                serverPending = m_serverStore == nullptr || m_localStore->pendingCount() > 0;
+            } catch (const platform::Error &) {
+                serverPending = true;
+            }
         }
-        int waiting = int(unwritten.size());
+        int waiting = 0;
         if (m_server && m_localStore) {
             try {
                 waiting += m_localStore->pendingCount();
@@ -163,8 +231,10 @@ void Recorder::run()
         {
             std::lock_guard lock(m_mutex);
             m_tried += taken;
-            m_status.waiting = waiting + int(m_queue.size());
-            if (unwritten.empty() && !m_server)
+            m_status.waiting = waiting + m_inRescue + int(m_queue.size());
+            m_status.lost = m_lost;
+            m_status.rescueFile = m_rescuePath;
+            if (!m_localFailed && !m_server && m_lost == 0)
                 m_status.problem.clear();
         }
         m_done.notify_all();
@@ -174,10 +244,9 @@ void Recorder::run()
                 break;
         }
     }
-    if (!unwritten.empty())
-        rescue(unwritten);
     m_serverStore.reset();
     m_localStore.reset();
+    m_rescue.reset();
 }
 
 } // namespace history

@@ -6,15 +6,21 @@
 // Records always go first to the local SQLite store. With a shared server,
 // each is queued there as unsent and sent in order when the server answers;
 // while it does not, they wait (and survive a restart, since the queue is in
-// the local store). Each record carries its UUID, so one sent twice is
-// stored once.
+// the local store). The queue left by an earlier run is sent as soon as the
+// recorder starts and the server answers. Each record carries its UUID, so
+// one sent twice is stored once.
 //
-// When the local store cannot be written (not a database, corrupted,
-// read-only, a full disk, locked by a program that never lets go) the
-// records of this run stay in memory and each later record tries again;
-// report() is told each new kind of problem once, on the recorder's thread.
-// When the program ends with records still unwritten, they go to a fresh
-// file beside the broken one ("historial-rescate-….sqlite"), never over it.
+// When the local store cannot be written (not a database, damaged,
+// read-only, a full disk, locked by a program that never lets go), the
+// records go straight to the shared server when there is one (a broken local
+// file never blocks it), and otherwise, or when the server fails too, at
+// once into the run's rescue file (history/rescue.h) beside the broken one,
+// never over it. The local store is tried again for later records only
+// after the retry interval, never once per record. Where no rescue file can
+// be written either, the records are counted as lost: Status says how many,
+// so the window can say plainly that they are in no history (they stay in
+// the results table and its recovery copy). report() is told each new kind
+// of problem once, on the recorder's thread.
 
 #include "history/location.h"
 #include "history/record.h"
@@ -31,6 +37,7 @@
 
 namespace history {
 
+class RescueFile;
 class Store;
 
 class Recorder
@@ -39,8 +46,12 @@ public:
     struct Status
     {
         QString destination; // where records go, for the user
-        int waiting = 0; // records not yet in the local store, and those not yet on the server
+        // Records not yet in the history: those not yet in the local store or
+        // on the server, and those in a rescue file.
+        int waiting = 0;
         QString problem; // the latest failure, empty when all is well
+        int lost = 0; // records in no history at all, not even a rescue file
+        QString rescueFile = {}; // where records went when the history failed
     };
     using Report = std::function<void(const QString &problem)>;
 
@@ -56,15 +67,17 @@ public:
     // Waits until every record queued so far has been tried (tests, exit).
     void flush();
     Status status() const;
-    // The rescue file written at the end, if any (tests).
+    // The run's rescue file, if records went to one.
     QString rescuePath() const;
 
 private:
     void run();
-    void writeLocal(std::vector<Record> &unwritten);
+    bool openLocal();
+    void write(std::vector<Record> &records);
+    bool writeToServer(const std::vector<Record> &records);
     void sendToServer();
     void problem(const QString &text);
-    void rescue(const std::vector<Record> &unwritten);
+    void rescue(std::vector<Record> &records, const QString &why);
 
     const Location m_local;
     const std::optional<Location> m_server;
@@ -81,10 +94,16 @@ private:
     Status m_status;
     QStringList m_reported;
     QString m_rescuePath;
+    int m_inRescue = 0;
+    int m_lost = 0;
 
     // The writer thread's own.
     std::unique_ptr<Store> m_localStore;
     std::unique_ptr<Store> m_serverStore;
+    std::unique_ptr<RescueFile> m_rescue;
+    std::chrono::steady_clock::time_point m_localFailedAt;
+    bool m_localFailed = false;
+    bool m_lostReported = false;
     std::thread m_thread;
 };
 

@@ -9,11 +9,12 @@
 
 namespace history {
 
-void Store::insert(const std::vector<Record> &records, bool queueForServer)
+int Store::insert(const std::vector<Record> &records, bool queueForServer)
 {
     if (records.empty())
-        return;
-    QSqlDatabase db = database();
+        return 0;
+    int inserted = 0;
+    QSqlDatabase db = writableDatabase();
     const QString failed = QStringLiteral("No se pudo guardar en el historial %1").arg(m_location.describe());
     m_dialect.beginWrite(db, failed);
     try {
@@ -36,6 +37,7 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
             if (insertRecord.numRowsAffected() == 0)
                 continue; // there already, with its parts
             chain.written();
+            ++inserted;
             for (std::size_t i = 0; i < r.blendParts.size(); ++i) {
                 const BlendPart &part = r.blendParts[i];
                 const QVariantList partValues {m_dialect.storedText(r.uuid), int(i),
@@ -61,6 +63,7 @@ void Store::insert(const std::vector<Record> &records, bool queueForServer)
         db.rollback();
         throw;
     }
+    return inserted;
 }
 
 } // namespace history

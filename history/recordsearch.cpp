@@ -53,8 +53,19 @@ Condition conditionFor(const Filter &filter, const Dialect &dialect)
         condition.values << dialect.storedText(filter.method);
     }
     if (!filter.wineType.isEmpty()) {
-        parts << QStringLiteral("r.wine_type = ?");
-        condition.values << dialect.storedText(filter.wineType);
+        // One type of a group ("Tinto" of "Tinto, Rosado") finds the group's
+        // records too: the quick method records the group its reference path
+        // stands for, the OIV window the type chosen.
+        parts << QStringLiteral(
+            "(r.wine_type = ? OR r.wine_type LIKE ? ESCAPE '!' OR r.wine_type LIKE ? ESCAPE '!'"
+            " OR r.wine_type LIKE ? ESCAPE '!')");
+        QString word = dialect.storedText(filter.wineType);
+        condition.values << word;
+        word.replace(QLatin1Char('!'), QLatin1String("!!"));
+        word.replace(QLatin1Char('%'), QLatin1String("!%"));
+        word.replace(QLatin1Char('_'), QLatin1String("!_"));
+        condition.values << word + QStringLiteral(", %") << QStringLiteral("%, ") + word
+                         << QStringLiteral("%, ") + word + QStringLiteral(", %");
     }
     condition.sql = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
     return condition;
@@ -69,16 +80,29 @@ void checkFinished(const QSqlQuery &query, const QString &failed)
 
 } // namespace recordsearch
 
+QSqlQuery Store::runRead(const QString &sql, const QVariantList &values, const QString &failed)
+{
+    for (bool again = true;; again = false) {
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        if (query.exec())
+            return query;
+        if (!again || !reconnect())
+            throwSqlError(failed, query.lastError());
+    }
+}
+
 void Store::visitRecords(const QString &sql, const QVariantList &values, Reach reach,
                          const std::function<void(CurrentRecord &&)> &visit, const QString &failed)
 {
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT ") + selectedColumns(reach) + recordsearch::kFromRecords + sql);
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throwSqlError(failed, query.lastError());
+    if (m_empty)
+        return;
+    QSqlQuery query
+        = runRead(QStringLiteral("SELECT ") + selectedColumns(reach) + recordsearch::kFromRecords + sql,
+                  values, failed);
     const RecordReader reader(query, reach, m_dialect);
     while (query.next())
         visit(reader.read(query));
@@ -104,14 +128,15 @@ std::vector<CurrentRecord> Store::find(const Filter &filter, int limit, const st
 
 int Store::count(const Filter &filter)
 {
+    if (m_empty)
+        return 0;
     const recordsearch::Condition condition = recordsearch::conditionFor(filter, m_dialect);
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT COUNT(*)") + recordsearch::kFromRecords + QStringLiteral(" WHERE ")
-                  + condition.sql);
-    for (const QVariant &value : condition.values)
-        query.addBindValue(value);
-    if (!query.exec() || !query.next())
-        throwSqlError(QStringLiteral("No se pudo buscar en el historial"), query.lastError());
+    const QString failed = QStringLiteral("No se pudo buscar en el historial");
+    QSqlQuery query = runRead(QStringLiteral("SELECT COUNT(*)") + recordsearch::kFromRecords
+                                  + QStringLiteral(" WHERE ") + condition.sql,
+                              condition.values, failed);
+    if (!query.next())
+        throwSqlError(failed, query.lastError());
     return query.value(0).toInt();
 }
 
@@ -132,12 +157,9 @@ std::optional<CurrentRecord> Store::get(const QString &uuid)
         [&](CurrentRecord &&record) { found = std::move(record); }, recordsearch::readFailed());
     if (!found || found->record.method != kMethodBlendTrial)
         return found;
-    QSqlQuery parts(database());
-    parts.prepare(QStringLiteral("SELECT wine_uuid, wine_name, fraction FROM blend_parts"
-                                 " WHERE record_uuid = ? ORDER BY position"));
-    parts.addBindValue(m_dialect.storedText(uuid));
-    if (!parts.exec())
-        throwSqlError(recordsearch::readFailed(), parts.lastError());
+    QSqlQuery parts = runRead(QStringLiteral("SELECT wine_uuid, wine_name, fraction FROM blend_parts"
+                                             " WHERE record_uuid = ? ORDER BY position"),
+                              {m_dialect.storedText(uuid)}, recordsearch::readFailed());
     while (parts.next())
         found->record.blendParts.push_back({m_dialect.readText(parts.value(0)),
                                             m_dialect.readText(parts.value(1)), parts.value(2).toDouble()});
@@ -157,16 +179,15 @@ std::vector<CurrentRecord> Store::trialsMeasuredAs(const QString &measuredUuid)
 
 QStringList Store::labels(const QString &text, int limit)
 {
-    QSqlQuery query(database());
-    query.prepare(QStringLiteral("SELECT DISTINCT COALESCE(s.label, r.label) AS current")
-                  + recordsearch::kFromRecords
-                  + QStringLiteral(" WHERE %1 ORDER BY current LIMIT %2")
-                        .arg(m_dialect.containsCondition(QStringLiteral("COALESCE(s.label, r.label)")))
-                        .arg(limit));
-    query.addBindValue(m_dialect.containsPattern(text));
-    if (!query.exec())
-        throwSqlError(QStringLiteral("No se pudo buscar en el historial"), query.lastError());
     QStringList found;
+    if (m_empty)
+        return found;
+    QSqlQuery query = runRead(
+        QStringLiteral("SELECT DISTINCT COALESCE(s.label, r.label) AS current") + recordsearch::kFromRecords
+            + QStringLiteral(" WHERE %1 ORDER BY current LIMIT %2")
+                  .arg(m_dialect.containsCondition(QStringLiteral("COALESCE(s.label, r.label)")))
+                  .arg(limit),
+        {m_dialect.containsPattern(text)}, QStringLiteral("No se pudo buscar en el historial"));
     while (query.next())
         found << m_dialect.readText(query.value(0));
     recordsearch::checkFinished(query, QStringLiteral("No se pudo buscar en el historial"));
@@ -177,31 +198,37 @@ QStringList Store::distinctValues(ValueList list)
 {
     // The column's name comes from this fixed choice, never from input.
     const QString column = list == ValueList::Method ? QStringLiteral("method") : QStringLiteral("wine_type");
-    QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("SELECT DISTINCT %1 FROM records ORDER BY %1").arg(column)))
-        throwSqlError(recordsearch::readFailed(), query.lastError());
     QStringList values;
-    while (query.next())
-        values << m_dialect.readText(query.value(0));
+    if (m_empty)
+        return values;
+    QSqlQuery query = runRead(QStringLiteral("SELECT DISTINCT %1 FROM records ORDER BY %1").arg(column), {},
+                              recordsearch::readFailed());
+    while (query.next()) {
+        const QString value = m_dialect.readText(query.value(0));
+        // A group of wine types is offered as its types, each once.
+        if (list == ValueList::WineType)
+            values << value.split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        else
+            values << value;
+    }
     recordsearch::checkFinished(query, recordsearch::readFailed());
+    values.removeDuplicates();
+    values.sort();
     return values;
 }
 
 std::vector<ColourRun> Store::colourRuns(const QString &label)
 {
-    QSqlQuery query(database());
-    query.setForwardOnly(true);
-    query.prepare(
+    std::vector<ColourRun> runs;
+    if (m_empty)
+        return runs;
+    QSqlQuery query = runRead(
         QStringLiteral("SELECT r.measured_ms, r.utc_offset, COALESCE(s.label, r.label), r.l, r.a, r.b,"
                        " COALESCE(s.voided, 0), r.uuid")
-        + recordsearch::kFromRecords
-        + QStringLiteral(" WHERE COALESCE(s.label, r.label) = ? AND r.l IS NOT NULL AND r.method <> ?"
-                         " ORDER BY r.measured_ms, r.id"));
-    query.addBindValue(m_dialect.storedText(label));
-    query.addBindValue(m_dialect.storedText(kMethodBlendTrial));
-    if (!query.exec())
-        throwSqlError(recordsearch::readFailed(), query.lastError());
-    std::vector<ColourRun> runs;
+            + recordsearch::kFromRecords
+            + QStringLiteral(" WHERE COALESCE(s.label, r.label) = ? AND r.l IS NOT NULL AND r.method <> ?"
+                             " ORDER BY r.measured_ms, r.id"),
+        {m_dialect.storedText(label), m_dialect.storedText(kMethodBlendTrial)}, recordsearch::readFailed());
     while (query.next()) {
         ColourRun run;
         run.instant = QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::OffsetFromUTC,

@@ -185,9 +185,9 @@ void refuseNewer(QSqlDatabase &db)
 
 void migrate(QSqlDatabase &db, int target)
 {
-    // An up-to-date history needs no writing transaction: a protected
-    // server's analysts may create nothing, not even "if not exists".
-    if (const int version = readSchemaVersion(db); version >= target && version <= kSchemaVersion)
+    // Up to date: nothing is written, so a server role that may only read
+    // and insert opens the history too.
+    if (readSchemaVersion(db) == target)
         return;
     Dialect::of(db).beginWrite(db, QStringLiteral("No se pudo preparar el historial"));
     try {

@@ -7,7 +7,7 @@
 namespace history {
 
 // Raises platform::Error: what the program was doing, then the database's
-// own reason.
+// own reason; a file another program holds locked is said so in words.
 [[noreturn]] void throwSqlError(const QString &what, const QSqlError &error);
 
 } // namespace history

@@ -58,7 +58,7 @@ struct Filter
     QString labelText; // part of the current label, in any letter case (on SQLite, of ASCII letters)
     QDateTime from, to; // inclusive
     QString method;
-    QString wineType;
+    QString wineType; // one type: "Tinto" finds "Tinto" and "Tinto, Rosado"
     bool includeVoided = false;
 };
 
@@ -72,9 +72,23 @@ struct Cursor
 class Store
 {
 public:
-    // Opens (creating a SQLite file and its folder when missing) and brings
-    // the schema up to date. connectionName must be unique in the process.
-    Store(const Location &location, const QString &connectionName);
+    // Opens the history. connectionName must be unique in the process.
+    //
+    // For writing (the recorder, zintra-calc --record): creates a missing
+    // SQLite file and its folder and brings the schema up to date. An
+    // existing file is first checked through a reader: one that is damaged
+    // (SQLite's quick_check), another program's database or a newer
+    // program's history is refused and not a byte of it changed.
+    //
+    // For reading (listings, series, control charts, the window's
+    // searches): never creates, migrates or switches the journal of a file;
+    // refuses a missing file, an empty one, another program's, a damaged one
+    // and one of another schema version, naming it. It waits for another
+    // program's lock at most a moment (a quarter of a second) and then
+    // raises. A write asked of a reader (a correction in the history window)
+    // opens a writer beside it for that. A server's connection lost (the
+    // server restarted) is opened again at the next read.
+    Store(const Location &location, const QString &connectionName, Access access = Access::ReadWrite);
     ~Store();
     Store(const Store &) = delete;
     Store &operator=(const Store &) = delete;
@@ -85,8 +99,8 @@ public:
 
     // Records, in one transaction; those already there are left as they are.
     // queueForServer marks them unsent (the local store of a workstation that
-    // shares a server).
-    void insert(const std::vector<Record> &records, bool queueForServer = false);
+    // shares a server). Returns how many were new.
+    int insert(const std::vector<Record> &records, bool queueForServer = false);
     // A correction (Label, Analyst, WineNote) or a void (Voided, newValue
     // "1"); reason is mandatory. Raises when the record is unknown or the
     // reason empty. Returns the audit row written.
@@ -119,7 +133,8 @@ public:
     std::vector<CurrentRecord> trialsMeasuredAs(const QString &measuredUuid);
     // The distinct current labels containing text (any case), sorted.
     QStringList labels(const QString &text, int limit = 200);
-    // The distinct methods or wine types recorded, for the search's lists.
+    // The distinct methods or wine types recorded, for the search's lists;
+    // a group of types ("Tinto, Rosado") gives its types, one vocabulary.
     enum class ValueList { Method, WineType };
     QStringList distinctValues(ValueList list);
     // One wine's runs, in the order they were measured, voided ones included
@@ -152,7 +167,16 @@ public:
     static Cursor cursorAfter(const CurrentRecord &record);
 
 private:
+    void openForReading(const QString &name);
+    void openForWriting(const QString &name);
     QSqlDatabase database() const;
+    QSqlDatabase writableDatabase();
+    // Opens a server's lost connection again; false for a file, or when the
+    // server does not answer.
+    bool reconnect();
+    // Prepares and runs a read with its bound values, once more after a
+    // reconnect when the server's connection was lost. Raises with failed.
+    QSqlQuery runRead(const QString &sql, const QVariantList &values, const QString &failed);
     // Runs a SELECT of records (selectedColumns(reach) over "records r LEFT
     // JOIN record_state s") with its bound values, and visits each row.
     void visitRecords(const QString &sql, const QVariantList &values, Reach reach,
@@ -162,6 +186,8 @@ private:
     Dialect m_dialect;
     QString m_connection;
     bool m_serverProtected = false;
+    Access m_access;
+    bool m_empty = false; // a shared database nobody has recorded into yet (read only)
 };
 
 } // namespace history

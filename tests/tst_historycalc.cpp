@@ -1,14 +1,24 @@
 // zintra-calc and the history, through the real program: --record from two
-// programs at once into one SQLite file, --history and its filters, and a
-// history it cannot use.
+// programs at once into one SQLite file, killed mid-run and on a disk that
+// fills up; --history and its filters, its dates and times in any time zone;
+// --indices --record; and histories it cannot use.
 
 #include "externalprogram.h"
+#include "history/rescue.h"
 #include "history/store.h"
+#include "historyfixture.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,6 +56,15 @@ private slots:
     void historyOptionsRefusedWithTheHint_data();
     void historyOptionsRefusedWithTheHint();
     void controlAndSeriesReadTheHistory();
+    void aKilledRunKeepsEveryPrintedLine();
+    void aFullDiskNeverMixesWithTheResults();
+    void whatIsNoHistoryIsRefused_data();
+    void whatIsNoHistoryIsRefused();
+    void datesAndTimes_data();
+    void datesAndTimes();
+    void datesRefused_data();
+    void datesRefused();
+    void indicesAreRecorded();
 };
 
 void tst_HistoryCalc::twoProgramsRecordAtOnce()
@@ -140,7 +159,10 @@ void tst_HistoryCalc::historyListsWhatWasRecorded()
         // The instant with its offset, read back exactly.
         QVERIFY2(QDateTime::fromString(cells[0], Qt::ISODateWithMs).isValid(), qPrintable(cells[0]));
         if (cells[10] == QLatin1String("Garnacha")) {
-            QCOMPARE(cells.mid(3, 3), (QStringList {"4 longitudes de onda", "Tinto, Rosado", "1"}));
+            // The path and absorbances as typed, with a decimal point.
+            QCOMPARE(
+                cells.mid(3, 7),
+                (QStringList {"4 longitudes de onda", "Tinto, Rosado", "1", "0.35", "0.50", "0.40", "0.12"}));
             QCOMPARE(
                 cells.mid(11, 8).join(QLatin1Char(' ')),
                 // Unrounded, each rounding to the table's cell: 27.710 19.724
@@ -239,6 +261,268 @@ void tst_HistoryCalc::controlAndSeriesReadTheHistory()
     const Run mixed = zintraCalc({QStringLiteral("--control"), QStringLiteral("Control"),
                                   QStringLiteral("--history"), QStringLiteral("--database"), path});
     QCOMPARE(mixed.exitCode, 2);
+}
+
+// Killed while it waits for more input: every line it printed is in the
+// history (a sample is committed before its line is printed).
+void tst_HistoryCalc::aKilledRunKeepsEveryPrintedLine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    QProcess calc;
+    calc.start(QStringLiteral(ZINTRA_CALC), {QStringLiteral("--record"), QStringLiteral("--database"), path});
+    QVERIFY(calc.waitForStarted());
+    calc.write(samples(QStringLiteral("muestra "), 3000));
+    QByteArray printed;
+    while (printed.count('\n') < 1000) {
+        QVERIFY(calc.waitForReadyRead(60000));
+        printed += calc.readAllStandardOutput();
+    }
+    calc.kill();
+    QVERIFY(calc.waitForFinished(60000));
+    printed += calc.readAllStandardOutput();
+    QCOMPARE(calc.exitStatus(), QProcess::CrashExit);
+    const qsizetype lines = printed.count('\n');
+    QVERIFY2(lines < 3000, "the run ended before it was killed");
+
+    history::Store store(historyfixture::sqliteAt(path), QStringLiteral("check"), history::Access::ReadOnly);
+    QVERIFY2(store.count({}) >= lines,
+             qPrintable(QStringLiteral("%1 printed, %2 recorded").arg(lines).arg(store.count({}))));
+}
+
+// The disk fills up mid-run (a file-size limit on the child): the results
+// stay clean tab-separated lines, the failure is said once on standard
+// error, and every sample is in the history, in a rescue file or counted as
+// in none; no rescue file is left empty.
+void tst_HistoryCalc::aFullDiskNeverMixesWithTheResults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    QCOMPARE(zintraCalc({QStringLiteral("--record"), QStringLiteral("--database"), path}).exitCode, 0);
+    QProcess calc;
+    calc.setChildProcessModifier([] {
+        const rlimit limit {1'000'000, 1'000'000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of killing
+    });
+    calc.start(QStringLiteral(ZINTRA_CALC), {QStringLiteral("--record"), QStringLiteral("--database"), path});
+    QVERIFY(calc.waitForStarted());
+    calc.write(samples(QStringLiteral("muestra "), 3500));
+    calc.closeWriteChannel();
+    QVERIFY(calc.waitForFinished(120000));
+    const QString out = QString::fromUtf8(calc.readAllStandardOutput());
+    const QString err = QString::fromUtf8(calc.readAllStandardError());
+    QCOMPARE(calc.exitCode(), 2);
+
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3500);
+    for (const QString &line : lines)
+        QVERIFY2(line.split(QLatin1Char('\t')).size() == 9 && line.endsWith(QLatin1String("0.56")),
+                 qPrintable(line));
+    QCOMPARE(err.count(QStringLiteral("No se pudo guardar en el historial")), 1);
+
+    const int inHistory
+        = history::Store(historyfixture::sqliteAt(path), QStringLiteral("h"), history::Access::ReadOnly)
+              .count({});
+    QVERIFY2(inHistory < 3500, "the disk never filled up");
+    int kept = inHistory;
+    for (const QString &rescue : history::rescueFilesFor(historyfixture::sqliteAt(path))) {
+        const int n
+            = history::Store(historyfixture::sqliteAt(rescue), QStringLiteral("r"), history::Access::ReadOnly)
+                  .count({});
+        QVERIFY2(n > 0, qPrintable(rescue));
+        QVERIFY2(err.contains(QStringLiteral("%1 muestras en el archivo de rescate %2").arg(n).arg(rescue)),
+                 qPrintable(err));
+        kept += n;
+    }
+    const QRegularExpressionMatch lost
+        = QRegularExpression(QStringLiteral("(\\d+) muestras calculadas no están en ningún historial"))
+              .match(err);
+    QCOMPARE(kept + (lost.hasMatch() ? lost.captured(1).toInt() : 0), 3500);
+}
+
+void tst_HistoryCalc::whatIsNoHistoryIsRefused_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a missing file") << 0 << QStringLiteral("el archivo no existe");
+    QTest::newRow("an empty file") << 1 << QStringLiteral("está vacío, no es un historial de ZINTRA");
+    QTest::newRow("another program's database")
+        << 2 << QStringLiteral("es otra base de datos, no un historial de ZINTRA; no se modifica");
+    QTest::newRow("a flipped page") << 3 << QStringLiteral("está dañado (");
+}
+
+// --history, --series and --control read: they never make a history of what
+// is none, and never list a damaged one as if complete.
+void tst_HistoryCalc::whatIsNoHistoryIsRefused()
+{
+    QFETCH(int, file);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("inventario.db"));
+    if (file == 1)
+        QVERIFY(writeFile(path, {}));
+    if (file == 2) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE inventario (botella TEXT)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+    if (file == 3) {
+        QCOMPARE(zintraCalc({QStringLiteral("--record"), QStringLiteral("--database"), path},
+                            samples(QStringLiteral("Control"), 300))
+                     .exitCode,
+                 0);
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        QVERIFY(damaged.seek(damaged.size() / 2));
+        damaged.write(QByteArray(200, '\x5a'));
+    }
+    QFile original(path);
+    const QByteArray bytes = original.open(QIODevice::ReadOnly) ? original.readAll() : QByteArray();
+    original.close();
+    for (const QStringList &arguments :
+         {QStringList {QStringLiteral("--history")},
+          QStringList {QStringLiteral("--control"), QStringLiteral("Control1")}}) {
+        const Run run = zintraCalc(arguments + QStringList {QStringLiteral("--database"), path});
+        QCOMPARE(run.out, QString());
+        QCOMPARE(run.err,
+                 QStringLiteral("zintra-calc: No se puede abrir el historial %1 (en este equipo): ").arg(path)
+                     + run.err.section(QStringLiteral("(en este equipo): "), 1));
+        QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+        QCOMPARE(run.exitCode, 1);
+    }
+    QCOMPARE(QFile::exists(path), file != 0);
+    QFile after(path);
+    QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), bytes);
+}
+
+void tst_HistoryCalc::datesAndTimes_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("labels");
+
+    // a 03:30Z, b 03:31Z, c 03:32Z on 2026-04-05; d 03:59Z and e 04:00Z on
+    // 2026-09-06, the instants around Santiago's clock going from 00:00
+    // (-04:00) to 01:00 (-03:00).
+    QTest::newRow("a time in UTC, to the minute")
+        << QByteArray("UTC") << QStringList {"--from", "2026-04-05T03:31:00Z", "--to", "2026-04-05T03:31Z"}
+        << QStringList {"b"};
+    QTest::newRow("an offset, with seconds and milliseconds")
+        << QByteArray("UTC")
+        << QStringList {"--from", "2026-04-05T05:31:00.000+02:00", "--to", "2026-04-05T05:31:59+02"}
+        << QStringList {"b"};
+    QTest::newRow("whole days in local time")
+        << QByteArray("Europe/Madrid") << QStringList {"--from", "2026-04-05", "--to", "2026-04-05"}
+        << QStringList {"a", "b", "c"};
+    QTest::newRow("a day whose midnight does not exist starts at 01:00")
+        << QByteArray("America/Santiago") << QStringList {"--from", "2026-09-06"} << QStringList {"e"};
+    QTest::newRow("the day before it ends at its last instant")
+        << QByteArray("America/Santiago") << QStringList {"--from", "2026-09-05", "--to", "2026-09-05"}
+        << QStringList {"d"};
+    QTest::newRow("a local time that does not exist is the first after it")
+        << QByteArray("America/Santiago") << QStringList {"--from", "2026-09-06T00:30"} << QStringList {"e"};
+}
+
+void tst_HistoryCalc::datesAndTimes()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, labels);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    {
+        history::Store store(historyfixture::sqliteAt(path), QStringLiteral("fill"));
+        std::vector<history::Record> records;
+        const std::pair<const char *, const char *> instants[] = {{"a", "2026-04-05T03:30:00Z"},
+                                                                  {"b", "2026-04-05T03:31:00Z"},
+                                                                  {"c", "2026-04-05T03:32:00Z"},
+                                                                  {"d", "2026-09-06T03:59:00Z"},
+                                                                  {"e", "2026-09-06T04:00:00Z"}};
+        for (const auto &[label, instant] : instants) {
+            history::Record r = historyfixture::fourWavelengths(QString::fromLatin1(label));
+            r.label = r.labelTyped;
+            r.instant = QDateTime::fromString(QString::fromLatin1(instant), Qt::ISODate);
+            records.push_back(r);
+        }
+        store.insert(records);
+    }
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", zone);
+    const Run run
+        = zintraCalc(QStringList {QStringLiteral("--history"), QStringLiteral("--database"), path} + options);
+    qputenv("TZ", tz);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QStringList found;
+    for (const QString &line : run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1))
+        found << line.section(QLatin1Char('\t'), 10, 10);
+    QCOMPARE(found, labels);
+}
+
+void tst_HistoryCalc::datesRefused_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("an offset past +14:00")
+        << QStringLiteral("2026-04-05T03:31:00+25:00")
+        << QStringLiteral("«--from» espera una fecha AAAA-MM-DD, no "
+                          "«2026-04-05T03:31:00+25:00»: el desfase +25:00 no "
+                          "existe (va de -12:00 a +14:00)");
+    QTest::newRow("offset minutes past 59")
+        << QStringLiteral("2026-04-05T03:31-03:75")
+        << QStringLiteral("«--from» espera una fecha AAAA-MM-DD, no "
+                          "«2026-04-05T03:31-03:75»: el desfase -03:75 no "
+                          "existe (va de -12:00 a +14:00)");
+    QTest::newRow("an hour that is not one") << QStringLiteral("2026-04-05T25:00")
+                                             << QStringLiteral("«--from» espera una fecha AAAA-MM-DD, no "
+                                                               "«2026-04-05T25:00»: la hora no existe");
+    QTest::newRow("a day that is not one")
+        << QStringLiteral("2026-02-30")
+        << QStringLiteral("«--from» espera una fecha AAAA-MM-DD, no «2026-02-30»");
+    QTest::newRow("text after the time") << QStringLiteral("2026-04-05T03:31:00Zx")
+                                         << QStringLiteral("«--from» espera una fecha AAAA-MM-DD, no "
+                                                           "«2026-04-05T03:31:00Zx»");
+}
+
+void tst_HistoryCalc::datesRefused()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, err);
+    QTemporaryDir dir;
+    const Run run = zintraCalc({QStringLiteral("--history"), QStringLiteral("--from"), option,
+                                QStringLiteral("--database"), dir.filePath(QStringLiteral("h.sqlite"))});
+    QCOMPARE(run.err,
+             QStringLiteral("zintra-calc: ") + err + QStringLiteral("\nPruebe «zintra-calc --help».\n"));
+    QCOMPARE(run.exitCode, 2);
+}
+
+// --indices --record records each line as the OIV window records its rows.
+void tst_HistoryCalc::indicesAreRecorded()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    const Run record = zintraCalc(
+        {QStringLiteral("--indices"), QStringLiteral("--record"), QStringLiteral("--database"), path},
+        "Crianza;10;0,45;0,62;0,11\nJoven;2;0,3;0,5;0,1;2\n");
+    QCOMPARE(record.err, QString());
+    QCOMPARE(record.exitCode, 0);
+    history::Store store(historyfixture::sqliteAt(path), QStringLiteral("check"), history::Access::ReadOnly);
+    QCOMPARE(store.count({}), 2);
+    history::Filter filter;
+    filter.labelText = QStringLiteral("Joven");
+    const history::Record joven = store.find(filter, 1).front().record;
+    QCOMPARE(joven.method, QStringLiteral("OIV-MA-AS2-07B"));
+    QCOMPARE(joven.pathText, QStringLiteral("2"));
+    QCOMPARE(joven.pathMm, 2.0);
+    QCOMPARE(joven.absorbanceTexts, (std::array<QString, 4> {"0,3", "0,5", "0,1", "2"}));
+    QCOMPARE(joven.absorbances[3], 2.0);
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryCalc)

@@ -1,18 +1,27 @@
-// The measurement history on a real SQLite file: every field kept as it was
-// given, the schema created and upgraded, a newer or broken file refused and
-// left alone, corrections and voids with their trail, blend trials with
-// their wines and the link to their measured blend, searches, and the
-// recorder thread that never loses a sample.
+// The measurement history on a real SQLite file and on a real PostgreSQL
+// server the test starts: every field kept as it was given, the schema
+// created and upgraded, corrections and voids with their trail, blend
+// trials with their wines and the link to their measured blend, searches
+// (each such case once on either database); and, on SQLite files, what goes
+// wrong: a newer, foreign, empty, damaged or locked file refused and left
+// alone by readers and writers, and the recorder thread that never loses a
+// sample (rescue files, merged back by UUID).
 
+#include "externalprogram.h"
 #include "history/recorder.h"
+#include "history/rescue.h"
 #include "history/schema.h"
 #include "history/store.h"
+#include "historyfixture.h"
 #include "platform/error.h"
+#include "postgresserver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,46 +30,11 @@
 
 namespace {
 
-history::Location sqliteAt(const QString &path)
-{
-    history::Location location;
-    location.sqlitePath = path;
-    return location;
-}
+using historyfixture::sqliteAt;
 
-// A four-wavelength record as the main window makes it, every field set.
 history::Record sampleRecord(const QString &label, qint64 ms = 1'765'000'000'000)
 {
-    history::Record r;
-    history::stampNew(r);
-    r.instant = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    r.utcOffsetSeconds = 3600;
-    r.analyst = QStringLiteral("María");
-    r.workstation = QStringLiteral("lab-1");
-    r.instrument = QStringLiteral("Cary 60 nº 2");
-    r.programVersion = QStringLiteral("ZINTRA 1.1");
-    r.method = history::kMethodFourWavelengths;
-    r.wineType = QStringLiteral("Tinto, Rosado");
-    r.pathText = QStringLiteral("1");
-    r.pathMm = 1;
-    r.referencePathMm = 2;
-    r.absorbanceTexts
-        = {QStringLiteral("0,35"), QStringLiteral("0.50"), QStringLiteral("0,40"), QStringLiteral("0,12")};
-    r.absorbances = {0.35, 0.5, 0.4, 0.12};
-    r.labelTyped = label;
-    r.label = label + QStringLiteral("7");
-    r.X = 27.709999999999997;
-    r.Y = 19.724;
-    r.Z = 20.878;
-    r.L = 51.5;
-    r.C = 40.75;
-    r.h = 0.78;
-    r.a = 40.75;
-    r.b = 0.56;
-    r.cells = {QStringLiteral("27.710"), QStringLiteral("19.724"), QStringLiteral("20.878"),
-               QStringLiteral("51.5"),   QStringLiteral("40.75"),  QStringLiteral("0.78"),
-               QStringLiteral("40.75"),  QStringLiteral("0.56")};
-    return r;
+    return historyfixture::fourWavelengths(label, ms);
 }
 
 // A blend trial of `wine` (a record) and a wine that has none, with its
@@ -93,102 +67,182 @@ QStringList labelsOf(const std::vector<history::CurrentRecord> &records)
     return labels;
 }
 
+// The databases a store's case runs on, as the first word of its rows'
+// names.
+const QStringList kDatabases {QStringLiteral("SQLite"), QStringLiteral("PostgreSQL")};
+
 } // namespace
 
 class tst_HistoryStore : public QObject
 {
     Q_OBJECT
 
+    PostgresServer m_server;
+    bool m_serverStarted = false;
+    QTemporaryDir m_dir;
+    int m_made = 0;
+
+    // A fresh, empty history on the current row's database.
+    history::Location fresh();
+    // A raw connection to a location, as another program would open it.
+    static QSqlDatabase rawConnection(const history::Location &location, const QString &name);
+    // One row per database, for a case with no table of its own.
+    static void onEitherDatabase();
+
 private slots:
+    void init();
+
+    void everyFieldReadsBackAsWritten_data();
     void everyFieldReadsBackAsWritten();
-    void aSpectrumKeepsItsPoints();
+    void aRecordSentTwiceIsStoredOnce_data() { onEitherDatabase(); }
     void aRecordSentTwiceIsStoredOnce();
     void hostileTextsAreStoredAsGiven_data();
     void hostileTextsAreStoredAsGiven();
+    void migratesFromEmptyAndFromVersionOne_data() { onEitherDatabase(); }
     void migratesFromEmptyAndFromVersionOne();
-    void refusesWithoutTouching_data();
-    void refusesWithoutTouching();
+    void correctionsAndVoidsKeepTheirTrail_data() { onEitherDatabase(); }
     void correctionsAndVoidsKeepTheirTrail();
+    void aChangeNeedsAReasonAndAChange_data() { onEitherDatabase(); }
     void aChangeNeedsAReasonAndAChange();
+    void aBlendTrialKeepsItsWines_data() { onEitherDatabase(); }
     void aBlendTrialKeepsItsWines();
+    void aTrialIsLinkedToItsMeasuredBlend_data() { onEitherDatabase(); }
     void aTrialIsLinkedToItsMeasuredBlend();
     void linkRefusals_data();
     void linkRefusals();
     void searchFilters_data();
     void searchFilters();
+    void pagesFollowOneAnother_data() { onEitherDatabase(); }
     void pagesFollowOneAnother();
+    void aReaderOfAnEmptyServerFindsNothing();
+
+    void refusesWithoutTouching_data();
+    void refusesWithoutTouching();
+    void aNewerFileIsRefusedWithItsLogUntouched();
+    void aReadWaitsForALockOnlyAMoment();
     void recorderWritesOffTheCallersThread();
     void recorderKeepsSamplesOfABrokenFileAndRescuesThem();
+    void recorderSaysWhenNoRescueFileCanBeWritten();
+    void rescueFilesAreMergedOnce();
 };
 
+void tst_HistoryStore::onEitherDatabase()
+{
+    QTest::addColumn<QString>("database");
+    for (const QString &database : kDatabases)
+        QTest::newRow(qPrintable(database)) << database;
+}
+
+void tst_HistoryStore::init()
+{
+    if (!QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("PostgreSQL")))
+        return;
+    SKIP_OR_FAIL_IF_MISSING(m_server.programFolder(),
+                            "The PostgreSQL server's programs (Debian package postgresql)");
+    if (!m_serverStarted) {
+        QString why;
+        QVERIFY2(m_server.start(why), qPrintable(why));
+        m_serverStarted = true;
+    }
+}
+
+QSqlDatabase tst_HistoryStore::rawConnection(const history::Location &location, const QString &name)
+{
+    if (!location.isShared()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(location.sqlitePath);
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(location.host);
+    db.setPort(location.port);
+    db.setDatabaseName(location.database);
+    db.setUserName(location.user);
+    return db;
+}
+
+history::Location tst_HistoryStore::fresh()
+{
+    const QString name = QStringLiteral("h%1").arg(++m_made);
+    if (!QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("PostgreSQL")))
+        return sqliteAt(m_dir.filePath(name + QStringLiteral(".sqlite")));
+    {
+        QSqlDatabase admin = rawConnection(m_server.location(), QStringLiteral("admin"));
+        if (!admin.open())
+            qFatal("no server: %s", qPrintable(admin.lastError().text()));
+        QSqlQuery create(admin);
+        if (!create.exec(QStringLiteral("CREATE DATABASE ") + name))
+            qFatal("CREATE DATABASE: %s", qPrintable(create.lastError().text()));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    history::Location location = m_server.location();
+    location.database = name;
+    return location;
+}
+
+void tst_HistoryStore::everyFieldReadsBackAsWritten_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<int>("kind");
+    for (const QString &database : kDatabases) {
+        QTest::addRow("%s: four wavelengths", qPrintable(database)) << database << 0;
+        QTest::addRow("%s: a spectrum, an opaque point", qPrintable(database)) << database << 1;
+        QTest::addRow("%s: a blend trial and its wines", qPrintable(database)) << database << 2;
+        QTest::addRow("%s: the fields never set", qPrintable(database)) << database << 3;
+    }
+}
+
+// The whole record read back, field by field, through get() and through
+// the window's search (which reads all but the spectrum and a trial's
+// wines).
 void tst_HistoryStore::everyFieldReadsBackAsWritten()
 {
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
-    const history::Record written = sampleRecord(QStringLiteral("Garnacha"));
-    store.insert({written});
+    QFETCH(int, kind);
+    history::Store store(fresh(), QStringLiteral("t"));
+    const history::Record wine = sampleRecord(QStringLiteral("Garnacha"));
+    history::Record written;
+    switch (kind) {
+    case 0:
+        written = wine;
+        break;
+    case 1:
+        written = historyfixture::fullSpectrum(QStringLiteral("Tinto joven"));
+        break;
+    case 2:
+        written = trialOf(wine, QStringLiteral("Ensayo 1"));
+        break;
+    default:
+        history::stampNew(written);
+        break;
+    }
+    store.insert({wine, written});
 
     const std::optional<history::CurrentRecord> read = store.get(written.uuid);
     QVERIFY(read);
-    const history::Record &r = read->record;
-    QCOMPARE(r.uuid, written.uuid);
-    QCOMPARE(r.instant, written.instant);
-    QCOMPARE(r.utcOffsetSeconds, 3600);
-    QCOMPARE(r.analyst, QStringLiteral("María"));
-    QCOMPARE(r.workstation, QStringLiteral("lab-1"));
-    QCOMPARE(r.instrument, QStringLiteral("Cary 60 nº 2"));
-    QCOMPARE(r.programVersion, QStringLiteral("ZINTRA 1.1"));
-    QCOMPARE(r.method, QStringLiteral("4 longitudes de onda"));
-    QCOMPARE(r.wineType, QStringLiteral("Tinto, Rosado"));
-    QCOMPARE(r.pathText, QStringLiteral("1"));
-    QCOMPARE(r.pathMm, 1.0);
-    QCOMPARE(r.referencePathMm, 2.0);
-    QCOMPARE(r.absorbanceTexts[0], QStringLiteral("0,35"));
-    QCOMPARE(r.absorbanceTexts[1], QStringLiteral("0.50"));
-    QCOMPARE(r.absorbances[3], 0.12);
-    QCOMPARE(r.labelTyped, QStringLiteral("Garnacha"));
-    QCOMPARE(r.label, QStringLiteral("Garnacha7"));
-    // Unrounded, to the last bit.
-    QCOMPARE(r.X, 27.709999999999997);
-    QCOMPARE(r.b, 0.56);
-    QCOMPARE(r.cells[5], QStringLiteral("0.78"));
-    QVERIFY(r.spectrumFile.isEmpty());
-    QVERIFY(r.wavelengths.empty());
+    const QString differ = historyfixture::differences(read->record, written);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
     // Its current state starts as measured.
-    QCOMPARE(read->label, QStringLiteral("Garnacha7"));
-    QCOMPARE(read->analyst, QStringLiteral("María"));
+    QCOMPARE(read->label, written.label);
+    QCOMPARE(read->analyst, written.analyst);
     QVERIFY(!read->voided);
     QVERIFY(read->sent);
-}
 
-void tst_HistoryStore::aSpectrumKeepsItsPoints()
-{
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
-    history::Record written = sampleRecord(QStringLiteral("Tinto joven"));
-    written.method = history::kMethodFullSpectrum;
-    written.spectrumFile = QStringLiteral("/datos/espectros;día 1.csv");
-    written.spectrumSha256
-        = QStringLiteral("6d46487d50dceaa43158f840c856b01a270efdf663f9846108fba6737d77c4f5");
-    written.wavelengths = {380, 385.5, 0.1 + 0.2};
-    written.spectrumValues = {1.0 / 3.0, INFINITY, 0};
-    written.spectrumReader = QStringLiteral("GRAMS SPC");
-    store.insert({written});
-    const history::Record r = store.get(written.uuid)->record;
-    QCOMPARE(r.spectrumFile, written.spectrumFile);
-    QCOMPARE(r.spectrumSha256, written.spectrumSha256);
-    QCOMPARE(r.spectrumReader, written.spectrumReader);
-    QCOMPARE(r.wavelengths, written.wavelengths);
-    QCOMPARE(r.spectrumValues.size(), std::size_t(3));
-    QCOMPARE(r.spectrumValues[0], 1.0 / 3.0);
-    QVERIFY(std::isinf(r.spectrumValues[1])); // an opaque point (T = 0)
-    QCOMPARE(r.spectrumValues[2], 0.0);
+    std::optional<history::Record> searched;
+    for (const history::CurrentRecord &found : store.find({}, 10))
+        if (found.record.uuid == written.uuid)
+            searched = found.record;
+    QVERIFY(searched);
+    searched->wavelengths = written.wavelengths;
+    searched->spectrumValues = written.spectrumValues;
+    searched->blendParts = written.blendParts;
+    const QString differInSearch = historyfixture::differences(*searched, written);
+    QVERIFY2(differInSearch.isEmpty(), qPrintable(differInSearch));
 }
 
 void tst_HistoryStore::aRecordSentTwiceIsStoredOnce()
 {
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(fresh(), QStringLiteral("t"));
     const history::Record r = sampleRecord(QStringLiteral("A"));
     store.insert({r});
     store.insert({r, sampleRecord(QStringLiteral("B"))});
@@ -197,21 +251,28 @@ void tst_HistoryStore::aRecordSentTwiceIsStoredOnce()
 
 void tst_HistoryStore::hostileTextsAreStoredAsGiven_data()
 {
+    QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("quotes and a statement") << QStringLiteral("O'Brien\"; DROP TABLE records; --");
-    QTest::newRow("percent and underscore") << QStringLiteral("100%_tinto");
-    QTest::newRow("NUL in the middle") << QString::fromUtf16(u"antes\u0000después", 14);
-    QTest::newRow("backslashes") << QStringLiteral("C:\\vinos\\0\\\\");
-    QTest::newRow("10,000 characters") << QString(10000, QChar(u'ñ'));
-    QTest::newRow("line ends and tabs") << QStringLiteral("a\tb\r\nc");
+    for (const QString &database : kDatabases) {
+        const QByteArray db = database.toLatin1();
+        QTest::addRow("%s: quotes and a statement", db.data())
+            << database << QStringLiteral("O'Brien\"; DROP TABLE records; --");
+        QTest::addRow("%s: percent and underscore", db.data()) << database << QStringLiteral("100%_tinto");
+        QTest::addRow("%s: NUL in the middle", db.data())
+            << database << QString::fromUtf16(u"antes\u0000después", 14);
+        QTest::addRow("%s: backslashes", db.data()) << database << QStringLiteral("C:\\vinos\\0\\\\");
+        QTest::addRow("%s: 10,000 characters", db.data()) << database << QString(10000, QChar(u'ñ'));
+        QTest::addRow("%s: line ends and tabs", db.data()) << database << QStringLiteral("a\tb\r\nc");
+        QTest::addRow("%s: the search's escape character", db.data())
+            << database << QStringLiteral("¡hola! 50!%");
+    }
 }
 
 void tst_HistoryStore::hostileTextsAreStoredAsGiven()
 {
     QFETCH(QString, text);
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(fresh(), QStringLiteral("t"));
     history::Record r = sampleRecord(text);
     r.label = text;
     r.spectrumFile = text;
@@ -232,13 +293,11 @@ void tst_HistoryStore::hostileTextsAreStoredAsGiven()
 
 void tst_HistoryStore::migratesFromEmptyAndFromVersionOne()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("v1.sqlite"));
+    const history::Location location = fresh();
     const history::Record old = sampleRecord(QStringLiteral("de la versión 1"));
     {
         // A database as the first version of the schema left it, with a record.
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
-        db.setDatabaseName(path);
+        QSqlDatabase db = rawConnection(location, QStringLiteral("v1"));
         QVERIFY(db.open());
         history::migrate(db, 1);
         QCOMPARE(history::readSchemaVersion(db), 1);
@@ -261,7 +320,7 @@ void tst_HistoryStore::migratesFromEmptyAndFromVersionOne()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("v1"));
 
-    history::Store upgraded(sqliteAt(path), QStringLiteral("t"));
+    history::Store upgraded(location, QStringLiteral("t"));
     QCOMPARE(upgraded.schemaVersion(), history::kSchemaVersion);
     const std::optional<history::CurrentRecord> kept = upgraded.get(old.uuid);
     QVERIFY(kept);
@@ -279,67 +338,18 @@ void tst_HistoryStore::migratesFromEmptyAndFromVersionOne()
     QVERIFY(chain.intact());
     QCOMPARE(chain.records, qint64(2));
 
-    history::Store fresh(sqliteAt(dir.filePath(QStringLiteral("nueva/carpeta/h.sqlite"))),
-                         QStringLiteral("u"));
-    QCOMPARE(fresh.schemaVersion(), 5);
-    QCOMPARE(fresh.count({}), 0);
-}
-
-void tst_HistoryStore::refusesWithoutTouching_data()
-{
-    QTest::addColumn<QByteArray>("contents");
-    QTest::addColumn<QString>("message");
-
-    QTest::newRow("a text file") << QByteArray("Garnacha;tinto;1;0,35;0,50;0,40;0,12\n")
-                                 << QStringLiteral("file is not a database");
-    QByteArray header("SQLite format 3");
-    header.append('\0');
-    QTest::newRow("a cut SQLite header")
-        << header + QByteArray(84, '\xff') << QStringLiteral("No se puede abrir");
-    QTest::newRow("from a newer program")
-        << QByteArray()
-        << QStringLiteral("El historial es de una versión más nueva del programa (esquema 99; esta versión "
-                          "conoce hasta el 5): no "
-                          "se modifica");
-}
-
-void tst_HistoryStore::refusesWithoutTouching()
-{
-    QFETCH(QByteArray, contents);
-    QFETCH(QString, message);
+    // A new history from nothing, in folders made for it.
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
-    if (contents.isEmpty()) {
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery query(db);
-            QVERIFY(query.exec(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")));
-            QVERIFY(query.exec(QStringLiteral("INSERT INTO schema_version VALUES (99)")));
-            QVERIFY(query.exec(QStringLiteral("CREATE TABLE records (futuro TEXT)")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("newer"));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(contents);
-    }
-    const QByteArray before = fileBytes(path);
-    try {
-        history::Store store(sqliteAt(path), QStringLiteral("t"));
-        QFAIL("opened");
-    } catch (const platform::Error &error) {
-        QVERIFY2(QString::fromStdString(error.text()).contains(message), error.what());
-    }
-    QCOMPARE(fileBytes(path), before);
+    history::Store made(
+        location.isShared() ? fresh() : sqliteAt(dir.filePath(QStringLiteral("nueva/carpeta/h.sqlite"))),
+        QStringLiteral("u"));
+    QCOMPARE(made.schemaVersion(), 5);
+    QCOMPARE(made.count({}), 0);
 }
 
 void tst_HistoryStore::correctionsAndVoidsKeepTheirTrail()
 {
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(fresh(), QStringLiteral("t"));
     const history::Record r = sampleRecord(QStringLiteral("Garnacha"));
     store.insert({r});
     store.change(r.uuid, history::Field::Label, QStringLiteral("Garnacha lote 12"),
@@ -385,8 +395,7 @@ void tst_HistoryStore::correctionsAndVoidsKeepTheirTrail()
 
 void tst_HistoryStore::aChangeNeedsAReasonAndAChange()
 {
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(fresh(), QStringLiteral("t"));
     const history::Record r = sampleRecord(QStringLiteral("A"));
     store.insert({r});
     const auto refused = [&](const QString &uuid, const QString &value, const QString &reason) {
@@ -408,8 +417,7 @@ void tst_HistoryStore::aChangeNeedsAReasonAndAChange()
 
 void tst_HistoryStore::aBlendTrialKeepsItsWines()
 {
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(fresh(), QStringLiteral("t"));
     const history::Record wine = sampleRecord(QStringLiteral("Garnacha"));
     const history::Record trial = trialOf(wine, QStringLiteral("Ensayo 1"));
     store.insert({wine, trial});
@@ -446,8 +454,7 @@ void tst_HistoryStore::aBlendTrialKeepsItsWines()
 
 void tst_HistoryStore::aTrialIsLinkedToItsMeasuredBlend()
 {
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(fresh(), QStringLiteral("t"));
     const history::Record wine = sampleRecord(QStringLiteral("Garnacha"));
     const history::Record trial = trialOf(wine, QStringLiteral("Ensayo 1"));
     const history::Record measured = sampleRecord(QStringLiteral("Mezcla real"));
@@ -485,16 +492,22 @@ void tst_HistoryStore::aTrialIsLinkedToItsMeasuredBlend()
 
 void tst_HistoryStore::linkRefusals_data()
 {
+    QTest::addColumn<QString>("database");
     QTest::addColumn<int>("trial");
     QTest::addColumn<int>("measured");
     QTest::addColumn<QString>("message");
     // 0: the trial, 1: a measurement, 2: a record the history does not have.
-    QTest::newRow("unknown trial") << 2 << 1 << QStringLiteral("El ensayo no está en el historial");
-    QTest::newRow("a measurement as the trial")
-        << 1 << 1 << QStringLiteral("«Tempranillo7» no es un ensayo de mezcla");
-    QTest::newRow("unknown measurement") << 0 << 2 << QStringLiteral("La medición no está en el historial");
-    QTest::newRow("a trial as the measurement")
-        << 0 << 0 << QStringLiteral("«Ensayo 1» es un ensayo, no una medición");
+    for (const QString &database : kDatabases) {
+        const QByteArray db = database.toLatin1();
+        QTest::addRow("%s: unknown trial", db.data())
+            << database << 2 << 1 << QStringLiteral("El ensayo no está en el historial");
+        QTest::addRow("%s: a measurement as the trial", db.data())
+            << database << 1 << 1 << QStringLiteral("«Tempranillo7» no es un ensayo de mezcla");
+        QTest::addRow("%s: unknown measurement", db.data())
+            << database << 0 << 2 << QStringLiteral("La medición no está en el historial");
+        QTest::addRow("%s: a trial as the measurement", db.data())
+            << database << 0 << 0 << QStringLiteral("«Ensayo 1» es un ensayo, no una medición");
+    }
 }
 
 void tst_HistoryStore::linkRefusals()
@@ -502,8 +515,7 @@ void tst_HistoryStore::linkRefusals()
     QFETCH(int, trial);
     QFETCH(int, measured);
     QFETCH(QString, message);
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(fresh(), QStringLiteral("t"));
     const history::Record wine = sampleRecord(QStringLiteral("Tempranillo"));
     const history::Record trialRecord = trialOf(wine, QStringLiteral("Ensayo 1"));
     store.insert({wine, trialRecord});
@@ -520,27 +532,44 @@ void tst_HistoryStore::linkRefusals()
 
 void tst_HistoryStore::searchFilters_data()
 {
+    QTest::addColumn<QString>("database");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("wineType");
     QTest::addColumn<QStringList>("found"); // newest first
 
-    QTest::newRow("everything, newest first") << QString() << QString() << QString() << QString()
-                                              << QStringList {"Rueda3", "rosado GARNACHA2", "Garnacha1"};
-    QTest::newRow("label in any letter case") << QStringLiteral("garnacha") << QString() << QString()
-                                              << QString() << QStringList {"rosado GARNACHA2", "Garnacha1"};
-    QTest::newRow("from a day on, inclusive")
-        << QString() << QStringLiteral("2026-01-02T00:00:00Z") << QString() << QString()
-        << QStringList {"Rueda3", "rosado GARNACHA2"};
-    QTest::newRow("up to an instant, inclusive")
-        << QString() << QString() << QStringLiteral("2026-01-02T00:00:00Z") << QString()
-        << QStringList {"rosado GARNACHA2", "Garnacha1"};
-    QTest::newRow("by method") << QString() << QString() << QString()
-                               << QStringLiteral("Espectro completo (OIV-MA-AS2-11)")
-                               << QStringList {"Rueda3"};
-    QTest::newRow("nothing matches") << QStringLiteral("tempranillo") << QString() << QString() << QString()
-                                     << QStringList {};
+    for (const QString &database : kDatabases) {
+        const QByteArray db = database.toLatin1();
+        QTest::addRow("%s: everything, newest first", db.data())
+            << database << QString() << QString() << QString() << QString() << QString()
+            << QStringList {"OIV4", "Rueda3", "rosado GARNACHA2", "Garnacha1"};
+        QTest::addRow("%s: label in any letter case", db.data())
+            << database << QStringLiteral("garnacha") << QString() << QString() << QString() << QString()
+            << QStringList {"rosado GARNACHA2", "Garnacha1"};
+        QTest::addRow("%s: from a day on, inclusive", db.data())
+            << database << QString() << QStringLiteral("2026-01-02T00:00:00Z") << QString() << QString()
+            << QString() << QStringList {"OIV4", "Rueda3", "rosado GARNACHA2"};
+        QTest::addRow("%s: up to an instant, inclusive", db.data())
+            << database << QString() << QString() << QStringLiteral("2026-01-02T00:00:00Z") << QString()
+            << QString() << QStringList {"rosado GARNACHA2", "Garnacha1"};
+        QTest::addRow("%s: by method", db.data())
+            << database << QString() << QString() << QString()
+            << QStringLiteral("Espectro completo (OIV-MA-AS2-11)") << QString() << QStringList {"Rueda3"};
+        QTest::addRow("%s: a wine type finds its group's records", db.data())
+            << database << QString() << QString() << QString() << QString() << QStringLiteral("Tinto")
+            << QStringList {"OIV4", "Rueda3", "rosado GARNACHA2", "Garnacha1"};
+        QTest::addRow("%s: the group's other type", db.data())
+            << database << QString() << QString() << QString() << QString() << QStringLiteral("Rosado")
+            << QStringList {"Rueda3", "rosado GARNACHA2", "Garnacha1"};
+        QTest::addRow("%s: a type no record has", db.data())
+            << database << QString() << QString() << QString() << QString() << QStringLiteral("Blanco")
+            << QStringList {};
+        QTest::addRow("%s: nothing matches", db.data())
+            << database << QStringLiteral("tempranillo") << QString() << QString() << QString() << QString()
+            << QStringList {};
+    }
 }
 
 void tst_HistoryStore::searchFilters()
@@ -549,10 +578,10 @@ void tst_HistoryStore::searchFilters()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, method);
+    QFETCH(QString, wineType);
     QFETCH(QStringList, found);
 
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(fresh(), QStringLiteral("t"));
     const QDateTime day1 = QDateTime::fromString(QStringLiteral("2026-01-01T00:00:00Z"), Qt::ISODate);
     history::Record a = sampleRecord(QStringLiteral("Garnacha"), day1.toMSecsSinceEpoch());
     a.label = QStringLiteral("Garnacha1");
@@ -563,7 +592,12 @@ void tst_HistoryStore::searchFilters()
     c.method = history::kMethodFullSpectrum;
     history::Record voided
         = sampleRecord(QStringLiteral("Garnacha anulada"), day1.addDays(1).toMSecsSinceEpoch());
-    store.insert({c, a, voided, b});
+    // The OIV window's record names one type, not the quick method's group.
+    history::Record oiv = sampleRecord(QStringLiteral("x"), day1.addDays(3).toMSecsSinceEpoch());
+    oiv.label = QStringLiteral("OIV4");
+    oiv.method = history::kMethodOivIndices;
+    oiv.wineType = QStringLiteral("Tinto");
+    store.insert({c, a, voided, b, oiv});
     store.change(voided.uuid, history::Field::Voided, QStringLiteral("1"), QStringLiteral("repetida"),
                  QStringLiteral("Luis"));
 
@@ -572,14 +606,17 @@ void tst_HistoryStore::searchFilters()
     filter.from = QDateTime::fromString(from, Qt::ISODate);
     filter.to = QDateTime::fromString(to, Qt::ISODate);
     filter.method = method;
+    filter.wineType = wineType;
     QCOMPARE(labelsOf(store.find(filter, 100)), found);
+    // One vocabulary: the group's types, each once.
+    QCOMPARE(store.distinctValues(history::Store::ValueList::WineType),
+             (QStringList {QStringLiteral("Rosado"), QStringLiteral("Tinto")}));
     QCOMPARE(store.count(filter), int(found.size()));
 }
 
 void tst_HistoryStore::pagesFollowOneAnother()
 {
-    QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(fresh(), QStringLiteral("t"));
     std::vector<history::Record> records;
     // Several records share an instant: the pages must neither skip nor
     // repeat them.
@@ -602,6 +639,181 @@ void tst_HistoryStore::pagesFollowOneAnother()
     for (int i = 24; i >= 0; --i)
         expected << QString::number(i);
     QCOMPARE(seen, expected);
+}
+
+void tst_HistoryStore::refusesWithoutTouching_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<bool>("reading");
+    QTest::addColumn<QString>("message");
+
+    // 0 a text file, 1 a cut SQLite header, 2 a newer program's history,
+    // 3 another program's SQLite database, 4 a history with 200 bytes
+    // flipped in its middle, 5 an empty file, 6 no file at all.
+    for (const bool reading : {false, true}) {
+        const char *const how = reading ? "read" : "written";
+        QTest::addRow("a text file, %s", how) << 0 << reading << QStringLiteral("file is not a database");
+        QTest::addRow("a cut SQLite header, %s", how) << 1 << reading << QStringLiteral("No se puede abrir");
+        QTest::addRow("from a newer program, %s", how)
+            << 2 << reading
+            << QStringLiteral(
+                   "El historial es de una versión más nueva del programa (esquema 99; esta versión "
+                   "conoce hasta el 5): no se modifica");
+        QTest::addRow("another program's database, %s", how)
+            << 3 << reading
+            << QStringLiteral("es otra base de datos, no un historial de ZINTRA; no se modifica");
+        QTest::addRow("a flipped page, %s", how) << 4 << reading << QStringLiteral(": está dañado (");
+    }
+    // Writing makes a history of these; reading never does.
+    QTest::newRow("an empty file, read")
+        << 5 << true << QStringLiteral("está vacío, no es un historial de ZINTRA");
+    QTest::newRow("no file, read") << 6 << true << QStringLiteral(": el archivo no existe");
+}
+
+void tst_HistoryStore::refusesWithoutTouching()
+{
+    QFETCH(int, file);
+    QFETCH(bool, reading);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    const auto writeBytes = [&](const QByteArray &bytes) {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    const auto build = [&](const QStringList &statements) {
+        {
+            QSqlDatabase db = rawConnection(sqliteAt(path), QStringLiteral("other"));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            for (const QString &sql : statements)
+                QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    };
+    QByteArray header("SQLite format 3");
+    header.append('\0');
+    switch (file) {
+    case 0:
+        writeBytes("Garnacha;tinto;1;0,35;0,50;0,40;0,12\n");
+        break;
+    case 1:
+        writeBytes(header + QByteArray(84, '\xff'));
+        break;
+    case 2:
+        build({QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)"),
+               QStringLiteral("INSERT INTO schema_version VALUES (99)"),
+               QStringLiteral("CREATE TABLE records (futuro TEXT)")});
+        break;
+    case 3:
+        build({QStringLiteral("CREATE TABLE inventario (botella TEXT, cantidad INTEGER)"),
+               QStringLiteral("INSERT INTO inventario VALUES ('Rioja 2019', 12)")});
+        break;
+    case 4: {
+        {
+            history::Store store(sqliteAt(path), QStringLiteral("fill"));
+            std::vector<history::Record> records;
+            for (int i = 0; i < 300; ++i)
+                records.push_back(sampleRecord(QString::number(i)));
+            store.insert(records);
+        }
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::ReadWrite));
+        QVERIFY(damaged.seek(damaged.size() / 2));
+        QByteArray noise(200, '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char(i * 37);
+        damaged.write(noise);
+        break;
+    }
+    case 5:
+        writeBytes({});
+        break;
+    default:
+        break;
+    }
+    const QByteArray before = fileBytes(path);
+    try {
+        history::Store store(sqliteAt(path), QStringLiteral("t"),
+                             reading ? history::Access::ReadOnly : history::Access::ReadWrite);
+        QFAIL("opened");
+    } catch (const platform::Error &error) {
+        QVERIFY2(QString::fromStdString(error.text()).contains(message), error.what());
+    }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(QFile::exists(path), file != 6);
+}
+
+// Closing a writer folds the write-ahead log into the file: a newer
+// program's history whose log holds changes is refused before a writer
+// could open it.
+void tst_HistoryStore::aNewerFileIsRefusedWithItsLogUntouched()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    {
+        history::Store store(sqliteAt(path), QStringLiteral("made"));
+        store.insert({sampleRecord(QStringLiteral("A"))});
+    }
+    {
+        // The newer program, still running: its change is in the log only.
+        QSqlDatabase newer = rawConnection(sqliteAt(path), QStringLiteral("newer"));
+        QVERIFY(newer.open());
+        QSqlQuery query(newer);
+        QVERIFY(query.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+        QVERIFY(query.exec(QStringLiteral("UPDATE schema_version SET version = 99")));
+        const QByteArray file = fileBytes(path);
+        const QByteArray log = fileBytes(path + QStringLiteral("-wal"));
+        QVERIFY(!log.isEmpty());
+        for (const history::Access access : {history::Access::ReadWrite, history::Access::ReadOnly}) {
+            try {
+                history::Store store(sqliteAt(path), QStringLiteral("t"), access);
+                QFAIL("opened");
+            } catch (const platform::Error &error) {
+                QVERIFY2(QString::fromStdString(error.text()).contains(QStringLiteral("esquema 99")),
+                         error.what());
+            }
+            QCOMPARE(fileBytes(path), file);
+            QCOMPARE(fileBytes(path + QStringLiteral("-wal")), log);
+        }
+        newer.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+}
+
+// Another program holds the file locked: a reader says so after a moment
+// instead of waiting for seconds; so does a writer, after its longer wait.
+void tst_HistoryStore::aReadWaitsForALockOnlyAMoment()
+{
+    const QString sqlite3 = findProgram(QStringLiteral("sqlite3"));
+    SKIP_OR_FAIL_IF_MISSING(sqlite3, "The SQLite shell sqlite3 (Debian package sqlite3)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    {
+        history::Store store(sqliteAt(path), QStringLiteral("made"));
+        store.insert({sampleRecord(QStringLiteral("A"))});
+    }
+    QProcess holder;
+    holder.start(sqlite3, {path});
+    QVERIFY(holder.waitForStarted());
+    holder.write("PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\nSELECT 'tomado';\n");
+    while (!holder.readAllStandardOutput().contains("tomado"))
+        QVERIFY(holder.waitForReadyRead(10000));
+    try {
+        history::Store store(sqliteAt(path), QStringLiteral("t"), history::Access::ReadOnly);
+        QFAIL("read through another program's lock");
+    } catch (const platform::Error &error) {
+        QVERIFY2(QString::fromStdString(error.text())
+                     .startsWith(QStringLiteral("No se puede abrir el historial ") + path
+                                 + QStringLiteral(" (en este equipo): otro programa lo tiene bloqueado")),
+                 error.what());
+    }
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    history::Store store(sqliteAt(path), QStringLiteral("t"), history::Access::ReadOnly);
+    QCOMPARE(store.count({}), 1);
 }
 
 void tst_HistoryStore::recorderWritesOffTheCallersThread()
@@ -651,6 +863,98 @@ void tst_HistoryStore::recorderKeepsSamplesOfABrokenFileAndRescuesThem()
     QCOMPARE(rescued.size(), 1);
     history::Store store(sqliteAt(dir.filePath(rescued.first())), QStringLiteral("t"));
     QCOMPARE(store.count({}), 3);
+}
+
+// The history's folder replaced by a file and the user's data folder
+// unwritable too: the samples are in no history, and the recorder says so
+// with their number; no empty rescue file is left anywhere.
+void tst_HistoryStore::recorderSaysWhenNoRescueFileCanBeWritten()
+{
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("carpeta")), "un archivo donde iba una carpeta\n"));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("carpeta/datos")).toLocal8Bit());
+    QStringList reports;
+    history::Recorder::Status status;
+    {
+        history::Recorder recorder(sqliteAt(dir.filePath(QStringLiteral("carpeta/historial.sqlite"))),
+                                   std::nullopt, [&reports](const QString &problem) { reports << problem; });
+        for (int i = 0; i < 3; ++i) {
+            recorder.record(sampleRecord(QString::number(i)));
+            recorder.flush();
+        }
+        status = recorder.status();
+    }
+    qputenv("XDG_DATA_HOME", dataHome);
+    QCOMPARE(status.lost, 3);
+    QCOMPARE(status.rescueFile, QString());
+    QVERIFY2(status.problem.startsWith(QStringLiteral("las muestras no quedan en ningún historial: ")),
+             qPrintable(status.problem));
+    QCOMPARE(reports.size(), 2); // the history's failure, then the rescue's, each once
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList {QStringLiteral("carpeta")});
+}
+
+// A rescue file merged into the history twice adds its records once, with
+// their trail, and is only read.
+void tst_HistoryStore::rescueFilesAreMergedOnce()
+{
+    QTemporaryDir dir;
+    const history::Location local = sqliteAt(dir.filePath(QStringLiteral("historial.sqlite")));
+    const history::Record measured = sampleRecord(QStringLiteral("Garnacha"));
+    QString rescuePath;
+    {
+        history::RescueFile rescue(local, QStringLiteral("rescue"));
+        QVERIFY(rescue.keep({measured, sampleRecord(QStringLiteral("Rueda"))}, false));
+        QVERIFY(rescue.keep({trialOf(measured, QStringLiteral("Ensayo"))}, false));
+        rescuePath = rescue.path();
+    }
+    QCOMPARE(history::rescueFilesFor(local), QStringList {rescuePath});
+    {
+        // A change made in the rescue file travels with its record.
+        history::Store rescued(sqliteAt(rescuePath), QStringLiteral("r"));
+        rescued.change(measured.uuid, history::Field::Voided, QStringLiteral("1"),
+                       QStringLiteral("cubeta sucia"), QStringLiteral("Luis"));
+    }
+    const QByteArray rescueBytes = fileBytes(rescuePath);
+    history::Store store(local, QStringLiteral("t"));
+    store.insert({measured});
+    const history::MergeResult first = history::mergeRecords(rescuePath, store);
+    QCOMPARE(first.found, 3);
+    QCOMPARE(first.added, 2);
+    const history::MergeResult again = history::mergeRecords(rescuePath, store);
+    QCOMPARE(again.found, 3);
+    QCOMPARE(again.added, 0);
+    history::Filter all;
+    all.includeVoided = true;
+    QCOMPARE(store.count(all), 3);
+    QVERIFY(store.get(measured.uuid)->voided);
+    QCOMPARE(store.trail(measured.uuid).size(), std::size_t(1));
+    QCOMPARE(fileBytes(rescuePath), rescueBytes);
+
+    // Shown a shared server, the window also offers the local history.
+    history::Location server;
+    server.kind = history::Location::Kind::Postgres;
+    QCOMPARE(history::mergeCandidates(local, server), (QStringList {local.sqlitePath, rescuePath}));
+    QCOMPARE(history::mergeCandidates(local, local), QStringList {rescuePath});
+}
+
+// A shared server nobody has recorded into has no tables: a reader finds
+// nothing there and creates nothing.
+void tst_HistoryStore::aReaderOfAnEmptyServerFindsNothing()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    history::Store reader(server.location(), QStringLiteral("t"), history::Access::ReadOnly);
+    QCOMPARE(reader.count({}), 0);
+    QVERIFY(reader.find({}, 10).empty());
+    QVERIFY(reader.distinctValues(history::Store::ValueList::Method).isEmpty());
+    QSqlDatabase db = rawConnection(server.location(), QStringLiteral("look"));
+    QVERIFY(db.open());
+    QVERIFY(db.tables().isEmpty());
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("look"));
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)

@@ -136,6 +136,9 @@ private:
 
 void BatchCalculator::flushOutput(bool push)
 {
+    // The samples of these lines go into the history before the lines are
+    // printed: a run killed at any moment has every printed sample recorded.
+    const std::string historyNote = m_recorder ? m_recorder->commit() : std::string();
     if (m_writeError == 0) {
         errno = 0;
         if ((!m_output.empty() && std::fwrite(m_output.data(), 1, m_output.size(), m_out) != m_output.size())
@@ -143,6 +146,10 @@ void BatchCalculator::flushOutput(bool push)
             m_writeError = errno != 0 ? errno : EIO;
     }
     m_output.clear();
+    if (!historyNote.empty()) {
+        std::fflush(m_out);
+        std::fprintf(m_err, "%s: %s\n", kProgram, platform::shownText(historyNote).c_str());
+    }
 }
 
 bool BatchCalculator::finish()
@@ -283,6 +290,8 @@ void BatchCalculator::processIndicesLine(std::string_view line)
         } else {
             m_output.pop_back(); // each cell brings its own tab
             appendIndicesCells(m_output, calculation.indices, m_indicesPrecision);
+            if (m_recorder)
+                m_recorder->add(indicesRecord(parsed.name, parsed.texts, calculation.indices));
         }
     } catch (const platform::Error &error) {
         m_refused = true;
@@ -412,15 +421,13 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             return kUsageError;
         }
     }
-    try {
-        if (recorder)
-            recorder->finish();
-    } catch (const platform::Error &error) {
-        calculator.complain(error.text());
-        calculator.finish();
-        return kUsageError;
-    }
     const bool written = calculator.finish();
+    if (recorder) {
+        if (const std::string note = recorder->finish(); !note.empty())
+            calculator.complain(note);
+        if (!recorder->allRecorded())
+            return kUsageError;
+    }
     if (unreadable || !written)
         return kUsageError;
     return calculator.anyRefused() ? kSomeRefused : kAllComputed;

@@ -1,5 +1,6 @@
 #include "tools/historycommand.h"
 
+#include "history/filterdates.h"
 #include "history/location.h"
 #include "history/settings.h"
 #include "history/store.h"
@@ -18,8 +19,6 @@
 namespace tools {
 
 namespace {
-
-constexpr std::size_t kBatch = 1000;
 
 bool takeValue(std::span<const std::string_view> arguments, std::size_t &i, std::string_view option,
                std::optional<std::string> &value, std::string &error)
@@ -91,16 +90,17 @@ void appendInstant(std::string &out, const history::Record &record)
     out.append(text, std::size_t(size));
 }
 
-std::optional<QDateTime> parseDate(const std::string &text, bool endOfDay)
+// An observation as typed, with a decimal point: "0,35" is printed 0.35,
+// never the binary number nearest to it (0.34999999999999998); a record
+// with no text (made elsewhere) gives its number.
+void appendObservation(std::string &out, const QString &typed, double value)
 {
-    const QString value = QString::fromStdString(text);
-    const QDate date = QDate::fromString(value, Qt::ISODate);
-    if (date.isValid())
-        return endOfDay ? QDateTime(date, QTime(23, 59, 59, 999)) : QDateTime(date, QTime(0, 0));
-    const QDateTime instant = QDateTime::fromString(value, Qt::ISODateWithMs);
-    if (instant.isValid())
-        return instant;
-    return std::nullopt;
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        appendKnownNumber(out, value);
+        return;
+    }
+    appendText(out, QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
 }
 
 constexpr char kHistoryHeader[]
@@ -108,19 +108,19 @@ constexpr char kHistoryHeader[]
       "etiqueta\tX\tY\tZ\tL*\tC*\th*\ta*\tb*\tsha256\tanulada\tuuid\n";
 
 // --control and --series on the wine's runs read from the history.
-int runChart(const ChartOptions &chart, const HistoryOptions &options, std::FILE *out, std::FILE *err)
+int runChart(const ChartOptions &chart, const history::Location &location, std::FILE *out, std::FILE *err)
 {
     std::string output, error;
     int status = kChartOk;
     try {
-        history::Store store(historyLocation(options), QStringLiteral("zintra-calc"));
+        history::Store store(location, QStringLiteral("zintra-calc"), history::Access::ReadOnly);
         const std::vector<history::ColourRun> runs = store.colourRuns(QString::fromStdString(chart.label));
         status = chart.mode == ChartOptions::Mode::Control
             ? printControl(chart.label, runs, chart.baseline, output, error)
             : printSeries(chart.label, runs, output, error);
     } catch (const platform::Error &failure) {
         std::fprintf(err, "%s: %s\n", kProgram, failure.what());
-        return kChartUsage;
+        return kChartRefused;
     }
     if (std::fwrite(output.data(), 1, output.size(), out) != output.size() || std::fflush(out) != 0) {
         std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);
@@ -136,8 +136,14 @@ int runChart(const ChartOptions &chart, const HistoryOptions &options, std::FILE
 const char kHistoryHelp[] = R"(
 Historial de mediciones:
   --record             registra cada muestra calculada (líneas de
-                       absorbancias y --spectra) en el historial, con su
-                       método y sus observaciones, como lo hace la ventana
+                       absorbancias, --spectra e --indices) en el historial,
+                       con su método y sus observaciones, como lo hace la
+                       ventana; cada muestra queda guardada antes de
+                       escribirse su línea. Si el historial falla, lo dice
+                       una vez en la salida de errores y las muestras
+                       siguientes van a un archivo de rescate
+                       (historial-rescate-….sqlite) que la ventana
+                       Historial de muestras incorpora al historial
   --database URI       el historial que se usa en lugar del propio: la ruta
                        de un archivo SQLite o postgresql://usuario@servidor:
                        puerto/base (la contraseña, en ~/.pgpass)
@@ -145,12 +151,14 @@ Historial de mediciones:
                        al más reciente, separados por tabuladores y tras una
                        línea de cabecera: instante (ISO 8601 con su
                        desfase), analista, equipo, método, tipo de vino,
-                       espesor, A450, A520, A570, A630 (vacías en los
+                       espesor, A450, A520, A570, A630 (como se
+                       escribieron, con punto decimal; vacías en los
                        espectros), etiqueta, X, Y, Z, L*, C*, h*, a*, b* (sin
                        redondear), SHA-256 del espectro, anulada (0/1), UUID
   --from FECHA, --to FECHA
-                       solo los registros de esas fechas (AAAA-MM-DD; --to
-                       incluye el día entero)
+                       solo los registros de esas fechas: AAAA-MM-DD (--to
+                       incluye el día entero) o fecha y hora ISO 8601
+                       (2026-04-05T03:31, con Z o un desfase como +02:00)
   --label TEXTO        solo las etiquetas que contienen TEXTO
   --include-voided     incluye los registros anulados
 )";
@@ -175,7 +183,8 @@ history::Location historyLocation(const HistoryOptions &options)
 }
 
 SampleRecorder::SampleRecorder(const HistoryOptions &options)
-    : m_store(std::make_unique<history::Store>(historyLocation(options), QStringLiteral("zintra-calc")))
+    : m_location(historyLocation(options)),
+      m_store(std::make_unique<history::Store>(m_location, QStringLiteral("zintra-calc")))
 { }
 
 SampleRecorder::~SampleRecorder() = default;
@@ -185,14 +194,66 @@ void SampleRecorder::add(history::Record record)
     static const history::Settings settings = history::loadProgramSettings();
     history::stampWithProvenance(record, settings);
     m_batch.push_back(std::move(record));
-    if (m_batch.size() >= kBatch)
-        finish();
 }
 
-void SampleRecorder::finish()
+std::string SampleRecorder::commit()
 {
-    m_store->insert(m_batch);
+    if (m_batch.empty())
+        return {};
+    std::string message;
+    if (m_store) {
+        try {
+            m_store->insert(m_batch);
+            m_batch.clear();
+            return {};
+        } catch (const platform::Error &error) {
+            // Not tried again: a full disk or a damaged file stays so for
+            // the run, and a lock is waited for once.
+            m_store.reset();
+            m_rescue
+                = std::make_unique<history::RescueFile>(m_location, QStringLiteral("zintra-calc-rescue"));
+            message = error.text();
+        }
+    }
+    if (m_rescue && !m_rescueFailed) {
+        if (m_rescue->keep(m_batch, false)) {
+            m_inRescue += m_batch.size();
+            m_batch.clear();
+            if (!message.empty())
+                message
+                    += "; las muestras se guardan en el archivo de rescate " + m_rescue->path().toStdString();
+            return message;
+        }
+        m_rescueFailed = true;
+        if (!message.empty())
+            message += "; ";
+        message += "tampoco se pudo escribir un archivo de rescate (" + m_rescue->problem().toStdString()
+            + "): las muestras de aquí en adelante no quedan en ningún historial";
+    }
+    m_lost += m_batch.size();
     m_batch.clear();
+    return message;
+}
+
+std::string SampleRecorder::finish()
+{
+    std::string message = commit();
+    const auto samples
+        = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " muestra" : " muestras"); };
+    if (m_inRescue > 0) {
+        if (!message.empty())
+            message += "\n";
+        message += samples(m_inRescue) + " en el archivo de rescate " + m_rescue->path().toStdString()
+            + ", no en el historial; la ventana Historial de muestras las incorpora al historial";
+    }
+    if (m_lost > 0) {
+        if (!message.empty())
+            message += "\n";
+        message += samples(m_lost)
+            + " calculadas no están en ningún historial (ni en un archivo de rescate): vuelva a "
+              "calcularlas cuando el historial se pueda escribir";
+    }
+    return message;
 }
 
 history::Record absorbanceRecord(std::string_view name, int espesorRef, const colour::MeasurementTexts &texts,
@@ -200,6 +261,15 @@ history::Record absorbanceRecord(std::string_view name, int espesorRef, const co
 {
     const QString label = QString::fromUtf8(name.data(), qsizetype(name.size()));
     return history::fourWavelengthRecord(label, label, texts, espesorRef, coordenadas);
+}
+
+history::Record indicesRecord(std::string_view name, const colour::IndicesTexts &texts,
+                              const colour::ColourIndices &indices)
+{
+    const auto text = [](const std::string &value) { return QString::fromStdString(value); };
+    return history::oivIndicesRecord(
+        QString::fromUtf8(name.data(), qsizetype(name.size())), QString(), text(texts.espesor),
+        {text(texts.a420), text(texts.a520), text(texts.a620), text(texts.dilucion)}, indices);
 }
 
 bool wantsHistory(std::span<const std::string_view> arguments)
@@ -240,12 +310,17 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
         } else if (takeHistoryOption(arguments, i, options, problem)) {
             if (options.record)
                 return usageError(err, "«--record» no se usa con «--history»");
-        } else if (takeValue(arguments, i, "--from", value, problem)) {
-            if (value && !(filter.from = parseDate(*value, false).value_or(QDateTime())).isValid())
-                return usageError(err, "«--from» espera una fecha AAAA-MM-DD, no «" + *value + "»");
-        } else if (takeValue(arguments, i, "--to", value, problem)) {
-            if (value && !(filter.to = parseDate(*value, true).value_or(QDateTime())).isValid())
-                return usageError(err, "«--to» espera una fecha AAAA-MM-DD, no «" + *value + "»");
+        } else if (takeValue(arguments, i, "--from", value, problem)
+                   || takeValue(arguments, i, "--to", value, problem)) {
+            const bool from = argument.starts_with("--from");
+            try {
+                if (value)
+                    (from ? filter.from : filter.to) = history::filterInstant(
+                        QString::fromStdString(*value), from ? history::Bound::From : history::Bound::To,
+                        from ? QStringLiteral("--from") : QStringLiteral("--to"));
+            } catch (const platform::Error &error) {
+                return usageError(err, error.text());
+            }
         } else if (takeValue(arguments, i, "--label", value, problem)) {
             if (value)
                 filter.labelText = QString::fromStdString(*value);
@@ -262,8 +337,15 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
         return usageError(err,
                           std::string("«--history» y sus filtros no se usan con «")
                               + (chart.mode == ChartOptions::Mode::Control ? "--control" : "--series") + "»");
+    // A --database that cannot be read as one is a usage error.
+    history::Location location;
+    try {
+        location = historyLocation(options);
+    } catch (const platform::Error &error) {
+        return usageError(err, error.text());
+    }
     if (chart.mode != ChartOptions::Mode::None)
-        return runChart(chart, options, out, err);
+        return runChart(chart, location, out, err);
 
     std::string output;
     output.reserve(1 << 16);
@@ -275,7 +357,8 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
         output.clear();
     };
     try {
-        history::Store store(historyLocation(options), QStringLiteral("zintra-calc"));
+        history::Store store(historyLocation(options), QStringLiteral("zintra-calc"),
+                             history::Access::ReadOnly);
         store.forEachOldestFirst(
             filter,
             [&](const history::CurrentRecord &current) {
@@ -286,12 +369,12 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
                     appendText(output, *text);
                 }
                 output += '\t';
-                appendKnownNumber(output, r.pathMm);
+                appendObservation(output, r.pathText, r.pathMm);
                 const bool spectrum = r.method == history::kMethodFullSpectrum;
-                for (const double value : r.absorbances) {
+                for (std::size_t i = 0; i < r.absorbances.size(); ++i) {
                     output += '\t';
                     if (!spectrum)
-                        appendKnownNumber(output, value);
+                        appendObservation(output, r.absorbanceTexts[i], r.absorbances[i]);
                 }
                 output += '\t';
                 appendText(output, current.label);
@@ -310,8 +393,9 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
             history::Store::Detail::Listing);
     } catch (const platform::Error &error) {
         flush();
+        std::fflush(out);
         std::fprintf(err, "%s: %s\n", kProgram, error.what());
-        return 2;
+        return 1;
     }
     flush();
     if (writeFailed || std::fflush(out) != 0) {

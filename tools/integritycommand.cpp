@@ -86,7 +86,8 @@ int runIntegrityCommand(std::span<const std::string_view> arguments, std::FILE *
             std::fprintf(out, "Servidor protegido: %s\n", location.describe().toUtf8().constData());
             return std::fflush(out) == 0 ? 0 : 1;
         }
-        history::Store store(location, QStringLiteral("zintra-calc"));
+        // Reading only: a file is neither created, upgraded nor locked.
+        history::Store store(location, QStringLiteral("zintra-calc"), history::Access::ReadOnly);
         return printReport(store.verifyChain(), out);
     } catch (const platform::Error &error) {
         std::fprintf(err, "%s: %s\n", kProgram, error.what());

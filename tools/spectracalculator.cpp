@@ -226,6 +226,13 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             refused = true;
             continue;
         }
+        // The samples go into the history before their rows are printed.
+        if (recorder) {
+            if (const std::string note = recorder->commit(); !note.empty()) {
+                std::fflush(out);
+                std::fprintf(err, "%s: %s\n", kProgram, note.c_str());
+            }
+        }
         if (std::fwrite(rows.data(), 1, rows.size(), out) != rows.size())
             break;
     }
@@ -236,13 +243,13 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             return kUsageError;
         }
     }
-    try {
-        if (recorder)
-            recorder->finish();
-    } catch (const platform::Error &error) {
-        std::fflush(out);
-        std::fprintf(err, "%s: %s\n", kProgram, error.what());
-        return kUsageError;
+    if (recorder) {
+        if (const std::string note = recorder->finish(); !note.empty()) {
+            std::fflush(out);
+            std::fprintf(err, "%s: %s\n", kProgram, note.c_str());
+        }
+        if (!recorder->allRecorded())
+            return kUsageError;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
         std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);

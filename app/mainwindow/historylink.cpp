@@ -30,14 +30,29 @@ HistoryLink::HistoryLink(platform::Messages &messages, QWidget *window, history:
     // One box for the run's first problem; the history window's status line
     // says the rest, so a failing disk never shows a box per sample.
     connect(this, &HistoryLink::problemFound, this, [this](const QString &text) {
+        // Samples in no history at all are said plainly, once more, however
+        // the run began.
+        const history::Recorder::Status now = m_recorder->status();
+        if (now.lost > 0 && !m_lostShown) {
+            m_lostShown = m_problemShown = true;
+            m_messages.showError(
+                m_window,
+                QStringLiteral("Historial de muestras: %1 %2 en ningún historial: %3. Siguen en "
+                               "la tabla de resultados y en su copia de recuperación; guarde la "
+                               "tabla para conservarlas.")
+                    .arg(now.lost)
+                    .arg(now.lost == 1 ? QStringLiteral("muestra no está")
+                                       : QStringLiteral("muestras no están"))
+                    .arg(text));
+            return;
+        }
         if (m_problemShown)
             return;
         m_problemShown = true;
-        m_messages.showError(
-            m_window,
-            QStringLiteral("Historial de muestras: %1. Las muestras se siguen calculando y se "
-                           "guardarán en el historial en cuanto sea posible.")
-                .arg(text));
+        m_messages.showError(m_window,
+                             QStringLiteral("Historial de muestras: %1. Las muestras se siguen calculando; "
+                                            "la ventana Historial de muestras dice dónde quedan.")
+                                 .arg(text));
     });
     startRecorder();
 }

@@ -5,8 +5,9 @@
 // records go and how many wait. The history window reads through it too.
 //
 // A problem with the history is shown once, in one box, the first time one
-// happens in a run; later samples are kept without a word
-// (history/recorder.h).
+// happens in a run; later samples go to a rescue file without a word
+// (history/recorder.h). Samples that are in no history at all (no rescue
+// file could be written either) get a box of their own, naming how many.
 
 #include "history/recorder.h"
 #include "history/settings.h"
@@ -66,6 +67,7 @@ private:
     history::Settings m_settings;
     QString m_password;
     bool m_problemShown = false;
+    bool m_lostShown = false;
     std::unique_ptr<history::Recorder> m_recorder;
 };
 

@@ -26,15 +26,9 @@ void TForm1::RegistrarIndices(const IndicesWindow::Row &row)
     // The readings as typed, read from the fields the row was computed from
     // (the window emits the row as Calcular appends it); the figures follow
     // from them, so the record keeps the observations and no CIELAB result.
-    history::Record record;
-    record.method = history::kMethodOivIndices;
-    record.wineType = row.wineType;
-    record.pathText = m_indices->Espesor->text();
-    record.pathMm = row.indices.path;
-    record.absorbanceTexts = {m_indices->A420->text(), m_indices->A520->text(), m_indices->A620->text(),
-                              m_indices->Dilucion->text()};
-    record.absorbances
-        = {row.indices.reading420, row.indices.reading520, row.indices.reading620, row.indices.dilution};
-    record.labelTyped = record.label = row.name;
+    history::Record record = history::oivIndicesRecord(row.name, row.wineType, m_indices->Espesor->text(),
+                                                       {m_indices->A420->text(), m_indices->A520->text(),
+                                                        m_indices->A620->text(), m_indices->Dilucion->text()},
+                                                       row.indices);
     m_history->record(std::move(record));
 }

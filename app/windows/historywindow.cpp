@@ -13,12 +13,14 @@
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
 #include "history/export.h"
+#include "history/rescue.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -335,14 +337,18 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     m_controlButton = new QPushButton(QStringLiteral("Gráfico de cont&rol…"), this);
     m_settings = new QPushButton(QStringLiteral("Con&figuración…"), this);
     m_close = new QPushButton(QStringLiteral("&Cerrar"), this);
+    m_merge = new QPushButton(QStringLiteral("Incor&porar…"), this);
+    m_merge->setToolTip(QStringLiteral("Incorpora al historial un archivo de rescate o, con un servidor "
+                                       "compartido, los registros de este equipo (ninguno dos veces)"));
     for (QPushButton *button : {m_correct, m_void, m_restore, m_send, m_export, m_evolutionButton,
-                                m_controlButton, m_settings, m_close})
+                                m_controlButton, m_settings, m_merge, m_close})
         button->setAutoDefault(false);
     auto *commands = new QHBoxLayout;
     for (QPushButton *button :
          {m_correct, m_void, m_restore, m_send, m_export, m_evolutionButton, m_controlButton})
         commands->addWidget(button);
     commands->addStretch(1);
+    commands->addWidget(m_merge);
     commands->addWidget(m_settings);
     commands->addWidget(m_close);
 
@@ -390,6 +396,7 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     connect(m_evolutionButton, &QPushButton::clicked, this, &HistoryWindow::showEvolution);
     connect(m_controlButton, &QPushButton::clicked, this, &HistoryWindow::showControlChart);
     connect(m_settings, &QPushButton::clicked, this, &HistoryWindow::openSettings);
+    connect(m_merge, &QPushButton::clicked, this, &HistoryWindow::mergeRecords);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     // Esc closes the window as it closes a dialog.
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
@@ -411,6 +418,15 @@ void HistoryWindow::countFound()
     try {
         const int n = m_store->count(m_countFilter);
         m_count->setText(n == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(n));
+        const history::Location local = m_source.local ? m_source.local() : history::Location();
+        if (n == 0 && m_store->location().isShared()
+            && history::mergeCandidates(local, m_store->location()).contains(local.sqlitePath)) {
+            m_problem->setText(
+                QStringLiteral("El servidor no tiene registros; los de este equipo están en %1. "
+                               "«Incorporar…» los envía al servidor, ninguno dos veces.")
+                    .arg(QDir::toNativeSeparators(local.sqlitePath)));
+            m_problem->show();
+        }
     } catch (const platform::Error &error) {
         m_count->clear();
         m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
@@ -509,7 +525,8 @@ history::Store *HistoryWindow::store()
     m_store.reset();
     m_storeUri.clear();
     try {
-        m_store = std::make_unique<history::Store>(location, uniqueConnectionName());
+        m_store
+            = std::make_unique<history::Store>(location, uniqueConnectionName(), history::Access::ReadOnly);
         m_storeUri = wanted;
         m_problem->clear();
         m_problem->hide();
@@ -517,6 +534,19 @@ history::Store *HistoryWindow::store()
     } catch (const platform::Error &error) {
         m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
         m_problem->show();
+        // With the shared server down, this workstation's records are shown,
+        // those not sent yet marked so; the next search tries the server.
+        if (location.isShared() && m_source.local) {
+            try {
+                m_store = std::make_unique<history::Store>(m_source.local(), uniqueConnectionName(),
+                                                           history::Access::ReadOnly);
+                m_problem->setText(
+                    m_problem->text()
+                    + QStringLiteral(" Se muestran los registros de este equipo; los que esperan "
+                                     "envío dicen «Pendiente de envío»."));
+                fillLists();
+            } catch (const platform::Error &) { }
+        }
     }
     return m_store.get();
 }
@@ -782,6 +812,14 @@ void HistoryWindow::refreshStatus()
                        .arg(status.waiting);
     if (!status.problem.isEmpty())
         text += QStringLiteral(" Problema: %1.").arg(status.problem);
+    if (!status.rescueFile.isEmpty())
+        text += QStringLiteral(" Archivo de rescate: %1 («Incorporar…» lo pasa al historial).")
+                    .arg(QDir::toNativeSeparators(status.rescueFile));
+    if (status.lost > 0)
+        text += QStringLiteral(
+                    " %1 muestras no están en ningún historial: siguen en la tabla de resultados y en "
+                    "su copia de recuperación.")
+                    .arg(status.lost);
     m_status->setText(text);
 }
 
@@ -933,6 +971,41 @@ void HistoryWindow::exportCsv()
         const auto style = chosenFilter == kCsvComma ? exchange::CsvStyle::CommaDecimalPoint
                                                      : exchange::CsvStyle::SemicolonDecimalComma;
         exchange::writeFileAtomically(chosen.first(), exchange::toCsv(history::exportRows(records), style));
+    });
+}
+
+void HistoryWindow::mergeRecords()
+{
+    platform::guarded(m_messages, this, [this] {
+        history::Store *shown = store();
+        if (!shown)
+            return;
+        const history::Location local = m_source.local ? m_source.local() : history::Location();
+        const QStringList files = history::mergeCandidates(local, shown->location());
+        if (files.isEmpty()) {
+            m_messages.showMessage(this,
+                                   QStringLiteral("No hay archivos de rescate ni registros de este equipo "
+                                                  "que incorporar."));
+            return;
+        }
+        platform::ChoiceSettings choice;
+        choice.title = QStringLiteral("Incorporar al historial");
+        choice.label = QStringLiteral("&Registros de:");
+        choice.headers = {QStringLiteral("Archivo")};
+        for (const QString &file : files)
+            choice.rows << QStringList {QDir::toNativeSeparators(file)};
+        choice.acceptText = QStringLiteral("&Incorporar");
+        const int chosen = m_messages.askChoice(this, choice);
+        if (chosen < 0)
+            return;
+        const history::MergeResult merged = history::mergeRecords(files[chosen], *shown);
+        m_messages.showMessage(this,
+                               QStringLiteral("Incorporados a %1: %2 registros nuevos de %3 (%4 ya estaban).")
+                                   .arg(shown->location().describe())
+                                   .arg(merged.added)
+                                   .arg(QDir::toNativeSeparators(files[chosen]))
+                                   .arg(merged.found - merged.added));
+        search();
     });
 }
 

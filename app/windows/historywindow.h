@@ -101,6 +101,8 @@ public:
         // The settings dialog's OK: the settings, and the server's password
         // for this run only.
         std::function<void(const history::Settings &, const QString &password)> applySettings;
+        // The workstation's own history file (rescue files lie beside it).
+        std::function<history::Location()> local;
     };
 
     HistoryWindow(TForm1 &main, platform::Messages &messages, Source source, QWidget *parent);
@@ -117,6 +119,9 @@ public:
     void sendToTable();
     void exportCsv();
     void openSettings();
+    // Incorporar…: a rescue file, or this workstation's records when the
+    // history shown is a shared server, merged into it (by UUID).
+    void mergeRecords();
     // The selected wines over time, and the first one's control chart
     // (the windows are made on first use; their charts' module then).
     void showEvolution();
@@ -204,6 +209,7 @@ private:
     QPushButton *m_send = nullptr;
     QPushButton *m_export = nullptr;
     QPushButton *m_settings = nullptr;
+    QPushButton *m_merge = nullptr;
     QPushButton *m_close = nullptr;
     QLabel *m_status = nullptr;
     QTimer *m_statusTimer = nullptr;
@@ -219,7 +225,8 @@ inline HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, 
                             [&link](const history::Settings &settings, const QString &password) {
                                 link.setServerPassword(password);
                                 link.setSettings(settings);
-                            }},
+                            },
+                            [&link] { return link.localLocation(); }},
                     parent)
 { }
 
