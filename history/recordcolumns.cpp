@@ -188,7 +188,8 @@ const Column kColumns[] = {
     {"spectrum_reader", nullptr, Reach::Full, putText<&Record::spectrumReader>, takeText<&Record::spectrumReader>},
     // The record as it stands now, from its audit trail and the queue.
     {"current_label", "COALESCE(s.label, r.label)", Reach::Listing, putCurrentText<&CurrentRecord::label>, nullptr},
-    {"current_analyst", "COALESCE(r.recorded_by, s.analyst, r.analyst)", Reach::Listing, putCurrentText<&CurrentRecord::analyst>, nullptr},
+    {"current_analyst", "COALESCE(s.analyst, r.analyst)", Reach::Listing, putCurrentText<&CurrentRecord::analyst>, nullptr},
+    {"login", "COALESCE(r.recorded_by, '')", Reach::Listing, putCurrentText<&CurrentRecord::login>, nullptr},
     {"wine_note", "COALESCE(s.wine_note, '')", Reach::Full, putCurrentText<&CurrentRecord::wineNote>, nullptr},
     {"voided", "COALESCE(s.voided, 0)", Reach::Listing, putVoided, nullptr},
     {"void_reason", "COALESCE(s.void_reason, '')", Reach::Full, putCurrentText<&CurrentRecord::voidReason>, nullptr},

@@ -146,7 +146,7 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     case WineType:
         return r.wineType;
     case Analyst:
-        return current.analyst;
+        return history::recordedBy(current);
     case L:
         return r.cells[3];
     case A:
