@@ -7,16 +7,24 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <QTimeZone>
 #include <QUuid>
 
 #include <cstdlib>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace history {
 
 QString loginName()
 {
+    // The system's own account first: an environment a service or a
+    // desktop launcher started may lack USER.
+    if (const passwd *account = ::getpwuid(::getuid()); account && account->pw_name && *account->pw_name)
+        return QString::fromLocal8Bit(account->pw_name);
     for (const char *variable : {"USER", "LOGNAME", "USERNAME"})
         if (const char *value = std::getenv(variable); value && *value)
             return QString::fromLocal8Bit(value);
@@ -80,8 +88,8 @@ Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, 
     record.wineType = wineTypeFor(int(referencePathMm));
     record.pathMm = pathMm;
     record.referencePathMm = referencePathMm;
-    record.labelTyped = record.label = QString::fromStdString(spectrum.name);
-    record.spectrumFile = QString::fromStdString(spectrum.file);
+    record.labelTyped = record.label = textFromBytes(spectrum.name);
+    record.spectrumFile = textFromBytes(spectrum.file);
     record.spectrumSha256 = sha256;
     record.spectrumReader = QString::fromStdString(spectra::readerName(spectrum.reader));
     if (spectrum.wavelengths)
@@ -124,6 +132,21 @@ Record blendTrialRecord(const QString &label, std::vector<BlendPart> parts, doub
     record.blendParts = std::move(parts);
     setResults(record, coordenadas);
     return record;
+}
+
+QString textFromBytes(std::string_view bytes, bool *fellBack)
+{
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(view);
+    const bool other = utf8.hasError();
+    if (other) {
+        QStringDecoder ansi("windows-1252");
+        text = ansi(view);
+    }
+    if (fellBack)
+        *fellBack = other;
+    return text;
 }
 
 QString fileSha256(const QString &path)

@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace history {
@@ -152,6 +153,12 @@ Record oivIndicesRecord(const QString &label, const QString &wineType, const QSt
 Record blendTrialRecord(const QString &label, std::vector<BlendPart> parts, double referencePathMm,
                         const std::vector<double> &wavelengths, const std::vector<double> &mixedSpectrum,
                         const std::array<double, 4> &mixedQuick, const colour::Coordenadas &coordenadas);
+
+// Bytes from outside (a line's name, a file's name) as a record's text:
+// UTF-8 when they are, else Windows-1252, the code page of the lab's Windows
+// machines ("A\xF1ada" → "Añada"), as the program reads other such texts;
+// fellBack, when given, says which.
+QString textFromBytes(std::string_view bytes, bool *fellBack = nullptr);
 
 // The SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
 QString fileSha256(const QString &path);

@@ -8,6 +8,7 @@
 #include "history/store.h"
 #include "historyfixture.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,7 +19,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +68,7 @@ private slots:
     void datesRefused_data();
     void datesRefused();
     void indicesAreRecorded();
+    void namesThatAreNotUtf8AreReadAsWindows1252();
 };
 
 void tst_HistoryCalc::twoProgramsRecordAtOnce()
@@ -523,6 +527,62 @@ void tst_HistoryCalc::indicesAreRecorded()
     QCOMPARE(joven.pathMm, 2.0);
     QCOMPARE(joven.absorbanceTexts, (std::array<QString, 4> {"0,3", "0,5", "0,1", "2"}));
     QCOMPARE(joven.absorbances[3], 2.0);
+}
+
+// A Windows-1252 line and a spectrum file whose name is not UTF-8: recorded
+// as Windows-1252 text, said once on standard error; the file's SHA-256 is
+// that of its bytes.
+void tst_HistoryCalc::namesThatAreNotUtf8AreReadAsWindows1252()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    const Run lines
+        = zintraCalc({QStringLiteral("--record"), QStringLiteral("--database"), path},
+                     "A\xf1"
+                     "ada Rioja;tinto;1;0,35;0,50;0,40;0,12\nB\xf1;tinto;1;0,35;0,50;0,40;0,12\n");
+    QCOMPARE(lines.exitCode, 0);
+    QCOMPARE(lines.err,
+             QStringLiteral("zintra-calc: (entrada estándar):1: el nombre no es UTF-8; se registra "
+                            "leído como Windows-1252\n"));
+
+    QByteArray spectrum = "nm;Claro\n";
+    for (int nm = 380; nm <= 780; nm += 5)
+        spectrum += QByteArray::number(nm) + ";0\n";
+    const QByteArray name = QFile::encodeName(dir.path())
+        + "/a\xf1"
+          "ada.csv";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, spectrum.constData(), size_t(spectrum.size())), ssize_t(spectrum.size()));
+    ::close(fd);
+    // The name's own bytes on the command line, as a shell passes them.
+    QProcess calc;
+    calc.setWorkingDirectory(dir.path());
+    calc.start(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("exec \"$0\" --spectra --record --database h.sqlite \"$(printf 'a\\361ada.csv')\""),
+         QStringLiteral(ZINTRA_CALC)});
+    QVERIFY(calc.waitForFinished(60000));
+    QCOMPARE(calc.readAllStandardError(),
+             QByteArray("zintra-calc: a\xf1"
+                        "ada.csv: el nombre del archivo no es UTF-8; se registra "
+                        "leído como Windows-1252\n"));
+    QCOMPARE(calc.exitCode(), 0);
+
+    history::Store store(historyfixture::sqliteAt(path), QStringLiteral("check"), history::Access::ReadOnly);
+    QStringList labels;
+    for (const history::CurrentRecord &found : store.find({}, 10)) {
+        labels << found.label;
+        if (found.record.method == history::kMethodFullSpectrum) {
+            QCOMPARE(found.record.spectrumFile, QStringLiteral("añada.csv"));
+            QCOMPARE(
+                found.record.spectrumSha256,
+                QString::fromLatin1(QCryptographicHash::hash(spectrum, QCryptographicHash::Sha256).toHex()));
+        }
+    }
+    QCOMPARE(labels,
+             (QStringList {QStringLiteral("Claro"), QStringLiteral("Bñ"), QStringLiteral("Añada Rioja")}));
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryCalc)

@@ -4,6 +4,7 @@
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
 #include "exchange/measurementline.h"
+#include "history/record.h"
 #include "platform/error.h"
 #include "platform/regularfile.h"
 #include "tools/blendcommand.h"
@@ -116,6 +117,18 @@ private:
     void processIndicesLine(std::string_view line);
     void refuseLine(std::string_view problem);
     void append(std::string_view text) { m_output.append(text); }
+    // --record: a name that is not UTF-8 is recorded as Windows-1252; said
+    // once per input, at its first such line.
+    void noteOtherEncoding(std::string_view name)
+    {
+        bool other = false;
+        history::textFromBytes(name, &other);
+        if (!other || m_encodingNoted)
+            return;
+        m_encodingNoted = true;
+        m_notes += std::string(kProgram) + ": " + std::string(m_name) + ":" + std::to_string(m_lineNumber)
+            + ": el nombre no es UTF-8; se registra leído como Windows-1252\n";
+    }
     // Hands the output so far to the stream; with `push` on to the system as
     // well, so that a closed pipe or a full disk shows at once.
     void flushOutput(bool push = false);
@@ -132,6 +145,8 @@ private:
     SampleRecorder *m_recorder = nullptr;
     bool m_indices = false;
     int m_indicesPrecision = -1;
+    bool m_encodingNoted = false; // for the input being read
+    std::string m_notes; // for standard error, after the lines they concern
 };
 
 void BatchCalculator::flushOutput(bool push)
@@ -146,10 +161,14 @@ void BatchCalculator::flushOutput(bool push)
             m_writeError = errno != 0 ? errno : EIO;
     }
     m_output.clear();
-    if (!historyNote.empty()) {
+    if (!historyNote.empty() || !m_notes.empty())
         std::fflush(m_out);
-        std::fprintf(m_err, "%s: %s\n", kProgram, platform::shownText(historyNote).c_str());
+    if (!m_notes.empty()) {
+        std::fputs(platform::shownText(m_notes).c_str(), m_err);
+        m_notes.clear();
     }
+    if (!historyNote.empty())
+        std::fprintf(m_err, "%s: %s\n", kProgram, platform::shownText(historyNote).c_str());
 }
 
 bool BatchCalculator::finish()
@@ -171,6 +190,7 @@ bool BatchCalculator::process(std::FILE *in, std::string_view name)
 {
     m_name = name;
     m_lineNumber = 0;
+    m_encodingNoted = false;
     m_line.clear();
     bool lineTooLong = false;
     bool firstBlock = true;
@@ -259,9 +279,11 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
         }
         colour::appendCeldasResultado(m_output, calculation.coordenadas);
         lab = compare::Lab {calculation.coordenadas.L, calculation.coordenadas.a, calculation.coordenadas.b};
-        if (m_recorder)
+        if (m_recorder) {
+            noteOtherEncoding(parsed.name);
             m_recorder->add(
                 absorbanceRecord(parsed.name, parsed.espesorRef, parsed.texts, calculation.coordenadas));
+        }
     } catch (const platform::Error &error) {
         m_refused = true;
         append(error.text());
@@ -290,8 +312,10 @@ void BatchCalculator::processIndicesLine(std::string_view line)
         } else {
             m_output.pop_back(); // each cell brings its own tab
             appendIndicesCells(m_output, calculation.indices, m_indicesPrecision);
-            if (m_recorder)
+            if (m_recorder) {
+                noteOtherEncoding(parsed.name);
                 m_recorder->add(indicesRecord(parsed.name, parsed.texts, calculation.indices));
+            }
         }
     } catch (const platform::Error &error) {
         m_refused = true;

@@ -259,7 +259,7 @@ std::string SampleRecorder::finish()
 history::Record absorbanceRecord(std::string_view name, int espesorRef, const colour::MeasurementTexts &texts,
                                  const colour::Coordenadas &coordenadas)
 {
-    const QString label = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    const QString label = history::textFromBytes(name);
     return history::fourWavelengthRecord(label, label, texts, espesorRef, coordenadas);
 }
 
@@ -349,7 +349,6 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
 
     std::string output;
     output.reserve(1 << 16);
-    output += kHistoryHeader;
     bool writeFailed = false;
     const auto flush = [&] {
         if (!writeFailed && std::fwrite(output.data(), 1, output.size(), out) != output.size())
@@ -357,8 +356,9 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
         output.clear();
     };
     try {
-        history::Store store(historyLocation(options), QStringLiteral("zintra-calc"),
-                             history::Access::ReadOnly);
+        history::Store store(location, QStringLiteral("zintra-calc"), history::Access::ReadOnly);
+        // The header only for a history that opened.
+        output += kHistoryHeader;
         store.forEachOldestFirst(
             filter,
             [&](const history::CurrentRecord &current) {

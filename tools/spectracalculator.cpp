@@ -203,6 +203,12 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             // The fingerprint of the very bytes that were read.
             const spectra::SpectrumFile read = spectra::readSpectrumFileWithSource(file, options.kind);
             const QString sha256 = QString::fromStdString(read.sha256);
+            if (bool other = false; recorder && (history::textFromBytes(file, &other), other)) {
+                std::fflush(out);
+                std::fprintf(
+                    err, "%s: %s: el nombre del archivo no es UTF-8; se registra leído como Windows-1252\n",
+                    kProgram, outputText(file).c_str());
+            }
             for (const spectra::Spectrum &spectrum : read.spectra) {
                 const colour::Coordenadas colour
                     = spectra::referenceColour(spectrum, options.path, options.referencePath);
