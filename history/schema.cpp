@@ -110,15 +110,15 @@ QStringList migrationStatements(int n, const QSqlDatabase &db)
         };
     case 5: {
         // The chain (history/chain.h); the rows are linked after these
-        // statements, by chainExistingRows.
+        // statements, by chainExistingRows. No index on the position:
+        // verifying reads every row in one sort, and the head's lock keeps
+        // positions apart, so an index would only cost every record space.
         QStringList statements;
         for (const char *table : {"records", "audit", "blend_parts"})
             statements
                 << QStringLiteral("ALTER TABLE %1 ADD COLUMN recorded_by TEXT").arg(QLatin1String(table))
                 << QStringLiteral("ALTER TABLE %1 ADD COLUMN chain_position BIGINT").arg(QLatin1String(table))
-                << QStringLiteral("ALTER TABLE %1 ADD COLUMN chain_link TEXT").arg(QLatin1String(table))
-                << QStringLiteral("CREATE UNIQUE INDEX %1_by_chain ON %1 (chain_position)")
-                       .arg(QLatin1String(table));
+                << QStringLiteral("ALTER TABLE %1 ADD COLUMN chain_link TEXT").arg(QLatin1String(table));
         statements << QStringLiteral(
             "CREATE TABLE chain_head (position BIGINT NOT NULL, link TEXT NOT NULL)");
         // A record's current state follows each audit row inside the
