@@ -2,12 +2,15 @@
 // four-wavelength records in a SQLite file. What it costs the window's
 // thread to record one sample, the first page of a search (newest first,
 // and with a label text that only some records hold), zintra-calc --history
-// printing them all, and the file's size (counter "MB").
+// printing them all, zintra-calc --verify recomputing the chain of every
+// record, what one committed record costs the writing thread (its link and
+// the chain's head included), and the file's size (counter "MB").
 
 #include "history/recorder.h"
 #include "history/settings.h"
 #include "history/store.h"
 #include "tools/historycommand.h"
+#include "tools/integritycommand.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -123,6 +126,36 @@ void historyCommandPrintsAll(benchmark::State &state)
     state.counters["records"] = kRecords;
 }
 BENCHMARK(historyCommandPrintsAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void verifyCommandChecksAll(benchmark::State &state)
+{
+    const std::string database = filled().location.sqlitePath.toStdString();
+    const std::string_view arguments[] = {"--verify", "--database", database};
+    std::FILE *const out = std::fopen("/dev/null", "w");
+    for (auto _ : state)
+        if (tools::runIntegrityCommand(arguments, out, stderr) != tools::kVerifyIntact)
+            state.SkipWithError("--verify failed");
+    std::fclose(out);
+    state.counters["records"] = kRecords;
+}
+BENCHMARK(verifyCommandChecksAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One record in its own transaction, as the recorder's thread writes each
+// sample: the link computed and the head moved inside it.
+void insertOneCommitted(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    history::Location location;
+    location.sqlitePath = dir.filePath(QStringLiteral("h.sqlite"));
+    history::Store store(location, QStringLiteral("one"));
+    int i = 0;
+    for (auto _ : state) {
+        history::Record r = sample(i++);
+        history::stampNew(r);
+        store.insert({r});
+    }
+}
+BENCHMARK(insertOneCommitted)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

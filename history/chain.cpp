@@ -491,6 +491,23 @@ QString problemText(const ChainProblem &problem)
     return who + QStringLiteral(": ") + problem.what;
 }
 
+QStringList reportLines(const ChainReport &report)
+{
+    if (report.intact())
+        return {QStringLiteral("Registros: %1").arg(report.records),
+                QStringLiteral("Cambios: %1").arg(report.auditRows),
+                QStringLiteral("Vinos de ensayos: %1").arg(report.blendParts),
+                QStringLiteral("Último eslabón: %1").arg(report.lastLink),
+                QStringLiteral("Historial íntegro")};
+    QStringList lines;
+    for (const ChainProblem &problem : report.problems)
+        lines << problemText(problem);
+    const qsizetype n = report.problems.size();
+    lines << (n == 1 ? QStringLiteral("Historial alterado: 1 problema")
+                     : QStringLiteral("Historial alterado: %1 problemas").arg(n));
+    return lines;
+}
+
 ChainReport verifyChain(QSqlDatabase &db, const std::function<bool(qint64, qint64)> &progress)
 {
     ChainReport report;
@@ -620,7 +637,7 @@ ChainSeal readChainSeal(QSqlDatabase &db)
 
 QString sealText(const ChainSeal &seal)
 {
-    return QStringLiteral("Historial: %1 registros; último eslabón (SHA-256): %2")
+    return QStringLiteral("Historial: %1 registros. Último eslabón (SHA-256): %2")
         .arg(seal.records)
         .arg(seal.lastLink);
 }

@@ -130,6 +130,11 @@ struct ChainReport
 // "Registro 6f1c… (posición 12): …" as --verify prints it.
 QString problemText(const ChainProblem &problem);
 
+// The report as zintra-calc --verify prints it and the history window
+// shows it, one line each: the counts, the last link and "Historial
+// íntegro"; or each problem, then "Historial alterado: N problemas".
+QStringList reportLines(const ChainReport &report);
+
 // Recomputes the chain of db (reading only). progress(done, total) is
 // called now and then; returning false stops it (the report is then
 // cancelled). Raises platform::Error when the history cannot be read.
@@ -143,7 +148,7 @@ struct ChainSeal
     QString lastLink;
 };
 ChainSeal readChainSeal(QSqlDatabase &db);
-// "Historial: 1234 registros; último eslabón (SHA-256): 9f86…"
+// "Historial: 1234 registros. Último eslabón (SHA-256): 9f86…"
 QString sealText(const ChainSeal &seal);
 
 } // namespace history

@@ -102,7 +102,7 @@ void tst_HistoryChain::aHistoryWrittenByTheProgramVerifies()
     QCOMPARE(seal.records, qint64(5));
     QCOMPARE(seal.lastLink, report.lastLink);
     QCOMPARE(history::sealText(seal),
-             QStringLiteral("Historial: 5 registros; último eslabón (SHA-256): ") + report.lastLink);
+             QStringLiteral("Historial: 5 registros. Último eslabón (SHA-256): ") + report.lastLink);
 }
 
 void tst_HistoryChain::anEditWithAnotherToolIsFound_data()

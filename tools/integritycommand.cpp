@@ -40,16 +40,8 @@ namespace {
 int printReport(const history::ChainReport &report, std::FILE *out)
 {
     std::string text;
-    if (report.intact()) {
-        text = "Registros: " + std::to_string(report.records) + "\nCambios: "
-            + std::to_string(report.auditRows) + "\nVinos de ensayos: " + std::to_string(report.blendParts)
-            + "\nÚltimo eslabón: " + report.lastLink.toStdString() + "\nHistorial íntegro\n";
-    } else {
-        for (const history::ChainProblem &problem : report.problems)
-            text += outputText(history::problemText(problem).toStdString()) + '\n';
-        text += "Historial alterado: " + std::to_string(report.problems.size())
-            + (report.problems.size() == 1 ? " problema\n" : " problemas\n");
-    }
+    for (const QString &line : history::reportLines(report))
+        text += outputText(line.toStdString()) + '\n';
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fflush(out) != 0)
         return kVerifyUnreadable;
     return report.intact() ? kVerifyIntact : kVerifyBroken;
