@@ -257,15 +257,16 @@ public:
                                : ChainTable::BlendParts;
         const int first = m_firstColumn[std::size_t(row.table)];
         const int columns = int(chainedColumns(row.table).size());
-        QVariantList values;
-        values.reserve(columns);
+        // chainContent's bytes, written straight from the row into a buffer
+        // that keeps its capacity from row to row.
+        row.content.resize(0);
+        row.content.append(tableTag(row.table));
         for (int i = 0; i < columns; ++i)
-            values << m_query.value(first + i);
+            appendValue(row.content, m_query.value(first + i));
         row.position = m_query.value(1).isNull() ? 0 : m_query.value(1).toLongLong();
         row.link = m_query.value(2).toString();
         // records and audit rows: their own UUID; a wine: its trial's.
-        row.uuid = values.first().toString();
-        row.content = chainContent(row.table, values);
+        row.uuid = m_query.value(first).toString();
         return true;
     }
 
