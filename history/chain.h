@@ -42,7 +42,8 @@
 // transaction that holds the file's write lock (ChainWriter); on PostgreSQL
 // a BEFORE INSERT trigger of the database, under a lock on chain_head, so
 // that writers on several workstations still make one chain
-// (chainTriggerStatements).
+// (chainTriggerStatements), with the sha256() that PostgreSQL has built in
+// since version 11 (no extension to install).
 
 #include "history/dialect.h"
 

@@ -8,6 +8,7 @@
 #include "history/recordcolumns.h"
 #include "history/store.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,7 @@ private slots:
     void anEditWithAnotherToolIsFound_data();
     void anEditWithAnotherToolIsFound();
     void anUnreadableHistoryIsSaidSo();
+    void twoProgramsRecordingMakeOneChain();
 };
 
 void tst_HistoryChain::contentAndLinkAreTheWrittenForm()
@@ -185,6 +187,32 @@ void tst_HistoryChain::anUnreadableHistoryIsSaidSo()
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.startsWith("zintra-calc: No se puede abrir el historial"), run.err.constData());
+}
+
+void tst_HistoryChain::twoProgramsRecordingMakeOneChain()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    QByteArray lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "Muestra " + QByteArray::number(i) + "\tTinto\t10\t0,2\t0,1\t0,1\t0\n";
+    QProcess first, second;
+    for (QProcess *process : {&first, &second}) {
+        process->start(QStringLiteral(ZINTRA_CALC),
+                       {QStringLiteral("--record"), QStringLiteral("--database"), path});
+        QVERIFY(process->waitForStarted());
+        process->write(lines);
+        process->closeWriteChannel();
+    }
+    for (QProcess *process : {&first, &second}) {
+        QVERIFY(process->waitForFinished(120000));
+        QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
+    }
+    history::Store store(sqliteAt(path), QStringLiteral("t"), history::Access::ReadOnly);
+    const history::ChainReport report = store.verifyChain();
+    QVERIFY2(report.intact(),
+             report.problems.empty() ? "" : qPrintable(history::problemText(report.problems[0])));
+    QCOMPARE(report.records, qint64(600));
 }
 
 QTEST_APPLESS_MAIN(tst_HistoryChain)
