@@ -3,17 +3,19 @@
 // thread to record one sample, the first page of a search (newest first,
 // and with a label text that only some records hold), zintra-calc --history
 // printing them all, zintra-calc --verify recomputing the chain of every
-// record, what one committed record costs the writing thread (its link and
-// the chain's head included), and the file's size (counter "MB").
+// record, and the file's size (counter "MB").
 
 #include "history/recorder.h"
 #include "history/settings.h"
 #include "history/store.h"
+#include "tests/historyfixture.h"
 #include "tools/historycommand.h"
 #include "tools/integritycommand.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -27,33 +29,7 @@ constexpr int kRecords = 100'000;
 
 history::Record sample(int i)
 {
-    history::Record r;
-    history::Settings settings;
-    settings.instrument = QStringLiteral("Espectrofotómetro 2");
-    history::stampWithProvenance(r, settings);
-    r.instant = r.instant.addSecs(i - kRecords); // one a second, up to now
-    r.method = history::kMethodFourWavelengths;
-    r.wineType = i % 3 ? QStringLiteral("Tinto, Rosado") : QStringLiteral("Blanco, Brandy");
-    r.pathText = QStringLiteral("1");
-    r.pathMm = 1;
-    r.referencePathMm = 2;
-    r.absorbanceTexts
-        = {QStringLiteral("0,35"), QStringLiteral("0,50"), QStringLiteral("0,40"), QStringLiteral("0,12")};
-    r.absorbances = {0.35, 0.5, 0.4, 0.12};
-    r.labelTyped = QStringLiteral("Garnacha lote %1").arg(i % 500);
-    r.label = r.labelTyped + QString::number(i % 50 + 1);
-    r.X = 27.71027238291572;
-    r.Y = 19.72419106020243;
-    r.Z = 20.877706725965254;
-    r.L = 51.52753183717141;
-    r.C = 40.752068096073344;
-    r.h = 0.7825696994523241;
-    r.a = 40.74826695752563;
-    r.b = 0.5565914696489926;
-    r.cells = {QStringLiteral("27.710"), QStringLiteral("19.724"), QStringLiteral("20.878"),
-               QStringLiteral("51.5"),   QStringLiteral("40.75"),  QStringLiteral("0.78"),
-               QStringLiteral("40.75"),  QStringLiteral("0.56")};
-    return r;
+    return historyfixture::numbered(i, kRecords);
 }
 
 // The filled file, made once for all the benchmarks.
@@ -140,22 +116,62 @@ void verifyCommandChecksAll(benchmark::State &state)
 }
 BENCHMARK(verifyCommandChecksAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One record in its own transaction, as the recorder's thread writes each
-// sample: the link computed and the head moved inside it.
-void insertOneCommitted(benchmark::State &state)
+// What the promise "a printed sample is in the history" costs zintra-calc
+// --record: 1,100 records (the lines of one 64 KB block of output) committed
+// one by one with every commit synced (synchronous=FULL, the store's
+// setting), one by one with a write-ahead log synced only at checkpoints
+// (synchronous=NORMAL: a killed program loses nothing, a machine that loses
+// power may), and all in one transaction, as --record commits them before
+// printing their block.
+void commitRecords(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    history::Location location;
-    location.sqlitePath = dir.filePath(QStringLiteral("h.sqlite"));
-    history::Store store(location, QStringLiteral("one"));
-    int i = 0;
+    const int perCommit = int(state.range(0));
+    const bool normal = state.range(1) != 0;
+    constexpr int kBlock = 1100;
+    std::vector<history::Record> records;
+    for (int i = 0; i < kBlock; ++i)
+        records.push_back(sample(i));
     for (auto _ : state) {
-        history::Record r = sample(i++);
-        history::stampNew(r);
-        store.insert({r});
+        state.PauseTiming();
+        QTemporaryDir dir;
+        history::Location location;
+        location.sqlitePath = dir.filePath(QStringLiteral("h.sqlite"));
+        auto store = std::make_unique<history::Store>(location, QStringLiteral("commit"));
+        if (normal)
+            QSqlQuery(QSqlDatabase::database(QStringLiteral("commit")))
+                .exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        for (history::Record &r : records)
+            history::stampNew(r);
+        state.ResumeTiming();
+        for (int i = 0; i < kBlock; i += perCommit)
+            store->insert(std::vector<history::Record>(records.begin() + i,
+                                                       records.begin() + std::min(kBlock, i + perCommit)));
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
     }
+    state.counters["records"] = kBlock;
 }
-BENCHMARK(insertOneCommitted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(commitRecords)
+    ->ArgNames({"perCommit", "normalSync"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1100, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// SQLite's quick_check, which every opening of a history file runs, on the
+// 100,000-record file: what a reader and a writer pay to find damage.
+void openWithQuickCheck(benchmark::State &state)
+{
+    const history::Location location = filled().location;
+    for (auto _ : state) {
+        history::Store store(location, QStringLiteral("open"), history::Access::ReadOnly);
+        benchmark::DoNotOptimize(store.schemaVersion());
+    }
+    state.counters["MB"] = double(QFileInfo(location.sqlitePath).size()) / 1e6;
+}
+BENCHMARK(openWithQuickCheck)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -82,8 +82,12 @@ QString Dialect::rowReference() const
 
 QString Dialect::connectOptions(const Location &location, Access access) const
 {
+    // A reader (the window's searches) gives up on a server that does not
+    // answer sooner than a writer, whose records wait in the queue anyway.
     if (m_kind == Location::Kind::Postgres)
-        return QStringLiteral("sslmode=%1;connect_timeout=5").arg(location.sslmode);
+        return QStringLiteral("sslmode=%1;connect_timeout=%2")
+            .arg(location.sslmode)
+            .arg(access == Access::ReadOnly ? 3 : 5);
     // A reader waits a moment for a writer's lock, then says so: the window
     // must not freeze for seconds. A writer waits longer, for another
     // program's transaction of a batch to end.
@@ -97,8 +101,10 @@ QStringList Dialect::sessionSetup(Access access) const
         // Its notices ("relation … already exists, skipping") are not for
         // the user.
         QStringList setup {QStringLiteral("SET client_min_messages TO WARNING")};
+        // A reader waits a moment at most for a lock (a migration's).
         if (access == Access::ReadOnly)
-            setup << QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+            setup << QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")
+                  << QStringLiteral("SET lock_timeout TO 250");
         return setup;
     }
     if (access == Access::ReadOnly)

@@ -92,14 +92,14 @@ bool Recorder::openLocal()
     } catch (const platform::Error &error) {
         m_localFailed = true;
         m_localFailedAt = std::chrono::steady_clock::now();
-        problem(QString::fromStdString(error.text()));
+        m_localProblem = QString::fromStdString(error.text());
+        problem(m_localProblem);
         return false;
     }
 }
 
 void Recorder::write(std::vector<Record> &records)
 {
-    QString why;
     if (openLocal()) {
         try {
             m_localStore->insert(records, m_server.has_value());
@@ -110,15 +110,15 @@ void Recorder::write(std::vector<Record> &records)
             m_localStore.reset();
             m_localFailed = true;
             m_localFailedAt = std::chrono::steady_clock::now();
-            why = QString::fromStdString(error.text());
-            problem(why);
+            m_localProblem = QString::fromStdString(error.text());
+            problem(m_localProblem);
         }
     }
     if (m_server && writeToServer(records)) {
         records.clear();
         return;
     }
-    rescue(records, why);
+    rescue(records, m_localProblem);
 }
 
 bool Recorder::writeToServer(const std::vector<Record> &records)
@@ -191,9 +191,11 @@ void Recorder::run()
 {
     std::vector<Record> unwritten; // taken from the queue, not yet written anywhere
     bool serverPending = m_server.has_value(); // the outbox may hold records from an earlier run
-    // The queue of an earlier run goes as soon as the server answers, not
-    // when the next sample is measured.
-    if (m_server && openLocal())
+    // The local history is made (or checked) at once, so that the history
+    // window finds it before the first sample; and the queue of an earlier
+    // run goes as soon as the server answers, not when the next sample is
+    // measured.
+    if (openLocal())
         sendToServer();
     for (;;) {
         std::uint64_t taken = 0;

@@ -103,6 +103,7 @@ private:
     std::unique_ptr<RescueFile> m_rescue;
     std::chrono::steady_clock::time_point m_localFailedAt;
     bool m_localFailed = false;
+    QString m_localProblem; // why the local store last failed
     bool m_lostReported = false;
     std::thread m_thread;
 };

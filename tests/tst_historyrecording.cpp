@@ -7,6 +7,7 @@
 #include "app/mainwindow/u4zintra_numbering.h"
 #include "app/windows/indiceswindow.h"
 #include "app/windows/spectrawindow.h"
+#include "externalprogram.h"
 #include "history/store.h"
 #include "platform/stringgrid.h"
 #include "windowfixture.h"
@@ -31,6 +32,7 @@ private slots:
     void importRecordsEachLine();
     void spectraRecordTheirSpectrumAndFile();
     void intensityRowsRecordTheirReadings();
+    void aSampleInNoHistoryIsSaidInABox();
 
 private:
     std::vector<history::CurrentRecord> recorded();
@@ -224,6 +226,38 @@ void tst_HistoryRecording::intensityRowsRecordTheirReadings()
     QCOMPARE(r.absorbances[2], 0.15);
     // No CIELAB result: it stays out of a wine's colour series.
     QVERIFY(std::isnan(r.L));
+}
+
+// Neither the history nor a rescue file can be written (the history's
+// folder is a file, and so is the data folder's parent): a box says how
+// many samples are in no history; the sample stays in the table.
+void tst_HistoryRecording::aSampleInNoHistoryIsSaidInABox()
+{
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("carpeta")), "un archivo donde iba una carpeta\n"));
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("carpeta/datos")).toLocal8Bit());
+    history::Location location;
+    location.sqlitePath = m_dir.filePath(QStringLiteral("carpeta/historial.sqlite"));
+    m_form->keepHistory(location, m_dir.filePath(QStringLiteral("zintra.ini")));
+    m_form->NomMuestra->setText(QStringLiteral("Garnacha"));
+    m_form->Espesor->setText(QStringLiteral("1"));
+    m_form->PrimLong->setText(QStringLiteral("0,35"));
+    m_form->SegLong->setText(QStringLiteral("0,50"));
+    m_form->TercLong->setText(QStringLiteral("0,40"));
+    m_form->CuartLong->setText(QStringLiteral("0,12"));
+    m_form->CalcularClick();
+    m_form->history()->recorder().flush();
+    QCoreApplication::processEvents();
+    qputenv("XDG_DATA_HOME", dataHome);
+    QCOMPARE(m_form->history()->status().lost, 1);
+    const QStringList errors = m_messages->errors();
+    QVERIFY2(!errors.filter(QStringLiteral("Historial de muestras: 1 muestra no está en ningún historial: "))
+                  .isEmpty(),
+             qPrintable(errors.join(QLatin1Char('\n'))));
+    QVERIFY2(errors.join(QString()).contains(
+                 QStringLiteral("Siguen en la tabla de resultados y en su copia de recuperación")),
+             qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(m_form->Resultados1->cell(1, 1), QStringLiteral("Garnacha"));
 }
 
 QTEST_MAIN(tst_HistoryRecording)

@@ -9,8 +9,12 @@
 #include "platform/error.h"
 #include "postgresserver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +74,10 @@ private slots:
     void recordsWaitWhileTheServerIsDown();
     void aBlendTrialReachesTheServerWithItsWines();
     void zintraCalcRecordsAndListsOnTheServer();
+    void aReaderReconnectsAfterTheServerRestarts();
+    void aRoleThatOnlyReadsAndInsertsRecordsAndLists();
+    void theQueueGoesWhenTheProgramStarts();
+    void aBrokenLocalFileNeverBlocksTheServer();
 };
 
 void tst_HistoryServer::recordsAndTrailOnTheServer()
@@ -220,6 +228,114 @@ void tst_HistoryServer::zintraCalcRecordsAndListsOnTheServer()
     QCOMPARE(cells.size(), 22);
     QCOMPARE(cells[3], QStringLiteral("4 longitudes de onda"));
     QCOMPARE(cells[10], QStringLiteral("Garnacha"));
+}
+
+// The server stopped and started under an open reader (the history
+// window's searches): a search while it is down says so; the next one after
+// it is back finds the records, with no new store.
+void tst_HistoryServer::aReaderReconnectsAfterTheServerRestarts()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    {
+        history::Store writer(server.location(), QStringLiteral("w"));
+        writer.insert({sample(QStringLiteral("Garnacha")), sample(QStringLiteral("Rueda"))});
+    }
+    history::Store reader(server.location(), QStringLiteral("r"), history::Access::ReadOnly);
+    QCOMPARE(reader.count({}), 2);
+    QVERIFY(server.stop());
+    try {
+        reader.find({}, 10);
+        QFAIL("searched a stopped server");
+    } catch (const platform::Error &error) {
+        QVERIFY2(QString::fromStdString(error.text())
+                     .startsWith(QStringLiteral("No se pudo buscar en el historial")),
+                 error.what());
+    }
+    QString why;
+    QVERIFY2(server.start(why), qPrintable(why));
+    QCOMPARE(reader.find({}, 10).size(), std::size_t(2));
+    QCOMPARE(reader.count({}), 2);
+}
+
+// A role that may only read and insert (no CREATE) records and lists: an
+// up-to-date history is opened without writing to its schema.
+void tst_HistoryServer::aRoleThatOnlyReadsAndInsertsRecordsAndLists()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    {
+        history::Store owner(server.location(), QStringLiteral("owner"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("admin"));
+        db.setHostName(server.location().host);
+        db.setPort(server.location().port);
+        db.setDatabaseName(server.location().database);
+        db.setUserName(server.location().user);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        for (const char *sql : {"CREATE ROLE tecnico LOGIN", "REVOKE CREATE ON SCHEMA public FROM PUBLIC",
+                                "GRANT SELECT, INSERT ON ALL TABLES IN SCHEMA public TO tecnico",
+                                "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO tecnico"})
+            QVERIFY2(query.exec(QString::fromLatin1(sql)), qPrintable(query.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+    history::Location technician = server.location();
+    technician.user = QStringLiteral("tecnico");
+    {
+        history::Store store(technician, QStringLiteral("t"));
+        store.insert({sample(QStringLiteral("Garnacha"))});
+    }
+    history::Store reader(technician, QStringLiteral("r"), history::Access::ReadOnly);
+    QCOMPARE(reader.count({}), 1);
+}
+
+// Records queued while the server was down go when the next run starts and
+// the server answers, with no new sample measured.
+void tst_HistoryServer::theQueueGoesWhenTheProgramStarts()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    QVERIFY(server.stop());
+    QTemporaryDir dir;
+    const history::Location local = sqliteAt(dir.filePath(QStringLiteral("historial.sqlite")));
+    {
+        history::Recorder recorder(local, server.location(), {}, std::chrono::milliseconds(100));
+        for (int i = 0; i < 3; ++i)
+            recorder.record(sample(QStringLiteral("en cola %1").arg(i)));
+        recorder.flush();
+        QCOMPARE(recorder.status().waiting, 3);
+    }
+    QString why;
+    QVERIFY2(server.start(why), qPrintable(why));
+    {
+        history::Recorder recorder(local, server.location(), {}, std::chrono::seconds(60));
+        QVERIFY(waitUntilSent(recorder));
+    }
+    QCOMPARE(history::Store(server.location(), QStringLiteral("pg")).count({}), 3);
+}
+
+// The local file is not a database: the samples go straight to the server.
+void tst_HistoryServer::aBrokenLocalFileNeverBlocksTheServer()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("historial.sqlite"));
+    QVERIFY(writeFile(path, "no es una base de datos\n"));
+    QStringList reports;
+    {
+        history::Recorder recorder(sqliteAt(path), server.location(),
+                                   [&reports](const QString &problem) { reports << problem; });
+        for (int i = 0; i < 4; ++i)
+            recorder.record(sample(QStringLiteral("directa %1").arg(i)));
+        recorder.flush();
+        QCOMPARE(recorder.status().lost, 0);
+        QCOMPARE(recorder.status().rescueFile, QString());
+    }
+    QCOMPARE(history::Store(server.location(), QStringLiteral("pg")).count({}), 4);
+    QCOMPARE(reports.size(), 1); // the local file's problem, once
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("historial.sqlite")});
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryServer)

@@ -10,6 +10,7 @@
 #include "app/windows/historywindow.h"
 #include "colour/formatocelda.h"
 #include "exchange/textfile.h"
+#include "history/rescue.h"
 #include "history/store.h"
 #include "platform/stringgrid.h"
 #include "windowfixture.h"
@@ -95,6 +96,8 @@ class tst_HistoryWindow : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
+    void withTheServerDownTheLocalRecordsShow();
+    void incorporarMergesARescueFileOnce();
     void init();
     void cleanup();
     void filters_data();
@@ -121,6 +124,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     history::Location m_location;
+    std::optional<history::Location> m_shown; // where the window reads, when not m_location
     std::unique_ptr<history::Store> m_store;
     HistoryWindow *m_window = nullptr;
     history::Settings m_settings;
@@ -133,6 +137,7 @@ void tst_HistoryWindow::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_location = history::Location();
+    m_shown.reset();
     m_location.sqlitePath = m_dir->filePath(QStringLiteral("historial.sqlite"));
     m_store = std::make_unique<history::Store>(m_location, QStringLiteral("test-filler"));
     m_settings = history::Settings();
@@ -152,7 +157,7 @@ void tst_HistoryWindow::cleanup()
 void tst_HistoryWindow::open()
 {
     HistoryWindow::Source source;
-    source.location = [this] { return m_location; };
+    source.location = [this] { return m_shown.value_or(m_location); };
     source.status = [] {
         return history::Recorder::Status {QStringLiteral("historial.sqlite (en este equipo)"), 3, {}};
     };
@@ -160,6 +165,7 @@ void tst_HistoryWindow::open()
     source.applySettings = [this](const history::Settings &settings, const QString &password) {
         m_applied.append({settings, password});
     };
+    source.local = [this] { return m_location; };
     m_window = new HistoryWindow(*m_form, *m_messages, source, nullptr);
     m_window->search();
 }
@@ -218,11 +224,14 @@ void tst_HistoryWindow::filters_data()
     QTest::newRow("one day") << "" << QDate(2026, 2, 15) << QDate(2026, 2, 15) << 0 << 0 << false
                              << QStringList {"Blanco 2"} << "1 registro";
     // The lists are sorted: "4 longitudes de onda" before "Espectro completo";
-    // "Blanco, Brandy" before "Tinto, Rosado".
+    // the wine types one vocabulary, each group's types once: "Blanco",
+    // "Brandy", "Rosado", "Tinto".
     QTest::newRow("method") << "" << none << none << 2 << 0 << false << QStringList {"Blanco 2"}
                             << "1 registro";
-    QTest::newRow("wine type") << "" << none << none << 0 << 2 << true
+    QTest::newRow("wine type") << "" << none << none << 0 << 4 << true
                                << QStringList {"Tinto anulado", "Tinto reserva", "Tinto 1"} << "3 registros";
+    QTest::newRow("one type of a group")
+        << "" << none << none << 0 << 2 << false << QStringList {"Blanco 2"} << "1 registro";
     QTest::newRow("nothing found") << "rosado" << none << none << 0 << 0 << true << QStringList {}
                                    << "0 registros";
 }
@@ -248,7 +257,7 @@ void tst_HistoryWindow::filters()
     open();
     QCOMPARE(m_window->method()->itemText(0), QString("Todos"));
     QCOMPARE(m_window->method()->count(), 3);
-    QCOMPARE(m_window->wineType()->count(), 3);
+    QCOMPARE(m_window->wineType()->count(), 5);
 
     m_window->labelText()->setText(label);
     m_window->fromEnabled()->setChecked(from.isValid());
@@ -678,6 +687,62 @@ void tst_HistoryWindow::settingsKeepNoPassword()
     QCOMPARE(m_applied[0].first.analyst, QString("Calidad"));
     QCOMPARE(m_applied[0].first.server.password, QString());
     QCOMPARE(m_applied[0].second, QString("s3creta-Zx9"));
+}
+
+// Incorporar… offers the rescue files beside the history and merges the
+// chosen one: its new records once, however often it is merged.
+void tst_HistoryWindow::incorporarMergesARescueFileOnce()
+{
+    const history::Record kept = makeRecord(QStringLiteral("Tinto 1"), utc(2026, 1, 10));
+    m_store->insert({kept});
+    QString rescuePath;
+    {
+        history::RescueFile rescue(m_location, QStringLiteral("rescue"));
+        QVERIFY(rescue.keep({kept, makeRecord(QStringLiteral("Rescatada"), utc(2026, 1, 11))}, false));
+        rescuePath = rescue.path();
+    }
+    open();
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("Tinto 1")});
+    for (const int added : {1, 0}) {
+        m_messages->choiceAnswers.enqueue(0);
+        m_window->mergeRecords();
+        QCOMPARE(m_messages->messages().last(),
+                 QStringLiteral("Incorporados a %1: %2 registros nuevos de %3 (%4 ya estaban).")
+                     .arg(m_location.describe())
+                     .arg(added)
+                     .arg(rescuePath)
+                     .arg(2 - added));
+        QCOMPARE(shownLabels(), (QStringList {QStringLiteral("Rescatada"), QStringLiteral("Tinto 1")}));
+    }
+}
+
+// The shared server does not answer (no server behind its socket folder):
+// the window shows this workstation's records, those not sent yet marked
+// "Pendiente de envío", and says why.
+void tst_HistoryWindow::withTheServerDownTheLocalRecordsShow()
+{
+    m_store->insert({makeRecord(QStringLiteral("Enviada"), utc(2026, 1, 10))});
+    m_store->insert({makeRecord(QStringLiteral("En cola"), utc(2026, 1, 11))}, true);
+    history::Location server;
+    server.kind = history::Location::Kind::Postgres;
+    server.host = m_dir->path(); // a socket folder where no server listens
+    server.port = 5;
+    server.database = QStringLiteral("zintra");
+    server.sslmode = QStringLiteral("disable");
+    m_shown = server;
+    open();
+    QCOMPARE(shownLabels(), (QStringList {QStringLiteral("En cola"), QStringLiteral("Enviada")}));
+    QCOMPARE(m_window->model()->index(0, HistoryModel::State).data().toString(),
+             QStringLiteral("Pendiente de envío"));
+    QCOMPARE(m_window->model()->index(1, HistoryModel::State).data().toString(), QString());
+    QVERIFY2(
+        m_window->problemLabel()->text().startsWith(
+            QStringLiteral("No se puede abrir el historial %1:5/zintra (compartido): ").arg(m_dir->path())),
+        qPrintable(m_window->problemLabel()->text()));
+    QVERIFY2(m_window->problemLabel()->text().endsWith(
+                 QStringLiteral(" Se muestran los registros de este equipo; los que esperan envío dicen "
+                                "«Pendiente de envío».")),
+             qPrintable(m_window->problemLabel()->text()));
 }
 
 QTEST_MAIN(tst_HistoryWindow)

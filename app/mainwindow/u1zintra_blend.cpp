@@ -84,8 +84,8 @@ void TForm1::Mezcla1Click()
                 if (!m_history)
                     return list;
                 static std::atomic<int> next {0};
-                history::Store store(m_history->viewLocation(),
-                                     QStringLiteral("zintra-blend-%1").arg(next++));
+                history::Store store(m_history->viewLocation(), QStringLiteral("zintra-blend-%1").arg(next++),
+                                     history::Access::ReadOnly);
                 history::Filter filter;
                 filter.labelText = labelText;
                 for (history::CurrentRecord record : store.find(filter, kHistoryCandidates)) {

@@ -128,7 +128,9 @@ void HistorySettingsDialog::testConnection()
     static std::atomic<int> next {0};
     const history::Location location = server();
     platform::guarded(m_messages, this, [&] {
-        history::Store store(location, QStringLiteral("zintra-historysettings-%1").arg(next++));
+        // Read only: trying a server creates nothing on it.
+        history::Store store(location, QStringLiteral("zintra-historysettings-%1").arg(next++),
+                             history::Access::ReadOnly);
         m_messages.showMessage(this, QStringLiteral("Conexión correcta con %1.").arg(location.describe()));
     });
 }

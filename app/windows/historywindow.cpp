@@ -390,6 +390,10 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     connect(m_model, &HistoryModel::failed, this, [this](const QString &text) {
         m_problem->setText(text + QLatin1Char('.'));
         m_problem->show();
+        // A server that stopped answering is opened afresh by the next
+        // search (this workstation's records meanwhile, if it is still down).
+        if (m_store && m_store->location().isShared())
+            m_storeUri.clear();
     });
     connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::showRecord);
