@@ -1,35 +1,14 @@
 #pragma once
-// A small history for the chain's tests and benchmark: records, a blend
-// trial with its two wines and a correction, in a known chain order.
+// A small history for the chain's tests: records, a blend trial with its two
+// wines (numbers that are NULL) and a correction, in a known chain order.
 
 #include "history/record.h"
 #include "history/store.h"
+#include "historyfixture.h"
 
 #include <QStringList>
 
 namespace chainfixture {
-
-inline history::Record wine(const QString &label, double l)
-{
-    history::Record r;
-    history::stampNew(r);
-    r.analyst = QStringLiteral("María");
-    r.workstation = QStringLiteral("lab-1");
-    r.programVersion = QStringLiteral("ZINTRA 1.1");
-    r.method = history::kMethodFourWavelengths;
-    r.wineType = QStringLiteral("Tinto");
-    r.pathText = QStringLiteral("1");
-    r.pathMm = 1;
-    r.referencePathMm = 10;
-    r.absorbanceTexts
-        = {QStringLiteral("0,35"), QStringLiteral("0,50"), QStringLiteral("0,40"), QStringLiteral("0,12")};
-    r.absorbances = {0.35, 0.5, 0.4, 0.12};
-    r.labelTyped = r.label = label;
-    r.L = l;
-    r.a = 40.75;
-    r.b = -0.1; // a NaN (no value) in X, Y, Z, C, h
-    return r;
-}
 
 inline history::Record trialOf(const history::Record &a, const history::Record &b)
 {
@@ -49,9 +28,9 @@ inline history::Record trialOf(const history::Record &a, const history::Record &
 // UUIDs A, B, C, T and the correction's.
 inline QStringList fill(history::Store &store)
 {
-    const history::Record a = wine(QStringLiteral("Garnacha"), 51.5);
-    const history::Record b = wine(QStringLiteral("Tempranillo"), 45.25);
-    const history::Record c = wine(QStringLiteral("Graciano"), 38.0);
+    const history::Record a = historyfixture::fourWavelengths(QStringLiteral("Garnacha"));
+    const history::Record b = historyfixture::fourWavelengths(QStringLiteral("Tempranillo"));
+    const history::Record c = historyfixture::fourWavelengths(QStringLiteral("Graciano"));
     const history::Record t = trialOf(a, b);
     store.insert({a, b, c, t});
     const history::AuditEntry change

@@ -15,13 +15,6 @@
 
 namespace {
 
-history::Location sqliteAt(const QString &path)
-{
-    history::Location location;
-    location.sqlitePath = path;
-    return location;
-}
-
 // "{A}" … "{E}" in text replaced by the fixture's UUIDs, in their order.
 QString withUuids(QString text, const QStringList &uuids)
 {
@@ -82,7 +75,8 @@ void tst_HistoryChain::everyWrittenColumnIsChained()
 void tst_HistoryChain::aHistoryWrittenByTheProgramVerifies()
 {
     QTemporaryDir dir;
-    history::Store store(sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))), QStringLiteral("t"));
+    history::Store store(historyfixture::sqliteAt(dir.filePath(QStringLiteral("h.sqlite"))),
+                         QStringLiteral("t"));
     const QStringList uuids = chainfixture::fill(store);
     store.change(uuids[2], history::Field::Voided, QStringLiteral("1"), QStringLiteral("cubeta sucia"),
                  QStringLiteral("Luis"));
@@ -91,7 +85,7 @@ void tst_HistoryChain::aHistoryWrittenByTheProgramVerifies()
     QVERIFY(store.get(uuids[2])->voided);
     QCOMPARE(store.get(uuids[2])->voidReason, QStringLiteral("cubeta sucia"));
     // Sent twice, stored and linked once.
-    store.insert({store.get(uuids[0])->record, chainfixture::wine(QStringLiteral("otro"), 1)});
+    store.insert({store.get(uuids[0])->record, historyfixture::fourWavelengths(QStringLiteral("otro"))});
     const history::ChainReport report = store.verifyChain();
     QVERIFY2(report.intact(),
              report.problems.empty() ? "cancelled"
@@ -162,7 +156,7 @@ void tst_HistoryChain::anEditWithAnotherToolIsFound()
     const QString path = dir.filePath(QStringLiteral("h.sqlite"));
     QStringList uuids;
     {
-        history::Store store(sqliteAt(path), QStringLiteral("t"));
+        history::Store store(historyfixture::sqliteAt(path), QStringLiteral("t"));
         uuids = chainfixture::fill(store);
     }
     const ToolResult edit = runTool(sqlite3, {path, withUuids(sql, uuids)});
@@ -208,7 +202,7 @@ void tst_HistoryChain::twoProgramsRecordingMakeOneChain()
         QVERIFY(process->waitForFinished(120000));
         QVERIFY2(process->exitCode() == 0, process->readAllStandardError().constData());
     }
-    history::Store store(sqliteAt(path), QStringLiteral("t"), history::Access::ReadOnly);
+    history::Store store(historyfixture::sqliteAt(path), QStringLiteral("t"), history::Access::ReadOnly);
     const history::ChainReport report = store.verifyChain();
     QVERIFY2(report.intact(),
              report.problems.empty() ? "" : qPrintable(history::problemText(report.problems[0])));
