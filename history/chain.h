@@ -70,6 +70,10 @@ QStringList chainedColumns(ChainTable table);
 // A row's content (see above); values in chainedColumns' order. A value's
 // kind is its type: a null QVariant, a QString, an integer, a double.
 QByteArray chainContent(ChainTable table, const QVariantList &values);
+// The same, piece by piece, for a reader that builds it from a row: the
+// table's tag, then each value appended in order.
+char chainTableTag(ChainTable table);
+void appendChainValue(QByteArray &content, const QVariant &value);
 // SHA-256(previous ‖ content), 32 bytes.
 QByteArray chainLink(const QByteArray &previous, const QByteArray &content);
 // The link before the first row: 32 zero bytes.
