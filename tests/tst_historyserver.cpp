@@ -5,6 +5,7 @@
 // a blend trial sent with its wines and linked to its measured blend there.
 
 #include "history/recorder.h"
+#include "history/rescue.h"
 #include "history/store.h"
 #include "platform/error.h"
 #include "postgresserver.h"
@@ -78,6 +79,7 @@ private slots:
     void aRoleThatOnlyReadsAndInsertsRecordsAndLists();
     void theQueueGoesWhenTheProgramStarts();
     void aBrokenLocalFileNeverBlocksTheServer();
+    void theLocalRecordsAreSentToAnEmptyServerOnce();
 };
 
 void tst_HistoryServer::recordsAndTrailOnTheServer()
@@ -336,6 +338,37 @@ void tst_HistoryServer::aBrokenLocalFileNeverBlocksTheServer()
     QCOMPARE(history::Store(server.location(), QStringLiteral("pg")).count({}), 4);
     QCOMPARE(reports.size(), 1); // the local file's problem, once
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("historial.sqlite")});
+}
+
+// A workstation that worked alone is pointed at a new, empty server: the
+// window's reader finds no records there and offers the local history, and
+// merging it sends each record, with its trail, once.
+void tst_HistoryServer::theLocalRecordsAreSentToAnEmptyServerOnce()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    QTemporaryDir dir;
+    const history::Location local = sqliteAt(dir.filePath(QStringLiteral("historial.sqlite")));
+    const history::Record voided = sample(QStringLiteral("Rueda"));
+    {
+        history::Store store(local, QStringLiteral("local"));
+        store.insert({sample(QStringLiteral("Garnacha")), voided});
+        store.change(voided.uuid, history::Field::Voided, QStringLiteral("1"), QStringLiteral("cubeta rota"),
+                     QStringLiteral("Luis"));
+    }
+    history::Store shown(server.location(), QStringLiteral("shown"), history::Access::ReadOnly);
+    QCOMPARE(shown.count({}), 0);
+    QCOMPARE(history::mergeCandidates(local, shown.location()), QStringList {local.sqlitePath});
+    for (const int added : {2, 0}) {
+        const history::MergeResult merged = history::mergeRecords(local.sqlitePath, shown);
+        QCOMPARE(merged.found, 2);
+        QCOMPARE(merged.added, added);
+    }
+    history::Filter all;
+    all.includeVoided = true;
+    QCOMPARE(shown.count(all), 2);
+    QVERIFY(shown.get(voided.uuid)->voided);
+    QCOMPARE(shown.trail(voided.uuid).size(), std::size_t(1));
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryServer)

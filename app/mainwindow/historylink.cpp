@@ -31,7 +31,7 @@ HistoryLink::HistoryLink(platform::Messages &messages, QWidget *window, history:
     // says the rest, so a failing disk never shows a box per sample.
     connect(this, &HistoryLink::problemFound, this, [this](const QString &text) {
         // Samples in no history at all are said plainly, once more, however
-        // the run began.
+        // the run began. (showError ends the text with its full stop.)
         const history::Recorder::Status now = m_recorder->status();
         if (now.lost > 0 && !m_lostShown) {
             m_lostShown = m_problemShown = true;
@@ -39,7 +39,7 @@ HistoryLink::HistoryLink(platform::Messages &messages, QWidget *window, history:
                 m_window,
                 QStringLiteral("Historial de muestras: %1 %2 en ningún historial: %3. Siguen en "
                                "la tabla de resultados y en su copia de recuperación; guarde la "
-                               "tabla para conservarlas.")
+                               "tabla para conservarlas")
                     .arg(now.lost)
                     .arg(now.lost == 1 ? QStringLiteral("muestra no está")
                                        : QStringLiteral("muestras no están"))
@@ -51,7 +51,7 @@ HistoryLink::HistoryLink(platform::Messages &messages, QWidget *window, history:
         m_problemShown = true;
         m_messages.showError(m_window,
                              QStringLiteral("Historial de muestras: %1. Las muestras se siguen calculando; "
-                                            "la ventana Historial de muestras dice dónde quedan.")
+                                            "la ventana Historial de muestras dice dónde quedan")
                                  .arg(text));
     });
     startRecorder();
