@@ -518,7 +518,7 @@ void tst_HistoryWindow::verifyIntegrityShowsTheReport()
     open();
     QPushButton *verify = nullptr;
     for (QPushButton *button : m_window->findChildren<QPushButton *>())
-        if (button->text() == QStringLiteral("&Verificar integridad"))
+        if (button->text() == QStringLiteral("Verificar &integridad"))
             verify = button;
     QVERIFY(verify);
     verify->click();

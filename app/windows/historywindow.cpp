@@ -351,7 +351,7 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     commands->addStretch(1);
     commands->addWidget(m_merge);
     // Recomputes the history's chain: what was changed outside the program.
-    m_verify = new QPushButton(QStringLiteral("&Verificar integridad"), this);
+    m_verify = new QPushButton(QStringLiteral("Verificar &integridad"), this);
     m_verify->setAutoDefault(false);
     commands->addWidget(m_verify);
     connect(m_verify, &QPushButton::clicked, this, &HistoryWindow::verifyIntegrity);
