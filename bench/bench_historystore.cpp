@@ -2,13 +2,15 @@
 // four-wavelength records in a SQLite file. What it costs the window's
 // thread to record one sample, the first page of a search (newest first,
 // and with a label text that only some records hold), zintra-calc --history
-// printing them all, and the file's size (counter "MB").
+// printing them all, zintra-calc --verify recomputing the chain of every
+// record, and the file's size (counter "MB").
 
 #include "history/recorder.h"
 #include "history/settings.h"
 #include "history/store.h"
 #include "tests/historyfixture.h"
 #include "tools/historycommand.h"
+#include "tools/integritycommand.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -100,6 +102,19 @@ void historyCommandPrintsAll(benchmark::State &state)
     state.counters["records"] = kRecords;
 }
 BENCHMARK(historyCommandPrintsAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void verifyCommandChecksAll(benchmark::State &state)
+{
+    const std::string database = filled().location.sqlitePath.toStdString();
+    const std::string_view arguments[] = {"--verify", "--database", database};
+    std::FILE *const out = std::fopen("/dev/null", "w");
+    for (auto _ : state)
+        if (tools::runIntegrityCommand(arguments, out, stderr) != tools::kVerifyIntact)
+            state.SkipWithError("--verify failed");
+    std::fclose(out);
+    state.counters["records"] = kRecords;
+}
+BENCHMARK(verifyCommandChecksAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What the promise "a printed sample is in the history" costs zintra-calc
 // --record: 1,100 records (the lines of one 64 KB block of output) committed

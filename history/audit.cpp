@@ -4,6 +4,7 @@
 
 #include "history/store.h"
 
+#include "history/chain.h"
 #include "history/sql.h"
 #include "platform/error.h"
 
@@ -40,55 +41,30 @@ Field fieldFromKey(const QString &key)
     return Field::Label;
 }
 
-// Writes one audit row and applies it to the record's state, inside the
-// caller's transaction. False when the row was there already.
-bool apply(QSqlDatabase &db, const AuditEntry &entry, const Dialect &dialect, const QString &failed)
+// Writes one audit row inside the caller's transaction, linked into the
+// chain; the database applies it to the record's state (a trigger of the
+// schema). False when the row was there already.
+bool apply(QSqlDatabase &db, const AuditEntry &entry, const Dialect &dialect, ChainWriter &chain,
+           const QString &failed)
 {
     const auto text = [&dialect](const QString &value) { return dialect.storedText(value); };
+    const QVariantList values {
+        text(entry.uuid),       text(entry.recordUuid), entry.instant.toMSecsSinceEpoch(),
+        entry.utcOffsetSeconds, text(entry.who),        text(entry.workstation),
+        fieldKey(entry.field),  text(entry.oldValue),   text(entry.newValue),
+        text(entry.reason)};
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
         "INSERT INTO audit (uuid, record_uuid, changed_ms, utc_offset, who, workstation, field, old_value,"
-        " new_value, reason) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (uuid) DO NOTHING"));
-    insert.addBindValue(text(entry.uuid));
-    insert.addBindValue(text(entry.recordUuid));
-    insert.addBindValue(entry.instant.toMSecsSinceEpoch());
-    insert.addBindValue(entry.utcOffsetSeconds);
-    insert.addBindValue(text(entry.who));
-    insert.addBindValue(text(entry.workstation));
-    insert.addBindValue(fieldKey(entry.field));
-    insert.addBindValue(text(entry.oldValue));
-    insert.addBindValue(text(entry.newValue));
-    insert.addBindValue(text(entry.reason));
+        " new_value, reason, chain_position, chain_link) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " ON CONFLICT (uuid) DO NOTHING"));
+    for (const QVariant &value : values + chain.linkValues(ChainTable::Audit, values))
+        insert.addBindValue(value);
     if (!insert.exec())
         throwSqlError(failed, insert.lastError());
     if (insert.numRowsAffected() == 0)
         return false;
-    // A record's state row is made by its first change: until then it is
-    // as measured.
-    QSqlQuery state(db);
-    state.prepare(
-        QStringLiteral("INSERT INTO record_state (record_id, label, analyst, wine_note, voided, void_reason)"
-                       " SELECT id, NULL, NULL, '', 0, '' FROM records WHERE uuid = ?"
-                       " ON CONFLICT (record_id) DO NOTHING"));
-    state.addBindValue(text(entry.recordUuid));
-    if (!state.exec())
-        throwSqlError(failed, state.lastError());
-    QSqlQuery update(db);
-    // The column's name comes from the fixed list of fields, never from input.
-    if (entry.field == Field::Voided) {
-        update.prepare(QStringLiteral("UPDATE record_state SET voided = ?, void_reason = ? WHERE record_id ="
-                                      " (SELECT id FROM records WHERE uuid = ?)"));
-        update.addBindValue(entry.newValue == QLatin1String("1") ? 1 : 0);
-        update.addBindValue(text(entry.newValue == QLatin1String("1") ? entry.reason : QString()));
-    } else {
-        update.prepare(QStringLiteral("UPDATE record_state SET %1 = ? WHERE record_id ="
-                                      " (SELECT id FROM records WHERE uuid = ?)")
-                           .arg(fieldKey(entry.field)));
-        update.addBindValue(text(entry.newValue));
-    }
-    update.addBindValue(text(entry.recordUuid));
-    if (!update.exec())
-        throwSqlError(failed, update.lastError());
+    chain.written();
     return true;
 }
 
@@ -156,7 +132,9 @@ AuditEntry Store::change(const QString &recordUuid, Field field, const QString &
     QSqlDatabase db = writableDatabase();
     m_dialect.beginWrite(db, failed);
     try {
-        audit::apply(db, entry, m_dialect, failed);
+        ChainWriter chain(db, m_dialect, failed);
+        audit::apply(db, entry, m_dialect, chain, failed);
+        chain.finish();
         if (queueForServer) {
             QSqlQuery queue(db);
             queue.prepare(QStringLiteral("INSERT INTO outbox (kind, uuid) VALUES ('a', ?)"));
@@ -198,8 +176,10 @@ void Store::insertAudit(const std::vector<AuditEntry> &entries)
     QSqlDatabase db = writableDatabase();
     m_dialect.beginWrite(db, failed);
     try {
+        ChainWriter chain(db, m_dialect, failed);
         for (const AuditEntry &entry : entries)
-            audit::apply(db, entry, m_dialect, failed);
+            audit::apply(db, entry, m_dialect, chain, failed);
+        chain.finish();
         if (!db.commit())
             throwSqlError(failed, db.lastError());
     } catch (...) {

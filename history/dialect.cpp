@@ -115,6 +115,26 @@ QStringList Dialect::sessionSetup(Access access) const
             QStringLiteral("PRAGMA foreign_keys=ON")};
 }
 
+bool Dialect::linksRowsItself() const
+{
+    return m_kind == Location::Kind::Postgres;
+}
+
+QStringList Dialect::afterInsertTrigger(const QString &name, const QString &table,
+                                        const QString &statements) const
+{
+    if (m_kind != Location::Kind::Postgres)
+        return {QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW BEGIN %3; END")
+                    .arg(name, table, statements)};
+    // With its owner's rights: the protected server's analysts may insert
+    // the row, not change what the trigger changes.
+    return {QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER"
+                           " SET search_path = public, pg_temp AS $body$ BEGIN %2; RETURN NULL; END $body$")
+                .arg(name, statements),
+            QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                .arg(name, table)};
+}
+
 void Dialect::beginWrite(QSqlDatabase &db, const QString &what) const
 {
     if (m_kind == Location::Kind::Postgres) {

@@ -15,6 +15,11 @@
 //             AUTOINCREMENT, and the type of a column that refers to one.
 //   session   what a connection sets when it opens (SQLite's pragmas,
 //             PostgreSQL's quiet notices), for writing or for reading only.
+//   chain     who links a new row into the history's chain
+//             (history/chain.h): PostgreSQL's own trigger, or on SQLite the
+//             program; and how a trigger that runs after an insert is
+//             written (SQLite's CREATE TRIGGER … BEGIN … END, or a
+//             PostgreSQL function that runs with its owner's rights).
 //   writing   a writing transaction; on SQLite it takes the write lock at
 //             once (BEGIN IMMEDIATE), waiting up to the busy timeout for
 //             another program's: one that read first and then wrote would
@@ -63,6 +68,13 @@ public:
     // Statements run once a connection is open and known to hold no newer
     // schema. Each must succeed.
     QStringList sessionSetup(Access access) const;
+
+    // Whether the database links each new row itself (history/chain.h).
+    bool linksRowsItself() const;
+    // The statements that make a trigger run statements (";"-separated,
+    // NEW naming the row) after each insert into table.
+    QStringList afterInsertTrigger(const QString &name, const QString &table,
+                                   const QString &statements) const;
 
     // Begins a writing transaction; raises platform::Error with what.
     void beginWrite(QSqlDatabase &db, const QString &what) const;

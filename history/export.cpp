@@ -114,4 +114,10 @@ exchange::Rows exportRows(const std::vector<CurrentRecord> &records)
     return rows;
 }
 
+void appendSeal(exchange::Rows &rows, const ChainSeal &seal)
+{
+    rows.append(QStringList {QString()});
+    rows.append(QStringList {sealText(seal)});
+}
+
 } // namespace history

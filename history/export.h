@@ -13,6 +13,7 @@
 // empty cell where there is no value), the state and the UUID.
 
 #include "exchange/tableformats.h"
+#include "history/chain.h"
 #include "history/record.h"
 
 #include <QString>
@@ -32,5 +33,10 @@ QString stateText(const CurrentRecord &record);
 
 // The export's heading row, then one row per record, in the order given.
 exchange::Rows exportRows(const std::vector<CurrentRecord> &records);
+
+// The end of every export of the history: an empty row, then the history's
+// record count and last link at the time (history/chain.h), so that a
+// printed or saved copy is checked against the database later.
+void appendSeal(exchange::Rows &rows, const ChainSeal &seal);
 
 } // namespace history

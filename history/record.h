@@ -98,7 +98,8 @@ struct CurrentRecord
     qint64 rowId = 0; // the record's row in the store it came from
     Record record;
     QString label; // the current label
-    QString analyst; // the current analyst
+    QString analyst; // the current analyst (the "Analista" setting's name, as corrected)
+    QString login; // the login a shared server authenticated when it was recorded; empty on SQLite
     QString wineNote; // a note on the wine type, empty unless corrected
     bool voided = false;
     QString voidReason;
@@ -107,6 +108,14 @@ struct CurrentRecord
     // to (an audit row, Field::MeasuredBlend), empty until then.
     QString measuredBlend;
 };
+
+// Who recorded it, as the listing and the history window show it: the
+// server's login where there is one (the analyst setting is free text),
+// else the current analyst.
+inline QString recordedBy(const CurrentRecord &current)
+{
+    return current.login.isEmpty() ? current.analyst : current.login;
+}
 
 // The wine type written into a record from the reference path: "Tinto,
 // Rosado" for 2 mm, "Blanco, Brandy" for 10 mm, as the main window words it.

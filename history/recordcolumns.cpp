@@ -189,6 +189,7 @@ const Column kColumns[] = {
     // The record as it stands now, from its audit trail and the queue.
     {"current_label", "COALESCE(s.label, r.label)", Reach::Listing, putCurrentText<&CurrentRecord::label>, nullptr},
     {"current_analyst", "COALESCE(s.analyst, r.analyst)", Reach::Listing, putCurrentText<&CurrentRecord::analyst>, nullptr},
+    {"login", "COALESCE(r.recorded_by, '')", Reach::Listing, putCurrentText<&CurrentRecord::login>, nullptr},
     {"wine_note", "COALESCE(s.wine_note, '')", Reach::Full, putCurrentText<&CurrentRecord::wineNote>, nullptr},
     {"voided", "COALESCE(s.voided, 0)", Reach::Listing, putVoided, nullptr},
     {"void_reason", "COALESCE(s.void_reason, '')", Reach::Full, putCurrentText<&CurrentRecord::voidReason>, nullptr},
@@ -233,7 +234,7 @@ CurrentRecord RecordReader::read(const QSqlQuery &query) const
     return current;
 }
 
-QString recordInsertStatement()
+QString recordInsertStatement(const QStringList &extraColumns)
 {
     QStringList names, marks;
     for (const recordcolumns::Column &column : recordcolumns::kColumns)
@@ -241,6 +242,10 @@ QString recordInsertStatement()
             names << QLatin1String(column.name);
             marks << QStringLiteral("?");
         }
+    for (const QString &name : extraColumns) {
+        names << name;
+        marks << QStringLiteral("?");
+    }
     return QStringLiteral("INSERT INTO records (%1) VALUES (%2) ON CONFLICT (uuid) DO NOTHING")
         .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }

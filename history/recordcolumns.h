@@ -18,6 +18,7 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -47,8 +48,9 @@ private:
 };
 
 // The INSERT of a record's columns into records (doing nothing for a UUID
-// that is there already) and the values to bind to it, in its order.
-QString recordInsertStatement();
+// that is there already) and the values to bind to it, in its order;
+// extraColumns' values are bound after them.
+QString recordInsertStatement(const QStringList &extraColumns = {});
 QVariantList recordInsertValues(const Record &record, const Dialect &dialect);
 
 } // namespace history

@@ -2,6 +2,7 @@
 
 #include "history/store.h"
 
+#include "history/chain.h"
 #include "history/sql.h"
 
 #include <QSqlQuery>
@@ -17,31 +18,37 @@ int Store::insert(const std::vector<Record> &records, bool queueForServer)
     const QString failed = QStringLiteral("No se pudo guardar en el historial %1").arg(m_location.describe());
     m_dialect.beginWrite(db, failed);
     try {
+        ChainWriter chain(db, m_dialect, failed);
+        const QStringList linkColumns {QStringLiteral("chain_position"), QStringLiteral("chain_link")};
         QSqlQuery insertRecord(db);
-        insertRecord.prepare(recordInsertStatement());
+        insertRecord.prepare(recordInsertStatement(linkColumns));
         QSqlQuery queue(db);
         queue.prepare(QStringLiteral("INSERT INTO outbox (kind, uuid) VALUES ('r', ?)"));
         QSqlQuery insertPart(db);
         insertPart.prepare(
             QStringLiteral("INSERT INTO blend_parts (record_uuid, position, wine_uuid, wine_name,"
-                           " fraction) VALUES (?, ?, ?, ?, ?)"));
+                           " fraction, chain_position, chain_link) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         for (const Record &r : records) {
-            for (const QVariant &value : recordInsertValues(r, m_dialect))
+            const QVariantList values = recordInsertValues(r, m_dialect);
+            for (const QVariant &value : values + chain.linkValues(ChainTable::Records, values))
                 insertRecord.addBindValue(value);
             if (!insertRecord.exec())
                 throwSqlError(failed, insertRecord.lastError());
             if (insertRecord.numRowsAffected() == 0)
                 continue; // there already, with its parts
+            chain.written();
             ++inserted;
             for (std::size_t i = 0; i < r.blendParts.size(); ++i) {
                 const BlendPart &part = r.blendParts[i];
-                insertPart.addBindValue(m_dialect.storedText(r.uuid));
-                insertPart.addBindValue(int(i));
-                insertPart.addBindValue(m_dialect.storedText(part.wineUuid));
-                insertPart.addBindValue(m_dialect.storedText(part.wineName));
-                insertPart.addBindValue(part.fraction);
+                const QVariantList partValues {m_dialect.storedText(r.uuid), int(i),
+                                               m_dialect.storedText(part.wineUuid),
+                                               m_dialect.storedText(part.wineName), part.fraction};
+                for (const QVariant &value :
+                     partValues + chain.linkValues(ChainTable::BlendParts, partValues))
+                    insertPart.addBindValue(value);
                 if (!insertPart.exec())
                     throwSqlError(failed, insertPart.lastError());
+                chain.written();
             }
             if (queueForServer) {
                 queue.addBindValue(r.uuid);
@@ -49,6 +56,7 @@ int Store::insert(const std::vector<Record> &records, bool queueForServer)
                     throwSqlError(failed, queue.lastError());
             }
         }
+        chain.finish();
         if (!db.commit())
             throwSqlError(failed, db.lastError());
     } catch (...) {

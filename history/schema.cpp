@@ -1,5 +1,6 @@
 #include "history/schema.h"
 
+#include "history/chain.h"
 #include "history/dialect.h"
 #include "history/sql.h"
 #include "platform/error.h"
@@ -10,6 +11,13 @@
 namespace history {
 
 namespace {
+
+void exec(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throwSqlError(QStringLiteral("No se pudo preparar el historial"), query.lastError());
+}
 
 // The statements of migration n for db's dialect. The dialects differ only
 // in how a table numbers its rows; everything else is common SQL. Instants
@@ -100,16 +108,55 @@ QStringList migrationStatements(int n, const QSqlDatabase &db)
             // NULL until the trial is linked to its measured blend.
             QStringLiteral("ALTER TABLE record_state ADD COLUMN measured_blend TEXT"),
         };
+    case 5: {
+        // The chain (history/chain.h); the rows are linked after these
+        // statements, by chainExistingRows. No index on the position:
+        // verifying reads every row in one sort, and the head's lock keeps
+        // positions apart, so an index would only cost every record space.
+        QStringList statements;
+        for (const char *table : {"records", "audit", "blend_parts"})
+            statements
+                << QStringLiteral("ALTER TABLE %1 ADD COLUMN recorded_by TEXT").arg(QLatin1String(table))
+                << QStringLiteral("ALTER TABLE %1 ADD COLUMN chain_position BIGINT").arg(QLatin1String(table))
+                << QStringLiteral("ALTER TABLE %1 ADD COLUMN chain_link TEXT").arg(QLatin1String(table));
+        statements << QStringLiteral(
+            "CREATE TABLE chain_head (position BIGINT NOT NULL, link TEXT NOT NULL)");
+        // A record's current state follows each audit row inside the
+        // database, so that writing an audit row is all a change needs (on
+        // a protected server the analysts may not update anything).
+        statements << dialect.afterInsertTrigger(
+            QStringLiteral("zintra_apply_audit"), QStringLiteral("audit"),
+            QStringLiteral(
+                "INSERT INTO record_state (record_id, label, analyst, wine_note, voided, void_reason)"
+                " SELECT id, NULL, NULL, '', 0, '' FROM records WHERE uuid = NEW.record_uuid"
+                " ON CONFLICT (record_id) DO NOTHING;"
+                " UPDATE record_state SET"
+                " label = CASE WHEN NEW.field = 'label' THEN NEW.new_value ELSE label END,"
+                " analyst = CASE WHEN NEW.field = 'analyst' THEN NEW.new_value ELSE analyst END,"
+                " wine_note = CASE WHEN NEW.field = 'wine_note' THEN NEW.new_value ELSE wine_note END,"
+                " measured_blend = CASE WHEN NEW.field = 'measured_blend' THEN NEW.new_value"
+                " ELSE measured_blend END,"
+                " voided = CASE WHEN NEW.field <> 'voided' THEN voided WHEN NEW.new_value = '1' THEN 1 ELSE "
+                "0 END,"
+                " void_reason = CASE WHEN NEW.field <> 'voided' THEN void_reason"
+                " WHEN NEW.new_value = '1' THEN NEW.reason ELSE '' END"
+                " WHERE record_id = (SELECT id FROM records WHERE uuid = NEW.record_uuid)"));
+        return statements;
+    }
     default:
         return {};
     }
 }
 
-void exec(QSqlDatabase &db, const QString &sql)
+// What migration n does after its statements.
+void finishMigration(int n, QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        throwSqlError(QStringLiteral("No se pudo preparar el historial"), query.lastError());
+    if (n != 5)
+        return;
+    chainExistingRows(db);
+    if (Dialect::of(db).linksRowsItself())
+        for (const QString &sql : chainTriggerStatements())
+            exec(db, sql);
 }
 
 } // namespace
@@ -156,9 +203,11 @@ void migrate(QSqlDatabase &db, int target)
                     .arg(version)
                     .arg(kSchemaVersion)
                     .toStdString());
-        for (int n = version + 1; n <= target; ++n)
+        for (int n = version + 1; n <= target; ++n) {
             for (const QString &sql : migrationStatements(n, db))
                 exec(db, sql);
+            finishMigration(n, db);
+        }
         if (version < target) {
             exec(db, QStringLiteral("DELETE FROM schema_version"));
             QSqlQuery query(db);

@@ -13,12 +13,17 @@
 //   3  blend_parts (a blend trial's wines and fractions, written with its
 //      record) and record_state.measured_blend (the measured blend a trial
 //      was linked to, kept by its audit row)
+//   5  the chain (history/chain.h): chain_position and chain_link on
+//      records, audit and blend_parts, the head in chain_head, the login
+//      that wrote a row (recorded_by; PostgreSQL sets it, SQLite has no
+//      logins), an existing history chained in its stored order; and
+//      record_state kept by the database itself from each audit row
 
 #include <QSqlDatabase>
 
 namespace history {
 
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 // The version of db's schema: 0 for an empty database. Raises
 // platform::Error when the database cannot be read.

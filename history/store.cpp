@@ -4,6 +4,7 @@
 #include "history/store.h"
 
 #include "history/schema.h"
+#include "history/serversetup.h"
 #include "history/sql.h"
 #include "platform/error.h"
 
@@ -160,6 +161,7 @@ void Store::openForReading(const QString &name)
         case Content::Current:
             break;
         }
+        m_serverProtected = isProtectedServer(db);
     } catch (...) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
@@ -201,6 +203,7 @@ void Store::openForWriting(const QString &name)
         refuseNewer(db);
         runSetup(db, m_dialect.sessionSetup(Access::ReadWrite), cannotOpen(m_location));
         migrate(db);
+        m_serverProtected = isProtectedServer(db);
     } catch (...) {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
@@ -224,6 +227,22 @@ Store::~Store()
 QSqlDatabase Store::database() const
 {
     return QSqlDatabase::database(m_connection, false);
+}
+
+ChainReport Store::verifyChain(const std::function<bool(qint64, qint64)> &progress)
+{
+    if (m_empty) // a shared database nobody has recorded into yet
+        return {0, 0, 0, QString::fromLatin1(chainStart().toHex()), {}, false};
+    QSqlDatabase db = database();
+    return history::verifyChain(db, progress);
+}
+
+ChainSeal Store::chainSeal()
+{
+    if (m_empty)
+        return {0, QString::fromLatin1(chainStart().toHex())};
+    QSqlDatabase db = database();
+    return readChainSeal(db);
 }
 
 QSqlDatabase Store::writableDatabase()

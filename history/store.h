@@ -33,6 +33,7 @@
 // failed and the database's reason.
 
 #include "history/audit.h"
+#include "history/chain.h"
 #include "history/colourrun.h"
 #include "history/dialect.h"
 #include "history/location.h"
@@ -153,6 +154,15 @@ public:
     int pendingCount();
     void markSent(qint64 upToSeq);
 
+    // The chain of every row (history/chain.h), recomputed; progress as
+    // verifyChain takes it.
+    ChainReport verifyChain(const std::function<bool(qint64, qint64)> &progress = {});
+    // The record count and last link now, for the end of an export.
+    ChainSeal chainSeal();
+    // A shared server set up by zintra-calc --setup-server
+    // (history/serversetup.h), as found when it was opened.
+    bool serverProtected() const { return m_serverProtected; }
+
     // The cursor after a record of a find().
     static Cursor cursorAfter(const CurrentRecord &record);
 
@@ -175,6 +185,7 @@ private:
     Location m_location;
     Dialect m_dialect;
     QString m_connection;
+    bool m_serverProtected = false;
     Access m_access;
     bool m_empty = false; // a shared database nobody has recorded into yet (read only)
 };

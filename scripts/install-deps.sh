@@ -19,7 +19,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev groff-base
   clang-format
   argyll # test-only: spec2cie, the spectra tests' independent oracle
-  sqlite3 # test-only: a second program holding the history's file locked
+  sqlite3 # test-only: a second program holding the history's file locked, a file edited by another tool
 )
 
 missing=()

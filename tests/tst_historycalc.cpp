@@ -311,7 +311,10 @@ void tst_HistoryCalc::aFullDiskNeverMixesWithTheResults()
     });
     calc.start(QStringLiteral(ZINTRA_CALC), {QStringLiteral("--record"), QStringLiteral("--database"), path});
     QVERIFY(calc.waitForStarted());
-    calc.write(samples(QStringLiteral("muestra "), 3500));
+    // As many samples as fill the history and fit in the rescue file after
+    // it: each commit also writes the chain's head (a page more in the log).
+    const int count = 3200;
+    calc.write(samples(QStringLiteral("muestra "), count));
     calc.closeWriteChannel();
     QVERIFY(calc.waitForFinished(120000));
     const QString out = QString::fromUtf8(calc.readAllStandardOutput());
@@ -319,7 +322,7 @@ void tst_HistoryCalc::aFullDiskNeverMixesWithTheResults()
     QCOMPARE(calc.exitCode(), 2);
 
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3500);
+    QCOMPARE(lines.size(), count);
     for (const QString &line : lines)
         QVERIFY2(line.split(QLatin1Char('\t')).size() == 9 && line.endsWith(QLatin1String("0.56")),
                  qPrintable(line));
@@ -328,7 +331,7 @@ void tst_HistoryCalc::aFullDiskNeverMixesWithTheResults()
     const int inHistory
         = history::Store(historyfixture::sqliteAt(path), QStringLiteral("h"), history::Access::ReadOnly)
               .count({});
-    QVERIFY2(inHistory < 3500, "the disk never filled up");
+    QVERIFY2(inHistory < count, "the disk never filled up");
     int kept = inHistory;
     for (const QString &rescue : history::rescueFilesFor(historyfixture::sqliteAt(path))) {
         const int n
@@ -342,7 +345,7 @@ void tst_HistoryCalc::aFullDiskNeverMixesWithTheResults()
     const QRegularExpressionMatch lost
         = QRegularExpression(QStringLiteral("(\\d+) muestras calculadas no están en ningún historial"))
               .match(err);
-    QCOMPARE(kept + (lost.hasMatch() ? lost.captured(1).toInt() : 0), 3500);
+    QCOMPARE(kept + (lost.hasMatch() ? lost.captured(1).toInt() : 0), count);
 }
 
 void tst_HistoryCalc::whatIsNoHistoryIsRefused_data()

@@ -87,7 +87,7 @@ void tst_HistoryServer::recordsAndTrailOnTheServer()
     PostgresServer server;
     START_POSTGRES(server);
     history::Store store(server.location(), QStringLiteral("pg"));
-    QCOMPARE(store.schemaVersion(), 4);
+    QCOMPARE(store.schemaVersion(), 5);
 
     const QString hostile = QString::fromUtf16(u"O'Brien; 100% \\0 \u0000fin", 20);
     history::Record r = sample(hostile);
@@ -114,6 +114,13 @@ void tst_HistoryServer::recordsAndTrailOnTheServer()
     QCOMPARE(trail[0].newValue, QStringLiteral("Rueda 2"));
     QVERIFY(store.get(r.uuid)->voided);
     QCOMPARE(store.count({}), 1);
+    // The server's links, computed in SQL, are the program's: NUL and
+    // backslash texts, a double, NULL numbers.
+    const history::ChainReport chain = store.verifyChain();
+    QVERIFY2(chain.intact(),
+             chain.problems.empty() ? "cancelled" : qPrintable(history::problemText(chain.problems[0])));
+    QCOMPARE(chain.records, qint64(2));
+    QCOMPARE(chain.auditRows, qint64(2));
 }
 
 void tst_HistoryServer::recordsWaitWhileTheServerIsDown()

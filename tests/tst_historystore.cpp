@@ -287,6 +287,8 @@ void tst_HistoryStore::hostileTextsAreStoredAsGiven()
     QCOMPARE(labelsOf(store.find(filter, 10)), QStringList {text});
     store.change(r.uuid, history::Field::WineNote, text, text, text);
     QCOMPARE(store.trail(r.uuid).front().reason, text);
+    // Their links read back as they were computed when written.
+    QVERIFY(store.verifyChain().intact());
 }
 
 void tst_HistoryStore::migratesFromEmptyAndFromVersionOne()
@@ -331,13 +333,17 @@ void tst_HistoryStore::migratesFromEmptyAndFromVersionOne()
     upgraded.linkMeasuredBlend(trial.uuid, old.uuid, QStringLiteral("Luis"));
     QCOMPARE(upgraded.get(trial.uuid)->measuredBlend, old.uuid);
     QCOMPARE(upgraded.get(old.uuid)->measuredBlend, QString());
+    // The old record was chained when upgraded; the new rows follow it.
+    const history::ChainReport chain = upgraded.verifyChain();
+    QVERIFY(chain.intact());
+    QCOMPARE(chain.records, qint64(2));
 
     // A new history from nothing, in folders made for it.
     QTemporaryDir dir;
     history::Store made(
         location.isShared() ? fresh() : sqliteAt(dir.filePath(QStringLiteral("nueva/carpeta/h.sqlite"))),
         QStringLiteral("u"));
-    QCOMPARE(made.schemaVersion(), 4);
+    QCOMPARE(made.schemaVersion(), 5);
     QCOMPARE(made.count({}), 0);
 }
 
@@ -652,7 +658,7 @@ void tst_HistoryStore::refusesWithoutTouching_data()
             << 2 << reading
             << QStringLiteral(
                    "El historial es de una versión más nueva del programa (esquema 99; esta versión "
-                   "conoce hasta el 4): no se modifica");
+                   "conoce hasta el 5): no se modifica");
         QTest::addRow("another program's database, %s", how)
             << 3 << reading
             << QStringLiteral("es otra base de datos, no un historial de ZINTRA; no se modifica");

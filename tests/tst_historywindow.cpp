@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -110,6 +111,7 @@ private slots:
     void blendTrialAndItsMeasuredBlend();
     void sendToTable();
     void exportSelectedOrAllFound();
+    void verifyIntegrityShowsTheReport();
     void historyThatCannotBeOpened();
     void keyboard();
     void settingsKeepNoPassword();
@@ -509,6 +511,25 @@ void tst_HistoryWindow::sendToTable()
     QCOMPARE(m_store->count(history::Filter {QString(), {}, {}, {}, {}, true}), 4);
 }
 
+void tst_HistoryWindow::verifyIntegrityShowsTheReport()
+{
+    m_store->insert({makeRecord(QStringLiteral("Uno"), utc(2026, 8, 1)),
+                     makeRecord(QStringLiteral("Dos"), utc(2026, 8, 2))});
+    open();
+    QPushButton *verify = nullptr;
+    for (QPushButton *button : m_window->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Verificar &integridad"))
+            verify = button;
+    QVERIFY(verify);
+    verify->click();
+    QCOMPARE(m_messages->errors(), QStringList());
+    QCOMPARE(m_messages->messages().size(), 1);
+    const QStringList lines = m_messages->messages().first().split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, 3), (QStringList {"Registros: 2", "Cambios: 0", "Vinos de ensayos: 0"}));
+    QCOMPARE(lines.value(3), QStringLiteral("Último eslabón: ") + m_store->chainSeal().lastLink);
+    QCOMPARE(lines.value(4), QStringLiteral("Historial íntegro"));
+}
+
 void tst_HistoryWindow::exportSelectedOrAllFound()
 {
     m_store->insert({makeRecord(QStringLiteral("Uno"), utc(2026, 8, 1)),
@@ -522,7 +543,12 @@ void tst_HistoryWindow::exportSelectedOrAllFound()
             return QStringList {QStringLiteral("<unreadable>")};
         const QByteArray bytes = file.readAll();
         QStringList labels;
-        const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        // The file ends with the history's record count and last link.
+        static const QRegularExpression seal(
+            QStringLiteral("^Historial: \\d+ registros. Último eslabón \\(SHA-256\\): [0-9a-f]{64}$"));
+        if (lines.isEmpty() || !seal.match(lines.takeLast()).hasMatch())
+            return QStringList {QStringLiteral("<no seal>")};
         for (const QString &line : lines.mid(1))
             labels << line.section(QLatin1Char(';'), 2, 2);
         return labels;

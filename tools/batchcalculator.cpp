@@ -11,6 +11,7 @@
 #include "tools/controlcommand.h"
 #include "tools/historycommand.h"
 #include "tools/indicescalculator.h"
+#include "tools/integritycommand.h"
 #include "tools/options.h"
 #include "tools/readspectrumcommand.h"
 #include "tools/referencecolumns.h"
@@ -328,6 +329,8 @@ void BatchCalculator::processIndicesLine(std::string_view line)
 
 int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out, std::FILE *err)
 {
+    if (wantsIntegrity(arguments))
+        return runIntegrityCommand(arguments, out, err);
     if (wantsHistory(arguments))
         return runHistoryCommand(arguments, out, err);
     if (wantsBlend(arguments)) // before --spectra, which it comes with
@@ -362,6 +365,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             std::fputs(kIndicesHelp, out);
             std::fputs(kReadSpectrumHelp, out);
             std::fputs(kBlendHelp, out);
+            std::fputs(kIntegrityHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
         }
         if (options && indices && argument == "--indices")

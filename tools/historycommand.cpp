@@ -364,7 +364,8 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
             [&](const history::CurrentRecord &current) {
                 const history::Record &r = current.record;
                 appendInstant(output, r);
-                for (const QString *text : {&current.analyst, &r.instrument, &r.method, &r.wineType}) {
+                const QString who = history::recordedBy(current);
+                for (const QString *text : {&who, &r.instrument, &r.method, &r.wineType}) {
                     output += '\t';
                     appendText(output, *text);
                 }

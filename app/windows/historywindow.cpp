@@ -27,6 +27,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
@@ -146,7 +147,7 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     case WineType:
         return r.wineType;
     case Analyst:
-        return current.analyst;
+        return history::recordedBy(current);
     case L:
         return r.cells[3];
     case A:
@@ -349,6 +350,11 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
         commands->addWidget(button);
     commands->addStretch(1);
     commands->addWidget(m_merge);
+    // Recomputes the history's chain: what was changed outside the program.
+    m_verify = new QPushButton(QStringLiteral("Verificar &integridad"), this);
+    m_verify->setAutoDefault(false);
+    commands->addWidget(m_verify);
+    connect(m_verify, &QPushButton::clicked, this, &HistoryWindow::verifyIntegrity);
     commands->addWidget(m_settings);
     commands->addWidget(m_close);
 
@@ -824,6 +830,8 @@ void HistoryWindow::refreshStatus()
                     " %1 muestras no están en ningún historial: siguen en la tabla de resultados y en "
                     "su copia de recuperación.")
                     .arg(status.lost);
+    if (m_store && m_store->serverProtected())
+        text += QStringLiteral(" Servidor protegido.");
     m_status->setText(text);
 }
 
@@ -974,7 +982,35 @@ void HistoryWindow::exportCsv()
             return;
         const auto style = chosenFilter == kCsvComma ? exchange::CsvStyle::CommaDecimalPoint
                                                      : exchange::CsvStyle::SemicolonDecimalComma;
-        exchange::writeFileAtomically(chosen.first(), exchange::toCsv(history::exportRows(records), style));
+        exchange::Rows rows = history::exportRows(records);
+        if (history::Store *shown = store())
+            history::appendSeal(rows, shown->chainSeal());
+        exchange::writeFileAtomically(chosen.first(), exchange::toCsv(rows, style));
+    });
+}
+
+void HistoryWindow::verifyIntegrity()
+{
+    platform::guarded(m_messages, this, [this] {
+        history::Store *shown = store();
+        if (!shown)
+            return;
+        QProgressDialog progress(QStringLiteral("Verificando la integridad del historial…"),
+                                 QStringLiteral("Cancelar"), 0, 1000, this);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(300);
+        const history::ChainReport report = shown->verifyChain([&progress](qint64 done, qint64 total) {
+            progress.setValue(total > 0 ? int(done * 1000 / total) : 1000);
+            return !progress.wasCanceled();
+        });
+        progress.reset();
+        if (report.cancelled)
+            return;
+        // The first problems; zintra-calc --verify lists them all.
+        QStringList lines = history::reportLines(report);
+        if (lines.size() > 21)
+            lines = lines.mid(0, 20) << QStringLiteral("…") << lines.last();
+        m_messages.showMessage(this, lines.join(QLatin1Char('\n')));
     });
 }
 

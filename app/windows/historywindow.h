@@ -122,6 +122,7 @@ public:
     // Incorporar…: a rescue file, or this workstation's records when the
     // history shown is a shared server, merged into it (by UUID).
     void mergeRecords();
+    void verifyIntegrity();
     // The selected wines over time, and the first one's control chart
     // (the windows are made on first use; their charts' module then).
     void showEvolution();
@@ -210,6 +211,7 @@ private:
     QPushButton *m_export = nullptr;
     QPushButton *m_settings = nullptr;
     QPushButton *m_merge = nullptr;
+    QPushButton *m_verify = nullptr;
     QPushButton *m_close = nullptr;
     QLabel *m_status = nullptr;
     QTimer *m_statusTimer = nullptr;
