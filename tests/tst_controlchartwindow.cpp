@@ -5,6 +5,8 @@
 // keyboard, and the plot module missing.
 
 #include "app/windows/controlchartwindow.h"
+#include "app/windows/statusline.h"
+#include "externalprogram.h"
 #include "fakemessages.h"
 #include "platform/error.h"
 
@@ -15,7 +17,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +57,18 @@ std::vector<history::ColourRun> controlRuns()
     return runs;
 }
 
+// The baseline's 20 runs, then 60 runs far off on L*: well over a hundred
+// violations, more than the window's list shows at once.
+std::vector<history::ColourRun> driftingRuns()
+{
+    std::vector<history::ColourRun> runs;
+    for (int k = 0; k < 20; ++k)
+        runs.push_back(controlRun(k));
+    for (int k = 20; k < 80; ++k)
+        runs.push_back(controlRun(k, 60));
+    return runs;
+}
+
 int pixelsOf(const QImage &image, QRgb colour)
 {
     int count = 0;
@@ -69,12 +85,15 @@ class tst_ControlChartWindow : public QObject
     Q_OBJECT
 
 private slots:
+    // The windows' places stay out of the user's settings.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
     void cleanup();
     void chartsTheChosenWine();
     void refusedBaselineChangesNothing();
     void exports_data();
     void exports();
+    void exportsHoldEveryViolation();
     void keyboard();
     void moduleMissing();
 
@@ -89,6 +108,8 @@ void tst_ControlChartWindow::init()
 {
     m_messages = FakeMessages();
     const auto runs = [](const QString &label) {
+        if (label == QLatin1String("Control B"))
+            return driftingRuns();
         return label == QLatin1String("Control A") ? controlRuns() : std::vector<history::ColourRun>();
     };
     const auto labels = [](const QString &text) {
@@ -214,6 +235,46 @@ void tst_ControlChartWindow::exports()
         QVERIFY(bytes.contains("L*;20;") || bytes.contains("L*,20,"));
         QCOMPARE(bytes.count('\n'), 1 + 6 + 1 + 1 + 26);
     }
+}
+
+void tst_ControlChartWindow::exportsHoldEveryViolation()
+{
+    m_window->showWine(QStringLiteral("Control B"));
+    const QList<history::ViolationRow> &violations = m_window->layout().violations;
+    QVERIFY2(violations.size() > 100, qPrintable(QString::number(violations.size())));
+    QVERIFY(m_window->violations()->rowAt(m_window->violations()->viewport()->height() - 1)
+            < violations.size() - 1); // the list shows only some of them
+
+    const QString png = m_dir.filePath(QStringLiteral("b.png"));
+    m_messages.fileAnswers.enqueue({png});
+    m_window->exportPngButton()->click();
+    QCOMPARE(m_messages.errors(), QStringList());
+    const QImage image(png);
+    QVERIFY(!image.isNull());
+    // A line of text per violation under the charts.
+    QVERIFY2(image.height() > m_window->plots().first()->height() * 3 + violations.size() * 14,
+             qPrintable(QString::number(image.height())));
+
+    const QString pdf = m_dir.filePath(QStringLiteral("b.pdf"));
+    m_messages.fileAnswers.enqueue({pdf});
+    m_window->exportPdfButton()->click();
+    QCOMPARE(m_messages.errors(), QStringList());
+    QCOMPARE(m_window->statusLine()->text(),
+             QStringLiteral("Exportado: %1 infracciones a b.pdf").arg(violations.size()));
+    const ToolResult text
+        = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    QVERIFY2(text.exitCode == 0, qPrintable(text.output));
+    // Every row, on as many pages as they need, the last one whole.
+    int rowsFound = 0;
+    for (const QString &line : text.output.split(QLatin1Char('\n')))
+        rowsFound += line.contains(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}")));
+    QCOMPARE(rowsFound, violations.size());
+    const history::ViolationRow &last = violations.last();
+    QVERIFY2(
+        text.output.contains(
+            QStringLiteral("%1 %2 %3 %4 %5").arg(last.date, last.quantity, last.rule, last.value, last.z)),
+        qPrintable(text.output.right(400)));
+    QVERIFY(text.output.contains(QStringLiteral("de %1)").arg(violations.size())));
 }
 
 void tst_ControlChartWindow::keyboard()

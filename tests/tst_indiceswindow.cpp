@@ -65,7 +65,8 @@ void tst_IndicesWindow::initTestCase()
 
 void tst_IndicesWindow::init()
 {
-    QFile::remove(m_settings.filePath(QStringLiteral("ZINTRA/ZINTRA.conf")));
+    QFile::remove(
+        m_settings.filePath(QStringLiteral("ZINTRA/%1.conf").arg(QCoreApplication::applicationName())));
     createWindow();
     m_window = nullptr;
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,8 @@ class tst_SeriesWindow : public QObject
     Q_OBJECT
 
 private slots:
+    // The windows' places stay out of the user's settings.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
     void cleanup() { m_window.reset(); }
     void ticksAndCharts();
@@ -152,7 +155,9 @@ void tst_SeriesWindow::exports()
     QCOMPARE(bytes.left(start.size()), start);
     if (!pdf) {
         const QImage image = QImage::fromData(bytes, "PNG");
-        QCOMPARE(image.size(), m_window->chartsArea()->size());
+        // The title above the charts.
+        QCOMPARE(image.width(), m_window->chartsArea()->width());
+        QVERIFY(image.height() > m_window->chartsArea()->height());
         // Tinto 1's colour is on the picture.
         int found = 0;
         const QRgb colour = history::wineColour(0).rgb() & 0xffffff;

@@ -8,6 +8,7 @@
 // happens in a run; later samples are kept without a word
 // (history/recorder.h).
 
+#include "app/windows/historywindow.h"
 #include "history/recorder.h"
 #include "history/settings.h"
 
@@ -68,5 +69,8 @@ private:
     bool m_problemShown = false;
     std::unique_ptr<history::Recorder> m_recorder;
 };
+
+// What the history window reads, and whom it tells, through the link.
+HistoryWindow::Source historySource(HistoryLink &link);
 
 } // namespace app

@@ -227,12 +227,18 @@ void TForm1::ExportarCSV1Click()
     });
 }
 
-void TForm1::EscribirXlsx(const QString &path)
+QList<int> TForm1::EscribirXlsx(const QString &path)
 {
     exchange::Rows rows = wholeTable(*Resultados1);
     for (QString &heading : rows.first())
         heading = heading.trimmed();
+    // The workbook's rows are the heading and the filled rows, in order.
+    const QList<int> filled = filledRows(*Resultados1);
+    QList<int> cut;
+    for (int index : exchange::cutLongCells(rows))
+        cut.append(index == 0 ? 0 : filled[index - 1]);
     exchange::writeFileAtomically(path, exchange::toXlsx(rows));
+    return cut;
 }
 
 void TForm1::ExportarExcel1Click()
@@ -242,11 +248,28 @@ void TForm1::ExportarExcel1Click()
         settings.save = true;
         settings.title = QStringLiteral("Exportar a Excel");
         settings.filter = QStringLiteral("Libro de Excel (*.xlsx)");
+        settings.folder = app::lastFolder(QStringLiteral("xlsx"));
         settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".xlsx");
         settings.defaultSuffix = QStringLiteral("xlsx");
+        settings.size = app::kFileDialogSize;
         const QStringList chosen = m_messages.askFiles(this, settings);
-        if (!chosen.isEmpty())
-            EscribirXlsx(chosen.first());
+        if (chosen.isEmpty())
+            return;
+        const QList<int> cut = EscribirXlsx(chosen.first());
+        app::rememberFolder(QStringLiteral("xlsx"), chosen.first());
+        const QString name = QFileInfo(chosen.first()).fileName();
+        StatusBar1->showMessage(QStringLiteral("Exportado: %1").arg(name));
+        if (!cut.isEmpty()) {
+            QStringList rows;
+            for (int row : cut)
+                rows << QString::number(row);
+            m_messages.showMessage(
+                this,
+                QStringLiteral("Exportado: %1. Una celda de Excel admite 32.767 caracteres: el texto de "
+                               "%2 %3 se ha cortado en el libro; la tabla no cambia.")
+                    .arg(name, cut.size() == 1 ? QStringLiteral("la fila") : QStringLiteral("las filas"),
+                         rows.join(QStringLiteral(", "))));
+        }
     });
 }
 

@@ -1,5 +1,9 @@
 #include "app/windows/controlchartwindow.h"
 
+#include "app/windows/exportfile.h"
+#include "app/windows/statusline.h"
+#include "app/windows/toolwindows.h"
+
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
 #include "history/chartlayout.h"
@@ -22,15 +26,6 @@
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-enum ExportKind { Png, Pdf, Csv };
-
-const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
-const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
-
-} // namespace
 
 ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching labels,
                                        platform::Messages &messages, QWidget *parent,
@@ -72,11 +67,13 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     m_area->setBackgroundRole(QPalette::Base);
     m_area->setAutoFillBackground(true);
     m_heading = new QLabel(m_area);
-    // Owned here until the area's layout takes it: a missing module raises
-    // from the loop below.
-    auto charts = std::make_unique<QGridLayout>();
+    // The charts apart from the list beside them: the exports draw them and
+    // then the whole list.
+    m_charts = new QWidget(m_area);
+    auto *charts = new QGridLayout(m_charts);
+    charts->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < history::kQuantityCount; ++i) {
-        app::HistoryPlot *plot = app::makeHistoryPlot(m_area, modulePath);
+        app::HistoryPlot *plot = app::makeHistoryPlot(m_charts, modulePath);
         plot->widget()->setMinimumSize(300, 200);
         plot->widget()->setFocusPolicy(Qt::NoFocus);
         charts->addWidget(plot->widget(), i / 2, i % 2);
@@ -106,7 +103,7 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     auto *areaLayout = new QGridLayout(m_area);
     areaLayout->setContentsMargins(4, 4, 4, 4);
     areaLayout->addWidget(m_heading, 0, 0, 1, 2);
-    areaLayout->addLayout(charts.release(), 1, 0);
+    areaLayout->addWidget(m_charts, 1, 0);
     areaLayout->addLayout(list, 1, 1);
     areaLayout->setColumnStretch(0, 1);
 
@@ -142,9 +139,11 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     bottom->addWidget(m_exportCsv);
     bottom->addStretch(1);
     bottom->addWidget(m_close);
+    m_status = new app::StatusLine(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
+    layout->addWidget(m_status);
 
     setTabOrder(m_search, m_matches);
     setTabOrder(m_matches, m_byCount);
@@ -171,11 +170,11 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     connect(m_search, &QLineEdit::returnPressed, this, &ControlChartWindow::showChosen);
     connect(m_matches, &QListWidget::itemActivated, this, &ControlChartWindow::showChosen);
     connect(m_show, &QPushButton::clicked, this, &ControlChartWindow::showChosen);
-    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportAs(Png); });
-    connect(m_exportPdf, &QPushButton::clicked, this, [this] { exportAs(Pdf); });
-    connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportAs(Csv); });
+    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportAs(app::ExportKind::Png); });
+    connect(m_exportPdf, &QPushButton::clicked, this, [this] { exportAs(app::ExportKind::Pdf); });
+    connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportAs(app::ExportKind::Csv); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    app::setUpToolWindow(*this, QStringLiteral("'Historial|Gráfico de control'"));
 
     for (QPushButton *button : {m_exportPng, m_exportPdf, m_exportCsv})
         button->setEnabled(false);
@@ -264,50 +263,37 @@ void ControlChartWindow::showChosen()
     });
 }
 
-void ControlChartWindow::exportAs(int kind)
+void ControlChartWindow::exportAs(app::ExportKind kind)
 {
     if (!m_chart)
         return;
     platform::guarded(m_messages, this, [&] {
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        QString filter;
-        const QString base = QStringLiteral("control-") + m_wine;
-        switch (kind) {
-        case Png:
-            settings.title = QStringLiteral("Exportar el gráfico de control en PNG");
-            settings.filter = QStringLiteral("Imagen PNG (*.png)");
-            settings.defaultSuffix = QStringLiteral("png");
-            break;
-        case Pdf:
-            settings.title = QStringLiteral("Exportar el gráfico de control en PDF");
-            settings.filter = QStringLiteral("PDF (*.pdf)");
-            settings.defaultSuffix = QStringLiteral("pdf");
-            break;
-        default:
-            settings.title = QStringLiteral("Exportar el gráfico de control en CSV");
-            settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
-            settings.defaultSuffix = QStringLiteral("csv");
-            settings.chosenFilter = &filter;
-        }
-        // A label may hold characters a file name cannot.
-        QString name = base;
-        for (QChar &c : name)
-            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull())
-                c = QLatin1Char('_');
-        settings.fileName = name + QLatin1Char('.') + settings.defaultSuffix;
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (chosen.isEmpty())
+        const QString titles[] = {QStringLiteral("Exportar el gráfico de control en CSV"), QString(),
+                                  QStringLiteral("Exportar el gráfico de control en PNG"),
+                                  QStringLiteral("Exportar el gráfico de control en PDF")};
+        const std::optional<app::ExportTarget> target = app::askExportFile(
+            m_messages, this, kind, titles[int(kind)], QStringLiteral("control-") + m_wine);
+        if (!target)
             return;
-        if (kind == Png)
-            app::exportPng(m_area, chosen.first());
-        else if (kind == Pdf)
-            app::exportPdf(m_area, QStringLiteral("Gráfico de control: ") + m_wine, chosen.first());
+        if (kind == app::ExportKind::Csv) {
+            exchange::writeFileAtomically(target->path,
+                                          exchange::toCsv(history::controlTable(*m_chart), target->csvStyle));
+            m_status->say(app::exportedText(*target));
+            return;
+        }
+        app::ChartExport what;
+        what.title = m_heading->text();
+        what.charts = m_charts;
+        for (int c = 0; c < m_violations->columnCount(); ++c)
+            what.tableHeader << m_violations->horizontalHeaderItem(c)->text();
+        for (const history::ViolationRow &v : std::as_const(m_layout.violations))
+            what.tableRows.append({v.date, v.quantity, v.rule, v.value, v.z});
+        if (kind == app::ExportKind::Png)
+            app::exportPng(what, target->path);
         else
-            exchange::writeFileAtomically(chosen.first(),
-                                          exchange::toCsv(history::controlTable(*m_chart),
-                                                          filter == kCsvComma
-                                                              ? exchange::CsvStyle::CommaDecimalPoint
-                                                              : exchange::CsvStyle::SemicolonDecimalComma));
+            app::exportPdf(what, target->path);
+        m_status->say(app::exportedText(*target,
+                                        app::counted(what.tableRows.size(), QStringLiteral("infracción"),
+                                                     QStringLiteral("infracciones"))));
     });
 }

@@ -12,7 +12,9 @@
 // they were. The charts come from the history plot module (historyplot.h);
 // making the window raises platform::Error when it is missing.
 
+#include "app/windows/exportfile.h"
 #include "app/windows/historyplot.h"
+#include "app/windows/statusline.h"
 #include "history/controlchart.h"
 
 #include <QList>
@@ -54,6 +56,7 @@ public:
     QPushButton *showButton() const { return m_show; }
     QTableWidget *violations() const { return m_violations; }
     QWidget *chartsArea() const { return m_area; }
+    app::StatusLine *statusLine() const { return m_status; }
     // The charts' widgets, in the charts' order.
     QList<QWidget *> plots() const
     {
@@ -73,7 +76,7 @@ private:
     void listMatches();
     void showChosen();
     history::BaselineChoice baseline() const;
-    void exportAs(int kind);
+    void exportAs(app::ExportKind kind);
 
     app::RunsOfWine m_runs;
     app::LabelsMatching m_labels;
@@ -93,6 +96,8 @@ private:
     QLabel *m_heading = nullptr;
     QTableWidget *m_violations = nullptr;
     QWidget *m_area = nullptr;
+    QWidget *m_charts = nullptr; // the six charts, without the list
+    app::StatusLine *m_status = nullptr;
     QPushButton *m_exportPng = nullptr;
     QPushButton *m_exportPdf = nullptr;
     QPushButton *m_exportCsv = nullptr;

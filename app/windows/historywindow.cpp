@@ -1,9 +1,12 @@
 #include "app/windows/historywindow.h"
 
+#include "app/windows/exportfile.h"
+#include "app/windows/statusline.h"
+#include "app/windows/toolwindows.h"
+
 #include "app/windows/controlchartwindow.h"
 #include "app/windows/evolutionwindow.h"
 
-#include "app/mainwindow/u1zintra.h"
 #include "app/windows/historysettingsdialog.h"
 #include "app/windows/spectraplot.h"
 #include "colour/coordinates.h"
@@ -44,8 +47,6 @@ namespace app {
 namespace {
 
 const QString kAll = QStringLiteral("Todos");
-const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
-const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
 
 QString uniqueConnectionName()
 {
@@ -200,8 +201,9 @@ void HistoryModel::fetchMore(const QModelIndex &parent)
 
 // ---- HistoryWindow
 
-HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source source, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_main(main), m_messages(messages), m_source(std::move(source))
+HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, Source source,
+                             QWidget *parent)
+    : QWidget(parent, Qt::Window), m_table(table), m_messages(messages), m_source(std::move(source))
 {
     setObjectName(QStringLiteral("Historial"));
     setWindowTitle(QStringLiteral("Historial de muestras"));
@@ -346,6 +348,7 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     commands->addWidget(m_settings);
     commands->addWidget(m_close);
 
+    m_done = new StatusLine(this);
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -355,6 +358,7 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     layout->addWidget(m_problem);
     layout->addWidget(splitter, 1);
     layout->addLayout(commands);
+    layout->addWidget(m_done);
     layout->addWidget(m_status);
 
     QWidget *order[] = {m_label,  m_fromEnabled,     m_from,          m_toEnabled, m_to,
@@ -381,6 +385,8 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     });
     connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::showRecord);
+    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_rowsChosen = true; });
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryWindow::showRecord);
     connect(m_correct, &QPushButton::clicked, this, &HistoryWindow::correct);
     connect(m_void, &QPushButton::clicked, this, &HistoryWindow::voidRecord);
@@ -391,8 +397,7 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     connect(m_controlButton, &QPushButton::clicked, this, &HistoryWindow::showControlChart);
     connect(m_settings, &QPushButton::clicked, this, &HistoryWindow::openSettings);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    // Esc closes the window as it closes a dialog.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    setUpToolWindow(*this, QStringLiteral("'Herramientas|Historial de muestras'"));
 
     showRecord();
     refreshStatus();
@@ -582,6 +587,10 @@ void HistoryWindow::search()
     m_countTimer->start();
     if (m_model->rowCount() > 0)
         m_records->selectRow(0);
+    // The first row is highlighted to show its details, not chosen: the
+    // commands on chosen rows take every record found until the person
+    // chooses.
+    m_rowsChosen = false;
 }
 
 int HistoryWindow::currentRow() const
@@ -621,8 +630,7 @@ void HistoryWindow::showRecord()
     const bool indices = r.method == history::kMethodOivIndices;
     QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("Fecha y hora"),
-         history::localTimeText(r) + QStringLiteral(" (UTC") + history::offsetText(r.utcOffsetSeconds)
-             + u')'},
+         history::localTimeText(r) + QStringLiteral(" (") + history::offsetText(r.utcOffsetSeconds) + u')'},
         {QStringLiteral("Etiqueta"), current.label},
         {QStringLiteral("Etiqueta escrita"), r.labelTyped},
         {QStringLiteral("Etiqueta numerada"), r.label},
@@ -901,38 +909,39 @@ void HistoryWindow::sendToTable()
             m_messages.showMessage(
                 this, QStringLiteral("No se envían a la tabla: %1.").arg(left.join(QStringLiteral(" y "))));
         if (!samples.isEmpty())
-            m_main.AnadirMuestras(samples);
+            m_table.addSamples(samples);
     });
 }
 
 void HistoryWindow::exportCsv()
 {
     platform::guarded(m_messages, this, [this] {
-        std::vector<history::CurrentRecord> records = selectedRecords();
-        if (records.empty()) {
-            if (!store())
-                return;
+        // The rows the person chose, else every record of the last search
+        // (the table holds only the pages scrolled to).
+        const bool chosenRows = m_rowsChosen && m_records->selectionModel()->hasSelection();
+        std::vector<history::CurrentRecord> records;
+        if (chosenRows) {
+            records = selectedRecords();
+        } else if (store()) {
             m_store->forEachOldestFirst(
-                filter(), [&](const history::CurrentRecord &record) { records.push_back(record); });
+                m_countFilter, [&](const history::CurrentRecord &record) { records.push_back(record); });
         }
         if (records.empty()) {
             m_messages.showMessage(this, QStringLiteral("No hay registros que exportar."));
             return;
         }
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        settings.title = QStringLiteral("Exportar el historial");
-        settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
-        settings.fileName = QStringLiteral("historial.csv");
-        settings.defaultSuffix = QStringLiteral("csv");
-        QString chosenFilter;
-        settings.chosenFilter = &chosenFilter;
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (chosen.isEmpty())
+        const QString what = chosenRows
+            ? counted(qsizetype(records.size()), QStringLiteral("registro elegido"),
+                      QStringLiteral("registros elegidos"))
+            : counted(qsizetype(records.size()), QStringLiteral("registro"), QStringLiteral("registros"));
+        const std::optional<ExportTarget> target = askExportFile(
+            m_messages, this, ExportKind::Csv, QStringLiteral("Exportar el historial (%1)").arg(what),
+            QStringLiteral("historial"));
+        if (!target)
             return;
-        const auto style = chosenFilter == kCsvComma ? exchange::CsvStyle::CommaDecimalPoint
-                                                     : exchange::CsvStyle::SemicolonDecimalComma;
-        exchange::writeFileAtomically(chosen.first(), exchange::toCsv(history::exportRows(records), style));
+        exchange::writeFileAtomically(target->path,
+                                      exchange::toCsv(history::exportRows(records), target->csvStyle));
+        m_done->say(exportedText(*target, what));
     });
 }
 

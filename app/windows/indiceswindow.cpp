@@ -1,10 +1,14 @@
 #include "app/windows/indiceswindow.h"
 
+#include "app/windows/exportfile.h"
+#include "app/windows/toolwindows.h"
+
 #include "exchange/textfile.h"
 #include "platform/error.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/usersettings.h"
 
 #include <QClipboard>
 #include <QColor>
@@ -18,7 +22,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -30,8 +33,6 @@
 namespace {
 
 const QString kNone = QStringLiteral("—");
-const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
-const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
 const QString kIntensity = QStringLiteral("IC");
 const QString kShade = QStringLiteral("Tonalidad");
 
@@ -234,6 +235,8 @@ IndicesWindow::IndicesWindow(platform::Messages &messages, QWidget *parent)
     layout->addLayout(listButtons);
     layout->addWidget(limitsBox);
     layout->addLayout(bottom);
+    Estado = new app::StatusLine(this);
+    layout->addWidget(Estado);
 
     QWidget *const order[]
         = {Nombre,     TipoVino, Espesor,  Dilucion, A420,         A520,         A620,         Calcular,
@@ -265,12 +268,11 @@ IndicesWindow::IndicesWindow(platform::Messages &messages, QWidget *parent)
     connect(copy, &QShortcut::activated, this, &IndicesWindow::CopiarClick);
     auto *remove = new QShortcut(QKeySequence::Delete, Resultados, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, &IndicesWindow::QuitarClick);
-    // Esc closes the window as it closes a dialog.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(TablaLimites, &QTableWidget::cellChanged, this, &IndicesWindow::limitEdited);
 
     loadLimits();
     fillLimits();
+    app::setUpToolWindow(*this, QStringLiteral("'Herramientas|Intensidad y tonalidad (OIV)'"));
 }
 
 IndicesWindow::~IndicesWindow()
@@ -388,6 +390,8 @@ void IndicesWindow::CopiarClick()
         data->setText(exchange::toTabSeparated(cells));
         data->setHtml(exchange::toHtmlTable(cells));
         QGuiApplication::clipboard()->setMimeData(data); // the clipboard owns it
+        Estado->say(QStringLiteral("Copiado: ")
+                    + app::counted(rows.size(), QStringLiteral("fila"), QStringLiteral("filas")));
     });
 }
 
@@ -408,18 +412,15 @@ void IndicesWindow::ExportarClick()
             m_messages.showMessage(this, QStringLiteral("La lista no tiene muestras."));
             return;
         }
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        settings.title = QStringLiteral("Exportar a CSV");
-        settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
-        settings.fileName = QStringLiteral("Intensidad y tonalidad.csv");
-        settings.defaultSuffix = QStringLiteral("csv");
-        QString filter;
-        settings.chosenFilter = &filter;
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (chosen.isEmpty())
+        const std::optional<app::ExportTarget> target
+            = app::askExportFile(m_messages, this, app::ExportKind::Csv, QStringLiteral("Exportar a CSV"),
+                                 QStringLiteral("Intensidad y tonalidad"));
+        if (!target)
             return;
-        writeCsv(chosen.first(), filter != kCsvComma);
+        writeCsv(target->path, target->csvStyle == exchange::CsvStyle::SemicolonDecimalComma);
+        Estado->say(app::exportedText(
+            *target,
+            app::counted(qsizetype(m_rows.size()), QStringLiteral("muestra"), QStringLiteral("muestras"))));
     });
 }
 
@@ -526,7 +527,8 @@ void IndicesWindow::QuitarLimiteClick()
 
 void IndicesWindow::saveLimits() const
 {
-    QSettings settings(QStringLiteral("ZINTRA"), QStringLiteral("ZINTRA"));
+    const std::unique_ptr<QSettings> stored = platform::openUserSettings();
+    QSettings &settings = *stored;
     settings.remove(QString::fromLatin1(kLimitsGroup));
     settings.beginWriteArray(QString::fromLatin1(kLimitsGroup), int(m_limits.size()));
     for (int i = 0; i < int(m_limits.size()); ++i) {
@@ -548,7 +550,8 @@ void IndicesWindow::saveLimits() const
 
 void IndicesWindow::loadLimits()
 {
-    QSettings settings(QStringLiteral("ZINTRA"), QStringLiteral("ZINTRA"));
+    const std::unique_ptr<QSettings> stored = platform::openUserSettings();
+    QSettings &settings = *stored;
     const int count = settings.beginReadArray(QString::fromLatin1(kLimitsGroup));
     m_limits.clear();
     const auto number = [&](const QString &key) -> std::optional<double> {
