@@ -6,6 +6,7 @@
 #include "app/windows/evolutionwindow.h"
 #include "fakemessages.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
@@ -59,6 +61,7 @@ private slots:
     void ticksAndCharts();
     void exports_data();
     void exports();
+    void pointingAtAPointShowsItsTooltip();
     void keyboard();
 
 private:
@@ -166,6 +169,24 @@ void tst_SeriesWindow::exports()
                 found += (image.pixel(x, y) & 0xffffff) == colour;
         QVERIFY(found > 0);
     }
+}
+
+void tst_SeriesWindow::pointingAtAPointShowsItsTooltip()
+{
+    m_window->setWines({QStringLiteral("Tinto 1")});
+    auto *view = qobject_cast<QAbstractScrollArea *>(m_window->plots().first());
+    QVERIFY(view);
+    // A pixel of Tinto 1's points (its colour), then the pointer on it.
+    const QImage picture = view->viewport()->grab().toImage();
+    const QRgb colour = history::wineColour(0).rgb() & 0xffffff;
+    QPoint at(-1, -1);
+    for (int y = 0; y < picture.height() && at.x() < 0; ++y)
+        for (int x = 0; x < picture.width() && at.x() < 0; ++x)
+            if ((picture.pixel(x, y) & 0xffffff) == colour)
+                at = QPoint(x, y);
+    QVERIFY(at.x() >= 0);
+    QTest::mouseMove(view->viewport(), at);
+    QTRY_VERIFY2(QToolTip::text().contains(QStringLiteral("Tinto 1")), qPrintable(QToolTip::text()));
 }
 
 void tst_SeriesWindow::keyboard()

@@ -129,10 +129,16 @@ void exportPdf(const ChartExport &what, const QString &path)
         const QSize size = what.charts->size();
         const double scale = std::min(double(page.width()) / size.width(),
                                       double(page.height() - titleHeight) / size.height());
+        // The charts as a picture at twice the screen's resolution: a chart
+        // view painted straight onto the PDF loses its legend's markers.
+        QImage picture(size * 2, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::white);
+        what.charts->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
         painter.save();
-        painter.translate(0, titleHeight);
-        painter.scale(scale, scale);
-        what.charts->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(0, titleHeight, size.width() * scale, size.height() * scale), picture);
         painter.restore();
         if (!what.tableHeader.isEmpty()) {
             const QFont font = exportFont(page.height() / 50);

@@ -10,11 +10,11 @@
 #include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -29,6 +29,8 @@ public:
         QFont small = chart()->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
         m_axisFont = small;
+        // The tooltips follow the pointer, not only the line under it.
+        setMouseTracking(true);
     }
 
     QWidget *widget() override { return this; }
@@ -37,6 +39,7 @@ public:
     {
         QChart *plot = chart();
         plot->removeAllSeries();
+        m_tips.clear();
         for (QAbstractAxis *axis : plot->axes()) {
             plot->removeAxis(axis); // the chart gives it back to us
             delete axis;
@@ -107,35 +110,47 @@ public:
             series->setPointsVisible(true);
             series->setMarkerSize(6);
             series->setPointsConfiguration(colours);
-            // The tooltip of the point nearest the pointer, measured on the
-            // chart's scale.
-            const double xSpan = std::max<double>(1, double(layout.xMax - layout.xMin));
-            const double ySpan = std::max(1e-300, layout.yMax - layout.yMin);
-            connect(series, &QLineSeries::hovered, this,
-                    [points, tips, xSpan, ySpan](const QPointF &at, bool state) {
-                        if (!state || points.isEmpty()) {
-                            QToolTip::hideText();
-                            return;
-                        }
-                        qsizetype best = 0;
-                        double bestDistance = std::numeric_limits<double>::infinity();
-                        for (qsizetype i = 0; i < points.size(); ++i) {
-                            const double dx = (points[i].x() - at.x()) / xSpan,
-                                         dy = (points[i].y() - at.y()) / ySpan;
-                            const double d = dx * dx + dy * dy;
-                            if (d < bestDistance) {
-                                bestDistance = d;
-                                best = i;
-                            }
-                        }
-                        QToolTip::showText(QCursor::pos(), tips[best]);
-                    });
             attach(series, layout.legend);
+            m_tips.append({series, points, tips});
         }
+        // Points of the former scale are not left on the screen.
+        scene()->invalidate(scene()->sceneRect());
+        viewport()->update();
+    }
+
+protected:
+    // The tooltip of the point nearest the pointer, within a few pixels.
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        QChartView::mouseMoveEvent(event);
+        constexpr double kReach = 8; // pixels
+        double best = kReach * kReach;
+        QString tip;
+        const QPointF at = mapToScene(event->position().toPoint());
+        for (const SeriesTips &s : std::as_const(m_tips))
+            for (qsizetype i = 0; i < s.points.size(); ++i) {
+                const QPointF p = chart()->mapToPosition(s.points[i], s.series) + chart()->pos();
+                const double d = QPointF::dotProduct(p - at, p - at);
+                if (d <= best) {
+                    best = d;
+                    tip = s.tips[i];
+                }
+            }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->globalPosition().toPoint(), tip, this);
     }
 
 private:
+    struct SeriesTips
+    {
+        QXYSeries *series;
+        QList<QPointF> points;
+        QStringList tips;
+    };
     QFont m_axisFont;
+    QList<SeriesTips> m_tips;
 };
 
 } // namespace
