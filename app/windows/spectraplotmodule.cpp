@@ -11,6 +11,8 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+#include <cmath>
+
 namespace {
 
 class ChartsPlot : public QChartView, public app::SpectraPlot
@@ -34,6 +36,8 @@ public:
             delete axis;
         }
         auto *x = axis(content.x, QStringLiteral("Longitud de onda (nm)"));
+        m_x = x;
+        m_xTicks = content.x;
         auto *y = axis(content.y, QStringLiteral("Absorbancia"));
         plot->addAxis(x, Qt::AlignBottom);
         plot->addAxis(y, Qt::AlignLeft);
@@ -78,9 +82,40 @@ public:
             label->setPointLabelsVisible(true);
             add(label, x, y, false);
         }
+        fitWavelengthTicks();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QChartView::resizeEvent(event);
+        fitWavelengthTicks();
     }
 
 private:
+    // As many wavelength ticks as their labels have room for: the step of
+    // the layout's ticks, doubled (1, 2, 5, 10 times…) until each label
+    // fits, so that none is cut to "…" in a narrow window.
+    void fitWavelengthTicks()
+    {
+        if (!m_x || m_xTicks.intervals <= 0)
+            return;
+        const double width = chart()->plotArea().width();
+        if (width <= 0)
+            return;
+        const QFontMetrics metrics(m_x->labelsFont());
+        const double room = metrics.horizontalAdvance(QStringLiteral("0000")) + 12;
+        const double span = m_xTicks.last - m_xTicks.first;
+        const double step = span / m_xTicks.intervals;
+        double factor = 1;
+        for (const double next : {2.0, 5.0, 10.0, 20.0, 50.0})
+            if (span / (step * factor) * room > width)
+                factor = next;
+        m_x->setTickType(QValueAxis::TicksDynamic);
+        m_x->setTickAnchor(m_xTicks.first);
+        m_x->setTickInterval(step * factor);
+    }
+
     static QValueAxis *axis(const app::PlotAxis &ticks, const QString &title)
     {
         auto *axis = new QValueAxis;
@@ -90,6 +125,9 @@ private:
         axis->setTitleText(title);
         return axis;
     }
+
+    QValueAxis *m_x = nullptr;
+    app::PlotAxis m_xTicks;
 
     void add(QAbstractSeries *series, QAbstractAxis *x, QAbstractAxis *y, bool inLegend)
     {
