@@ -237,4 +237,11 @@ std::string shortestText(double value)
     return text;
 }
 
+std::string shortestWithComma(double value)
+{
+    std::string text = shortestText(value);
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
 } // namespace platform

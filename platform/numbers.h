@@ -52,4 +52,9 @@ DecimalReading readDecimal(std::string_view text);
 std::string shortestText(double value);
 void appendShortest(std::string &out, double value);
 
+// shortestText with a decimal comma, as the windows show a number outside
+// the results table (see the decimal-mark rule in docs/): "0,35", "12,5",
+// "1e-07", "-0".
+std::string shortestWithComma(double value);
+
 } // namespace platform

@@ -316,7 +316,8 @@ void tst_HistoryWindow::correctionVoidAndRestore()
     open();
     m_window->records()->selectRow(1);
     QCOMPARE(detail(QStringLiteral("Etiqueta")), QString("Crianza"));
-    QCOMPARE(detail(QStringLiteral("Fecha y hora")), QString("01/05/2026 12:00:00 (UTC+00:00)"));
+    QCOMPARE(detail(QStringLiteral("Fecha y hora")), QString("01/05/2026 12:00:00"));
+    QCOMPARE(detail(QStringLiteral("Desfase UTC")), QString("UTC+00:00"));
     QCOMPARE(m_window->trail()->rowCount(), 0);
 
     // The label and the wine note changed, the analyst left as proposed.
@@ -348,7 +349,7 @@ void tst_HistoryWindow::correctionVoidAndRestore()
     QCOMPARE(m_window->model()->index(1, HistoryModel::Label).data(Qt::ForegroundRole).value<QColor>(),
              QColor(Qt::gray));
     QCOMPARE(m_window->trail()->rowCount(), 3);
-    QCOMPARE(trailRow(2), (QStringList {"Calidad", "Anulada", "0", "1", "cubeta rayada"}));
+    QCOMPARE(trailRow(2), (QStringList {"Calidad", "Anulada", "no", "sí", "cubeta rayada"}));
     QCOMPARE(detail(QStringLiteral("Motivo de la anulación")), QString("cubeta rayada"));
     QVERIFY(!m_window->voidButton()->isEnabled());
     QVERIFY(m_window->restoreButton()->isEnabled());
@@ -360,7 +361,7 @@ void tst_HistoryWindow::correctionVoidAndRestore()
     QTest::mouseClick(m_window->restoreButton(), Qt::LeftButton);
     QCOMPARE(m_window->model()->index(1, HistoryModel::State).data().toString(), QString());
     QCOMPARE(m_window->trail()->rowCount(), 4);
-    QCOMPARE(trailRow(3), (QStringList {history::loginName(), "Anulada", "1", "0", "era otra cubeta"}));
+    QCOMPARE(trailRow(3), (QStringList {history::loginName(), "Anulada", "sí", "no", "era otra cubeta"}));
 
     // The store says the same to a fresh reader; the other record is untouched.
     const auto stored = m_store->get(m_window->model()->record(1).record.uuid);

@@ -7,6 +7,7 @@
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
 #include "history/chartlayout.h"
+#include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
 
@@ -214,8 +215,8 @@ history::BaselineChoice ControlChartWindow::baseline() const
         // From the start of the first day to the end of the last, in the
         // workstation's time.
         choice.byDate = true;
-        choice.from = m_from->date().startOfDay();
-        choice.to = m_to->date().endOfDay();
+        choice.from = platform::firstInstantOf(m_from->date());
+        choice.to = platform::lastInstantOf(m_to->date());
     }
     return choice;
 }

@@ -16,6 +16,8 @@
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
 #include "history/export.h"
+#include "history/recordfields.h"
+#include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
 
@@ -380,7 +382,7 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     connect(m_search, &QPushButton::clicked, this, &HistoryWindow::search);
     connect(m_label, &QLineEdit::returnPressed, this, &HistoryWindow::search);
     connect(m_model, &HistoryModel::failed, this, [this](const QString &text) {
-        m_problem->setText(text + QLatin1Char('.'));
+        m_problem->setText(platform::withFullStop(text));
         m_problem->show();
     });
     connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -418,7 +420,7 @@ void HistoryWindow::countFound()
         m_count->setText(n == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(n));
     } catch (const platform::Error &error) {
         m_count->clear();
-        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
         m_problem->show();
     }
 }
@@ -520,7 +522,7 @@ history::Store *HistoryWindow::store()
         m_problem->hide();
         fillLists();
     } catch (const platform::Error &error) {
-        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
         m_problem->show();
     }
     return m_store.get();
@@ -531,9 +533,9 @@ history::Filter HistoryWindow::filter() const
     history::Filter f;
     f.labelText = m_label->text();
     if (m_fromEnabled->isChecked())
-        f.from = m_from->date().startOfDay();
+        f.from = platform::firstInstantOf(m_from->date());
     if (m_toEnabled->isChecked())
-        f.to = m_to->date().addDays(1).startOfDay().addMSecs(-1);
+        f.to = platform::lastInstantOf(m_to->date());
     if (m_method->currentIndex() > 0)
         f.method = m_method->currentText();
     if (m_wineType->currentIndex() > 0)
@@ -621,49 +623,14 @@ void HistoryWindow::showRecord()
             if (auto whole = m_store->get(current.record.uuid))
                 current = std::move(*whole);
         } catch (const platform::Error &error) {
-            m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+            m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
             m_problem->show();
         }
     }
     const history::Record &r = current.record;
-    const auto number = [](double value) { return history::numberText(value); };
-    const bool indices = r.method == history::kMethodOivIndices;
-    QList<std::pair<QString, QString>> rows = {
-        {QStringLiteral("Fecha y hora"),
-         history::localTimeText(r) + QStringLiteral(" (") + history::offsetText(r.utcOffsetSeconds) + u')'},
-        {QStringLiteral("Etiqueta"), current.label},
-        {QStringLiteral("Etiqueta escrita"), r.labelTyped},
-        {QStringLiteral("Etiqueta numerada"), r.label},
-        {QStringLiteral("Método"), r.method},
-        {QStringLiteral("Tipo de vino"), r.wineType},
-        {QStringLiteral("Nota del tipo de vino"), current.wineNote},
-        {QStringLiteral("Espesor escrito"), r.pathText},
-        {QStringLiteral("Espesor (mm)"), number(r.pathMm)},
-        {QStringLiteral("Espesor de referencia (mm)"), number(r.referencePathMm)},
-        {indices ? QStringLiteral("A420 escrita") : QStringLiteral("A450 escrita"), r.absorbanceTexts[0]},
-        {QStringLiteral("A520 escrita"), r.absorbanceTexts[1]},
-        {indices ? QStringLiteral("A620 escrita") : QStringLiteral("A570 escrita"), r.absorbanceTexts[2]},
-        {indices ? QStringLiteral("Dilución escrita") : QStringLiteral("A630 escrita"), r.absorbanceTexts[3]},
-        {QStringLiteral("Archivo del espectro"), r.spectrumFile},
-        {QStringLiteral("SHA-256 del espectro"), r.spectrumSha256},
-        {QStringLiteral("Lector del espectro"), r.spectrumReader},
-        {QStringLiteral("Analista"), current.analyst},
-        {QStringLiteral("Analista al medir"), r.analyst},
-        {QStringLiteral("Estación de trabajo"), r.workstation},
-        {QStringLiteral("Equipo"), r.instrument},
-        {QStringLiteral("Versión del programa"), r.programVersion},
-        {QStringLiteral("UUID"), r.uuid},
-        {QStringLiteral("X"), number(r.X)},
-        {QStringLiteral("Y"), number(r.Y)},
-        {QStringLiteral("Z"), number(r.Z)},
-        {QStringLiteral("L*"), number(r.L)},
-        {QStringLiteral("C*"), number(r.C)},
-        {QStringLiteral("h*"), number(r.h)},
-        {QStringLiteral("a*"), number(r.a)},
-        {QStringLiteral("b*"), number(r.b)},
-        {QStringLiteral("Estado"), history::stateText(current)},
-        {QStringLiteral("Motivo de la anulación"), current.voidReason},
-    };
+    QList<std::pair<QString, QString>> rows;
+    for (const history::RecordField &field : history::recordFields(current))
+        rows.append({field.name, field.text});
     if (m_store)
         rows += blendRows(current);
     m_details->setRowCount(int(rows.size()));
@@ -679,13 +646,17 @@ void HistoryWindow::showRecord()
                 const history::AuditEntry &e = trail[std::size_t(i)];
                 const QString when = e.instant.toOffsetFromUtc(e.utcOffsetSeconds)
                                          .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-                const QString texts[6]
-                    = {when, e.who, history::fieldName(e.field), e.oldValue, e.newValue, e.reason};
+                const QString texts[6] = {when,
+                                          e.who,
+                                          history::fieldName(e.field),
+                                          history::trailValueText(e.field, e.oldValue),
+                                          history::trailValueText(e.field, e.newValue),
+                                          e.reason};
                 for (int c = 0; c < 6; ++c)
                     m_trail->setItem(i, c, readOnlyItem(texts[c]));
             }
         } catch (const platform::Error &error) {
-            m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+            m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
             m_problem->show();
         }
     }
@@ -721,7 +692,7 @@ QList<std::pair<QString, QString>> HistoryWindow::blendRows(const history::Curre
                 rows.append({QStringLiteral("Ensayo de mezcla"), described(trial)});
         }
     } catch (const platform::Error &error) {
-        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
         m_problem->show();
     }
     return rows;

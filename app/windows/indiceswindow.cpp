@@ -62,7 +62,7 @@ QTableWidgetItem *figureCell(const colour::Figure &figure, int decimals)
 
 QString limitText(const std::optional<double> &value)
 {
-    return value ? QString::number(*value, 'g', 10).replace('.', ',') : QString();
+    return value ? QString::fromStdString(platform::shortestWithComma(*value)) : QString();
 }
 
 // A choice from a fixed list per cell, by mouse or keyboard (F2 or typing

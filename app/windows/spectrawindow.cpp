@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
+#include "platform/numbers.h"
 #include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/indicesreadings.h"
@@ -72,7 +73,7 @@ int indexOfReference(std::int32_t referencePath)
 
 QString pathText(double mm)
 {
-    return QString::number(mm, 'g', 10).replace('.', ',');
+    return QString::fromStdString(platform::shortestWithComma(mm));
 }
 
 // The reference path chosen from a list, by mouse or keyboard (F2 or typing
