@@ -9,7 +9,10 @@ std::vector<RecordField> recordFields(const CurrentRecord &current)
     const Record &r = current.record;
     const bool indices = r.method == kMethodOivIndices;
     const auto same = [](const QString &heading, const QString &text) {
-        return RecordField {heading, heading, text};
+        return RecordField {heading, heading, text, false};
+    };
+    const auto number = [](const QString &heading, double value) {
+        return RecordField {heading, heading, numberText(value), true};
     };
     return {
         same(QStringLiteral("Fecha y hora"), localTimeText(r)),
@@ -26,8 +29,8 @@ std::vector<RecordField> recordFields(const CurrentRecord &current)
         same(QStringLiteral("Tipo de vino"), r.wineType),
         same(QStringLiteral("Nota del tipo de vino"), current.wineNote),
         same(QStringLiteral("Espesor escrito"), r.pathText),
-        same(QStringLiteral("Espesor (mm)"), numberText(r.pathMm)),
-        same(QStringLiteral("Espesor de referencia (mm)"), numberText(r.referencePathMm)),
+        number(QStringLiteral("Espesor (mm)"), r.pathMm),
+        number(QStringLiteral("Espesor de referencia (mm)"), r.referencePathMm),
         {QStringLiteral("Lectura 1 (A450 o A420)"),
          indices ? QStringLiteral("A420 escrita") : QStringLiteral("A450 escrita"), r.absorbanceTexts[0]},
         {QStringLiteral("Lectura 2 (A520)"), QStringLiteral("A520 escrita"), r.absorbanceTexts[1]},
@@ -38,14 +41,14 @@ std::vector<RecordField> recordFields(const CurrentRecord &current)
         same(QStringLiteral("Archivo del espectro"), r.spectrumFile),
         same(QStringLiteral("SHA-256 del espectro"), r.spectrumSha256),
         same(QStringLiteral("Lector del espectro"), r.spectrumReader),
-        same(QStringLiteral("X"), numberText(r.X)),
-        same(QStringLiteral("Y"), numberText(r.Y)),
-        same(QStringLiteral("Z"), numberText(r.Z)),
-        same(QStringLiteral("L*"), numberText(r.L)),
-        same(QStringLiteral("C*"), numberText(r.C)),
-        same(QStringLiteral("h*"), numberText(r.h)),
-        same(QStringLiteral("a*"), numberText(r.a)),
-        same(QStringLiteral("b*"), numberText(r.b)),
+        number(QStringLiteral("X"), r.X),
+        number(QStringLiteral("Y"), r.Y),
+        number(QStringLiteral("Z"), r.Z),
+        number(QStringLiteral("L*"), r.L),
+        number(QStringLiteral("C*"), r.C),
+        number(QStringLiteral("h*"), r.h),
+        number(QStringLiteral("a*"), r.a),
+        number(QStringLiteral("b*"), r.b),
         same(QStringLiteral("Estado"), stateText(current)),
         same(QStringLiteral("Motivo de la anulación"), current.voided ? current.voidReason : QString()),
         same(QStringLiteral("UUID"), r.uuid),

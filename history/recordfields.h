@@ -23,7 +23,8 @@ struct RecordField
 {
     QString heading; // the CSV export's column
     QString name; // the details tab's row
-    QString text;
+    QString text; // numbers with a decimal point, as the export writes them
+    bool number = false; // shown with a decimal comma in the window
 };
 
 std::vector<RecordField> recordFields(const CurrentRecord &current);

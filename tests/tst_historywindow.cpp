@@ -318,6 +318,9 @@ void tst_HistoryWindow::correctionVoidAndRestore()
     QCOMPARE(detail(QStringLiteral("Etiqueta")), QString("Crianza"));
     QCOMPARE(detail(QStringLiteral("Fecha y hora")), QString("01/05/2026 12:00:00"));
     QCOMPARE(detail(QStringLiteral("Desfase UTC")), QString("UTC+00:00"));
+    // Numbers with the decimal comma of every window, unrounded.
+    QCOMPARE(detail(QStringLiteral("L*")), QString("51,4532"));
+    QCOMPARE(m_window->model()->index(1, HistoryModel::L).data().toString(), QString("51,45"));
     QCOMPARE(m_window->trail()->rowCount(), 0);
 
     // The label and the wine note changed, the analyst left as proposed.
@@ -424,11 +427,19 @@ void tst_HistoryWindow::hostileLabels()
 
 void tst_HistoryWindow::spectrumOfTheSelectedRecord()
 {
-    m_store->insert({makeRecord(QStringLiteral("Tinto"), utc(2026, 7, 1)),
-                     makeRecord(QStringLiteral("Blanco"), utc(2026, 7, 2), history::kMethodFullSpectrum,
-                                QStringLiteral("Blanco, Brandy"))});
+    history::Record white = makeRecord(QStringLiteral("Blanco"), utc(2026, 7, 2),
+                                       history::kMethodFullSpectrum, QStringLiteral("Blanco, Brandy"));
+    white.spectrumValues[0] = std::numeric_limits<double>::infinity(); // opaque at 380 nm
+    m_store->insert({makeRecord(QStringLiteral("Tinto"), utc(2026, 7, 1)), white});
     open();
     m_window->records()->selectRow(0);
+    // Drawn as Espectros draws it: the opaque point at the ceiling, no gap.
+    const app::PlotContent &plotted = m_window->plottedSpectrum();
+    QCOMPARE(plotted.curves.size(), 1);
+    QCOMPARE(plotted.curves[0].points.size(), qsizetype(white.wavelengths.size()));
+    QCOMPARE(plotted.curves[0].points[0], QPointF(380, 6));
+    QCOMPARE(plotted.x.first, 380.0);
+    QCOMPARE(plotted.x.last, 780.0);
     QCOMPARE(detail(QStringLiteral("Archivo del espectro")), QString("blanco.csv"));
     QCOMPARE(detail(QStringLiteral("SHA-256 del espectro")),
              QString("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"));

@@ -10,6 +10,7 @@
 #include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QValueAxis>
@@ -25,6 +26,9 @@ public:
     {
         setRenderHint(QPainter::Antialiasing);
         chart()->legend()->setAlignment(Qt::AlignBottom);
+        // Numbers with a decimal comma, as every window shows them.
+        chart()->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+        chart()->setLocalizeNumbers(true);
         chart()->setMargins(QMargins(4, 4, 4, 4));
         QFont small = chart()->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
+#include "spectra/cietables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,7 +137,9 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     // The table's cells hold X, Y, Z, L*, C*, h*, a*, b* as the results
-    // table showed them.
+    // table showed them, with the decimal comma of every number read
+    // outside that table.
+    const auto cell = [&r](int i) { return QString(r.cells[std::size_t(i)]).replace(u'.', u','); };
     switch (index.column()) {
     case When:
         return history::localTimeText(r);
@@ -149,15 +152,15 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     case Analyst:
         return current.analyst;
     case L:
-        return r.cells[3];
+        return cell(3);
     case A:
-        return r.cells[6];
+        return cell(6);
     case B:
-        return r.cells[7];
+        return cell(7);
     case C:
-        return r.cells[4];
+        return cell(4);
     case H:
-        return r.cells[5];
+        return cell(5);
     case State:
         return history::stateText(current);
     }
@@ -630,7 +633,7 @@ void HistoryWindow::showRecord()
     const history::Record &r = current.record;
     QList<std::pair<QString, QString>> rows;
     for (const history::RecordField &field : history::recordFields(current))
-        rows.append({field.name, field.text});
+        rows.append({field.name, field.number ? QString(field.text).replace(u'.', u',') : field.text});
     if (m_store)
         rows += blendRows(current);
     m_details->setRowCount(int(rows.size()));
@@ -723,30 +726,23 @@ void HistoryWindow::showSpectrum(const history::Record &record)
         m_spectrumNote->show();
         return;
     }
+    // Drawn as Espectros draws a spectrum: an opaque point at the absorbance
+    // ceiling, not a gap; the same axes.
     PlotContent content;
     const diagram::SeriesStyle style = diagram::seriesStyle(0);
-    PlotCurve curve {record.label, {}, style.colour, style.line, true};
-    double top = 0.1;
-    for (std::size_t i = 0; i < record.wavelengths.size(); ++i) {
-        const double value = record.spectrumValues[i];
-        if (!std::isfinite(value))
-            continue; // an opaque point
-        curve.points.append({record.wavelengths[i], value});
-        top = std::max(top, value);
-    }
+    diagram::PlottedLine line = diagram::plottedLine(record.wavelengths, record.spectrumValues,
+                                                     spectra::kFirstWavelength, spectra::kLastWavelength);
     content.title = record.label;
-    content.curves.append(std::move(curve));
-    // The axes as Espectros draws them: round ticks, the four wavelengths.
-    const diagram::AxisTicks x
-        = diagram::roundTicks(*std::min_element(record.wavelengths.begin(), record.wavelengths.end()),
-                              *std::max_element(record.wavelengths.begin(), record.wavelengths.end()), 20);
-    const diagram::AxisTicks y = diagram::roundTicks(0, top, 10);
+    content.curves.append({record.label, std::move(line.points), style.colour, style.line, true});
+    const diagram::AxisTicks x = diagram::roundTicks(spectra::kFirstWavelength, spectra::kLastWavelength, 20);
+    const diagram::AxisTicks y = diagram::absorbanceTicks(line.highest);
     content.x = {x.first, x.last, x.intervals, x.decimals};
     content.y = {y.first, y.last, y.intervals, y.decimals};
     content.markedWavelengths = QList<double>(colour::kLongitudesNm.begin(), colour::kLongitudesNm.end());
     m_spectrumNote->hide();
     m_plot->widget()->show();
     m_plot->show(content);
+    m_plotted = std::move(content);
 }
 
 void HistoryWindow::refreshStatus()

@@ -19,6 +19,7 @@
 
 #include "app/windows/historyplot.h"
 #include "app/windows/resultstable.h"
+#include "app/windows/spectraplot.h"
 #include "app/windows/statusline.h"
 #include "history/recorder.h"
 #include "history/settings.h"
@@ -143,6 +144,8 @@ public:
     QTableWidget *details() const { return m_details; }
     QTableWidget *trail() const { return m_trail; }
     QLabel *spectrumNote() const { return m_spectrumNote; }
+    // What the spectrum tab drew last.
+    const PlotContent &plottedSpectrum() const { return m_plotted; }
     QPushButton *correctButton() const { return m_correct; }
     QPushButton *voidButton() const { return m_void; }
     QPushButton *restoreButton() const { return m_restore; }
@@ -198,6 +201,7 @@ private:
     QWidget *m_spectrumPage = nullptr;
     QLabel *m_spectrumNote = nullptr;
     SpectraPlot *m_plot = nullptr;
+    PlotContent m_plotted;
     bool m_plotTried = false;
     QTableWidget *m_trail = nullptr;
     QPushButton *m_correct = nullptr;

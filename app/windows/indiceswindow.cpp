@@ -1,6 +1,7 @@
 #include "app/windows/indiceswindow.h"
 
 #include "app/windows/exportfile.h"
+#include "app/windows/fieldmessages.h"
 #include "app/windows/toolwindows.h"
 
 #include "exchange/textfile.h"
@@ -297,7 +298,29 @@ void IndicesWindow::CalcularClick()
         texts.a420 = A420->text().toStdString();
         texts.a520 = A520->text().toStdString();
         texts.a620 = A620->text().toStdString();
-        const colour::IndicesCalculation calculation = colour::calcularIndices(texts);
+        colour::IndicesCalculation calculation;
+        try {
+            calculation = colour::calcularIndices(texts);
+        } catch (const platform::Error &error) {
+            // Said in Spanish, naming the field, which takes the focus.
+            const QList<std::pair<QLineEdit *, QString>> named
+                = {{Espesor, QStringLiteral("Espesor de cubeta (mm)")},
+                   {Dilucion, QStringLiteral("Dilución")},
+                   {A420, QStringLiteral("A420")},
+                   {A520, QStringLiteral("A520")},
+                   {A620, QStringLiteral("A620")}};
+            QList<QPair<QString, QString>> fields;
+            for (const auto &[edit, name] : named)
+                fields.append({name, edit->text()});
+            const QString message = app::fieldNumberMessage(QString::fromStdString(error.text()), fields);
+            for (const auto &[edit, name] : named)
+                if (message.startsWith(name + QLatin1Char(':'))) {
+                    edit->setFocus();
+                    edit->selectAll();
+                    break;
+                }
+            throw platform::Error(message.toStdString());
+        }
         if (calculation.missing) {
             QLineEdit *const fields[] = {Espesor, Dilucion, A420, A520, A620};
             m_messages.showMessage(this, fromUtf8(colour::indicesFieldQuestion(*calculation.missing)));
@@ -476,8 +499,16 @@ void IndicesWindow::limitEdited(int r, int column)
         case LimiteMinimo:
         case LimiteMaximo: {
             std::optional<double> value;
-            if (!text.trimmed().isEmpty())
-                value = double(platform::textToReal(platform::firstPointToComma(text.toStdString())));
+            if (!text.trimmed().isEmpty()) {
+                try {
+                    value = double(platform::textToReal(platform::firstPointToComma(text.toStdString())));
+                } catch (const platform::Error &error) {
+                    const QString name = TablaLimites->horizontalHeaderItem(column)->text();
+                    throw platform::Error(
+                        app::fieldNumberMessage(QString::fromStdString(error.text()), {{name, text}})
+                            .toStdString());
+                }
+            }
             const std::optional<double> minimum = column == LimiteMinimo ? value : limit.minimum;
             const std::optional<double> maximum = column == LimiteMaximo ? value : limit.maximum;
             if (minimum && maximum && *minimum > *maximum)

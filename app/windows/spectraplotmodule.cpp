@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
 #include <QScatterSeries>
 #include <QValueAxis>
 
@@ -21,6 +22,9 @@ public:
     explicit ChartsPlot(QWidget *parent) : QChartView(new QChart, parent)
     {
         chart()->legend()->setAlignment(Qt::AlignRight);
+        // Numbers with a decimal comma, as every window shows them.
+        chart()->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+        chart()->setLocalizeNumbers(true);
         setRenderHint(QPainter::Antialiasing);
     }
 
