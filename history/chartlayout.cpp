@@ -1,5 +1,7 @@
 #include "history/chartlayout.h"
 
+#include "history/export.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -174,8 +176,8 @@ QList<QStringList> controlTable(const ControlChart &chart)
 {
     QList<QStringList> rows;
     rows.append({QStringLiteral("Magnitud"), QStringLiteral("n"), QStringLiteral("Media"),
-                 QStringLiteral("Desv. típica"), QStringLiteral("−3 s"), QStringLiteral("−2 s"),
-                 QStringLiteral("+2 s"), QStringLiteral("+3 s")});
+                 QStringLiteral("Desv. típica"), QStringLiteral("Media − 3 s"), QStringLiteral("Media − 2 s"),
+                 QStringLiteral("Media + 2 s"), QStringLiteral("Media + 3 s")});
     for (Quantity quantity : kQuantities) {
         const auto q = static_cast<std::size_t>(quantity);
         const double m = chart.mean[q], s = chart.sd[q];
@@ -184,7 +186,9 @@ QList<QStringList> controlTable(const ControlChart &chart)
                      number(m + 3 * s, 6)});
     }
     rows.append(QStringList());
-    QStringList heading {QStringLiteral("Fecha"), QStringLiteral("Etiqueta"),
+    // The instant as the history's export writes it, which a spreadsheet
+    // reads as a date, and its offset apart.
+    QStringList heading {QStringLiteral("Fecha"), QStringLiteral("Desfase UTC"), QStringLiteral("Etiqueta"),
                          QStringLiteral("Línea de base")};
     for (Quantity quantity : kQuantities)
         heading << quantityCaption(quantity) << QStringLiteral("z ") + quantityCaption(quantity);
@@ -192,7 +196,8 @@ QList<QStringList> controlTable(const ControlChart &chart)
     rows.append(heading);
     for (std::size_t r = 0; r < chart.runs.size(); ++r) {
         const ControlRun &run = chart.runs[r];
-        QStringList row {isoInstant(run.instant), run.label,
+        QStringList row {run.instant.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                         offsetText(run.instant.offsetFromUtc()), run.label,
                          run.baseline ? QStringLiteral("sí") : QStringLiteral("no")};
         for (std::size_t q = 0; q < kQuantityCount; ++q)
             row << number(run.value[q], 6) << number(run.z[q], 4);

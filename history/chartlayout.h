@@ -97,8 +97,10 @@ struct ControlLayout
 ControlLayout layOutControlCharts(const ControlChart &chart);
 
 // The control chart as a table for a spreadsheet: a block of limits
-// (quantity, n, mean, sd, −3 s, −2 s, +2 s, +3 s), an empty row, and one
-// row per run (date ISO 8601, label, baseline yes/no, value and z of each
+// (quantity, n, mean, sd, "Media − 3 s" … "Media + 3 s": headings a
+// spreadsheet keeps as text), an empty row, and one row per run (date and
+// time "05/03/2026 10:00:00" in the run's own offset, as the history's
+// export writes it, the offset "UTC+01:00", label, baseline yes/no, value and z of each
 // quantity, the rules it completes as "L*:1-3s, …"). Numbers with a
 // decimal point, for exchange::toCsv.
 QList<QStringList> controlTable(const ControlChart &chart);

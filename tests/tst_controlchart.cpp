@@ -296,10 +296,13 @@ void tst_ControlChart::layout()
              QStringLiteral("L*;3;52.000000;2.000000;46.000000;48.000000;56.000000;58.000000"));
     QVERIFY(table[7].isEmpty());
     QCOMPARE(table[8].first(), QStringLiteral("Fecha"));
-    QCOMPARE(table[8].size(), 3 + 12 + 1);
-    QCOMPARE(table[13].mid(0, 5).join(QLatin1Char(';')),
-             QStringLiteral("2026-03-05T10:00:00.000+01:00;Control;no;58.000000;3.0000"));
-    QCOMPARE(table[9][2], QStringLiteral("sí"));
+    QCOMPARE(table[8].size(), 4 + 12 + 1);
+    // A date a spreadsheet reads as one, and headings that are text.
+    QCOMPARE(table[13].mid(0, 6).join(QLatin1Char(';')),
+             QStringLiteral("05/03/2026 10:00:00;UTC+01:00;Control;no;58.000000;3.0000"));
+    QCOMPARE(table[9][3], QStringLiteral("sí"));
+    QCOMPARE(table[0].mid(4).join(QLatin1Char('|')),
+             QStringLiteral("Media − 3 s|Media − 2 s|Media + 2 s|Media + 3 s"));
 }
 
 void tst_ControlChart::controlCommand()

@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -285,6 +286,13 @@ void tst_ControlChartWindow::keyboard()
     QTest::keyClicks(m_window->search(), QStringLiteral("control"));
     QTest::keyClick(m_window->search(), Qt::Key_Return); // the wine found, charted
     QCOMPARE(m_window->wine(), QStringLiteral("Control A"));
+    // Enter in "Primeras mediciones" draws with the new baseline.
+    m_window->baselineRuns()->setFocus();
+    m_window->baselineRuns()->selectAll();
+    QTest::keyClicks(m_window->baselineRuns(), QStringLiteral("10"));
+    QTest::keyClick(m_window->baselineRuns(), Qt::Key_Return);
+    QVERIFY2(m_window->heading()->text().contains(QStringLiteral("línea de base: 10 mediciones")),
+             qPrintable(m_window->heading()->text()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!m_window->isVisible());
 }

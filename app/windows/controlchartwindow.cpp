@@ -171,6 +171,12 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     connect(m_search, &QLineEdit::returnPressed, this, &ControlChartWindow::showChosen);
     connect(m_matches, &QListWidget::itemActivated, this, &ControlChartWindow::showChosen);
     connect(m_show, &QPushButton::clicked, this, &ControlChartWindow::showChosen);
+    // Enter in the number of first runs draws, as Mostrar does; leaving the
+    // box does not.
+    connect(m_count, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (m_count->hasFocus())
+            showChosen();
+    });
     connect(m_exportPng, &QPushButton::clicked, this, [this] { exportAs(app::ExportKind::Png); });
     connect(m_exportPdf, &QPushButton::clicked, this, [this] { exportAs(app::ExportKind::Pdf); });
     connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportAs(app::ExportKind::Csv); });

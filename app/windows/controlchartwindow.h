@@ -57,6 +57,7 @@ public:
     QTableWidget *violations() const { return m_violations; }
     QWidget *chartsArea() const { return m_area; }
     app::StatusLine *statusLine() const { return m_status; }
+    QLabel *heading() const { return m_heading; }
     // The charts' widgets, in the charts' order.
     QList<QWidget *> plots() const
     {
