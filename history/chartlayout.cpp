@@ -1,6 +1,9 @@
 #include "history/chartlayout.h"
 
+#include "diagram/plotaxis.h"
 #include "history/export.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -21,7 +24,8 @@ QString number(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
-// The ranges: every point and line inside, 5 % spare on each side; a single
+// The ranges: every point and line inside, 5 % spare on each side, the
+// value axis then widened to round ticks (at most 8 steps); a single
 // instant or value gets a range around it.
 void fitRanges(ChartLayout &chart)
 {
@@ -49,11 +53,52 @@ void fitRanges(ChartLayout &chart)
     const double ySpare = yMax > yMin ? (yMax - yMin) / 20 : std::max(1.0, std::abs(yMax) / 20);
     chart.xMin = xMin - xSpare;
     chart.xMax = xMax + xSpare;
-    chart.yMin = yMin - ySpare;
-    chart.yMax = yMax + ySpare;
+    double low = yMin - ySpare;
+    if (chart.nonNegative)
+        low = std::max(0.0, low);
+    const diagram::AxisTicks ticks = diagram::roundTicks(low, std::max(low, yMax + ySpare), 8);
+    chart.yMin = ticks.first;
+    chart.yMax = ticks.last;
+    chart.yIntervals = ticks.intervals;
+    chart.yDecimals = ticks.decimals;
+    chart.tickLabels.clear();
+    if (chart.angle)
+        for (int i = 0; i <= ticks.intervals; ++i)
+            chart.tickLabels << angleText(ticks.first + i * ticks.step, ticks.decimals);
 }
 
 } // namespace
+
+QString angleText(double degrees, int decimals)
+{
+    double turned = std::fmod(degrees, 360.0);
+    if (turned < 0)
+        turned += 360;
+    // 359.99… written with no decimals is 360: an angle reads 0 there.
+    QString text = QString::number(turned, 'f', decimals);
+    if (text.toDouble() >= 360)
+        text = QString::number(0.0, 'f', decimals);
+    return text.replace(u'.', u',');
+}
+
+QString ruleMeaning(const QString &rule)
+{
+    static const QHash<QString, QString> meanings {
+        {QStringLiteral("1-2s"),
+         QStringLiteral("Una medición más allá de 2 s: un aviso; revise las siguientes.")},
+        {QStringLiteral("1-3s"),
+         QStringLiteral("Una medición más allá de 3 s: error aleatorio o sistemático grande.")},
+        {QStringLiteral("2-2s"),
+         QStringLiteral("Dos mediciones seguidas más allá de 2 s del mismo lado: error sistemático.")},
+        {QStringLiteral("R-4s"),
+         QStringLiteral("Dos mediciones seguidas, una más allá de +2 s y otra de −2 s: error aleatorio.")},
+        {QStringLiteral("4-1s"),
+         QStringLiteral("Cuatro mediciones seguidas más allá de 1 s del mismo lado: deriva sistemática.")},
+        {QStringLiteral("10-x"),
+         QStringLiteral("Diez mediciones seguidas del mismo lado de la media: desplazamiento sistemático.")},
+    };
+    return meanings.value(rule);
+}
 
 QColor wineColour(int k)
 {
@@ -78,6 +123,8 @@ QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &
         charts[c].yTitle = yTitles[c];
         charts[c].legend = true;
     }
+    charts[2].angle = true;
+    charts[3].nonNegative = true;
     for (std::size_t w = 0; w < wines.size(); ++w) {
         const std::vector<SeriesPoint> &wine = wines[w];
         if (wine.empty())
@@ -133,13 +180,19 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         c.title = quantity == Quantity::dE00 ? QStringLiteral("ΔE00 al color medio de la línea de base")
                                              : caption;
         c.yTitle = quantity == Quantity::h ? QStringLiteral("h* (°)") : caption;
+        c.angle = quantity == Quantity::h;
+        c.nonNegative = quantity == Quantity::dE00;
+        c.legend = true; // the key: the lines with their values
         const double mean = chart.mean[q], sd = chart.sd[q];
+        const auto named = [](const QString &name, double value) {
+            return name + QStringLiteral(" = ") + number(value, 2).replace(u'.', u',');
+        };
         c.lines = {
-            {QStringLiteral("Media"), mean, kCentreLine, false},
-            {QStringLiteral("+2 s"), mean + 2 * sd, kWarningLine, true},
-            {QStringLiteral("−2 s"), mean - 2 * sd, kWarningLine, true},
-            {QStringLiteral("+3 s"), mean + 3 * sd, kActionLine, true},
-            {QStringLiteral("−3 s"), mean - 3 * sd, kActionLine, true},
+            {named(QStringLiteral("Media"), mean), mean, kCentreLine, false},
+            {named(QStringLiteral("+2 s"), mean + 2 * sd), mean + 2 * sd, kWarningLine, true},
+            {named(QStringLiteral("−2 s"), mean - 2 * sd), mean - 2 * sd, kWarningLine, true},
+            {named(QStringLiteral("+3 s"), mean + 3 * sd), mean + 3 * sd, kActionLine, true},
+            {named(QStringLiteral("−3 s"), mean - 3 * sd), mean - 3 * sd, kActionLine, true},
         };
         ChartSeries series {QStringLiteral("Mediciones"), kNormalPoint, true, {}};
         series.points.reserve(static_cast<qsizetype>(n));

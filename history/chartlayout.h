@@ -60,10 +60,27 @@ struct ChartLayout
     QString yTitle;
     QList<ChartSeries> series;
     QList<ChartLine> lines; // horizontal, across the whole x range
+    QString xTitle = QStringLiteral("Fecha de la medición");
     qint64 xMin = 0, xMax = 0;
-    double yMin = 0, yMax = 0; // every point and line inside, with a margin
+    // Every point and line inside, with a margin, both ends on a round tick
+    // (diagram::roundTicks): yIntervals steps, labels with yDecimals.
+    double yMin = 0, yMax = 0;
+    int yIntervals = 1;
+    int yDecimals = 0;
+    bool nonNegative = false; // ΔE00: the axis never goes below 0
+    // h*: the line is drawn unwrapped (350° → 370°), the labels read as
+    // angles (350, 0, 10): tickLabels[i] is tick i's label.
+    bool angle = false;
+    QStringList tickLabels;
     bool legend = false;
 };
+
+// A hue drawn unwrapped as the angle it is, 0 to 360: 370 → "10", -20 → "340".
+QString angleText(double degrees, int decimals);
+
+// What a Westgard rule means, for the violations' tooltips ("1-3s": "Una
+// medición más allá de 3 s: error aleatorio o sistemático grande.").
+QString ruleMeaning(const QString &rule);
 
 // The colours, as constants so that tests can name them.
 inline const QColor kBaselinePoint {0x80, 0x80, 0x80};

@@ -85,6 +85,8 @@ private slots:
     void rulesStartAfterTheBaseline();
     void dateRangeBaseline();
     void layout();
+    void hueLabelsReadAsAngles_data();
+    void hueLabelsReadAsAngles();
     void controlCommand();
     void controlCommandExitCodes_data();
     void controlCommandExitCodes();
@@ -263,8 +265,8 @@ void tst_ControlChart::layout()
                      .arg(line.y)
                      .arg(line.colour.name(), line.dashed ? "-" : "");
     QCOMPARE(lines.join(QStringLiteral(", ")),
-             QStringLiteral(
-                 "Media 52 #008000, +2 s 56 #e08000-, −2 s 48 #e08000-, +3 s 58 #a00000-, −3 s 46 #a00000-"));
+             QStringLiteral("Media = 52,00 52 #008000, +2 s = 56,00 56 #e08000-, −2 s = 48,00 48 #e08000-, "
+                            "+3 s = 58,00 58 #a00000-, −3 s = 46,00 46 #a00000-"));
     QCOMPARE(l.series.size(), 1);
     QStringList colours;
     for (const auto &p : l.series[0].points)
@@ -275,6 +277,9 @@ void tst_ControlChart::layout()
     QCOMPARE(l.series[0].points[4].msecs,
              QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch());
     QVERIFY2(l.yMin < 46 && l.yMax > 58, qPrintable(QStringLiteral("%1..%2").arg(l.yMin).arg(l.yMax)));
+    // Round ticks: 46 to 58 with 5 % spare is 45.4 to 58.6, widened to 44 to 60 in steps of 2.
+    QCOMPARE(QStringLiteral("%1..%2 in %3").arg(l.yMin).arg(l.yMax).arg(l.yIntervals),
+             QStringLiteral("44..60 in 8"));
     QCOMPARE(
         l.series[0].points[5].tooltip,
         QStringLiteral(
@@ -303,6 +308,25 @@ void tst_ControlChart::layout()
     QCOMPARE(table[9][3], QStringLiteral("sí"));
     QCOMPARE(table[0].mid(4).join(QLatin1Char('|')),
              QStringLiteral("Media − 3 s|Media − 2 s|Media + 2 s|Media + 3 s"));
+}
+
+void tst_ControlChart::hueLabelsReadAsAngles_data()
+{
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("past a turn") << 370.0 << 0 << "10";
+    QTest::newRow("below 0") << -20.0 << 0 << "340";
+    QTest::newRow("rounds up to a whole turn: 0") << 359.6 << 0 << "0";
+    QTest::newRow("with a decimal comma") << 180.5 << 1 << "180,5";
+}
+
+void tst_ControlChart::hueLabelsReadAsAngles()
+{
+    QFETCH(double, degrees);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(history::angleText(degrees, decimals), text);
 }
 
 void tst_ControlChart::controlCommand()

@@ -122,6 +122,14 @@ void tst_SeriesWindow::ticksAndCharts()
              QStringLiteral("02/03/2026 12:00\nTinto 1\nL* 39.00   C* 49.00   h* 2.00°\nΔE00 a la primera ")
                  + QString::number(charts[3].series[1].points[1].y, 'f', 2));
     QCOMPARE(charts[3].series[1].points[0].y, 0.0);
+    // ΔE00's axis starts at 0, never below; h*'s labels read as angles
+    // where the line runs past 360°; the date axis has its title.
+    QCOMPARE(charts[3].yMin, 0.0);
+    QVERIFY2(hue.yMax > 360, qPrintable(QString::number(hue.yMax)));
+    for (const QString &label : hue.tickLabels)
+        QVERIFY2(label.toDouble() >= 0 && label.toDouble() < 360, qPrintable(hue.tickLabels.join(u' ')));
+    QCOMPARE(hue.tickLabels.size(), hue.yIntervals + 1);
+    QCOMPARE(hue.xTitle, QStringLiteral("Fecha de la medición"));
 
     // Unticked, it goes.
     m_window->matches()->item(0)->setCheckState(Qt::Unchecked);

@@ -105,6 +105,21 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     areaLayout->setContentsMargins(4, 4, 4, 4);
     areaLayout->addWidget(m_heading, 0, 0, 1, 2);
     areaLayout->addWidget(m_charts, 1, 0);
+    // The points' colours explained once, under the charts.
+    const auto bullet = [](const QColor &colour, const QString &meaning) {
+        return QStringLiteral("<span style=\"color:%1\">●</span> %2").arg(colour.name(), meaning);
+    };
+    auto *key = new QLabel(QStringList {bullet(history::kBaselinePoint, QStringLiteral("línea de base")),
+                                        bullet(history::kNormalPoint, QStringLiteral("sin infracciones")),
+                                        bullet(history::kWarningPoint, QStringLiteral("aviso (1-2s)")),
+                                        bullet(history::kActionPoint, QStringLiteral("regla de acción"))}
+                               .join(QStringLiteral("&nbsp;&nbsp;&nbsp;")),
+                           m_area);
+    key->setTextFormat(Qt::RichText);
+    key->setToolTip(
+        QStringLiteral("Pase el ratón sobre un punto para ver su fecha, su valor y las reglas que "
+                       "incumple; sobre una regla de la lista, lo que significa. F1: la ayuda."));
+    areaLayout->addWidget(key, 2, 0);
     areaLayout->addLayout(list, 1, 1);
     areaLayout->setColumnStretch(0, 1);
 
@@ -262,6 +277,7 @@ void ControlChartWindow::showChosen()
                     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 if (v.rule != QLatin1String("1-2s"))
                     item->setForeground(history::kActionPoint);
+                item->setToolTip(history::ruleMeaning(v.rule));
                 m_violations->setItem(r, c, item);
             }
         }

@@ -4,6 +4,7 @@
 
 #include "app/windows/historyplot.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
@@ -58,9 +59,25 @@ public:
         x->setTickCount(4);
         x->setRange(QDateTime::fromMSecsSinceEpoch(layout.xMin), QDateTime::fromMSecsSinceEpoch(layout.xMax));
         x->setLabelsFont(m_axisFont);
-        auto *y = new QValueAxis;
+        x->setTitleText(layout.xTitle);
+        x->setTitleFont(m_axisFont);
+        QValueAxis *y = nullptr;
+        if (layout.angle) {
+            // Labels as angles at the ticks of the unwrapped line.
+            auto *angles = new QCategoryAxis;
+            angles->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            const double step = (layout.yMax - layout.yMin) / std::max(1, layout.yIntervals);
+            for (int i = 0; i < layout.tickLabels.size(); ++i)
+                angles->append(layout.tickLabels[i], layout.yMin + i * step);
+            y = angles;
+        } else {
+            y = new QValueAxis;
+            y->setTickCount(layout.yIntervals + 1);
+            y->setLabelFormat(QStringLiteral("%.%1f").arg(layout.yDecimals));
+        }
         y->setLabelsFont(m_axisFont);
         y->setTitleText(layout.yTitle);
+        y->setTitleFont(m_axisFont);
         y->setRange(layout.yMin, layout.yMax);
         plot->addAxis(x, Qt::AlignBottom);
         plot->addAxis(y, Qt::AlignLeft);
@@ -74,6 +91,8 @@ public:
         };
 
         for (const history::ChartLine &line : layout.lines) {
+            if (line.y < layout.yMin || line.y > layout.yMax)
+                continue; // below ΔE00's 0, say
             auto *series = new QLineSeries;
             series->setName(line.name);
             series->append(double(layout.xMin), line.y);
@@ -83,7 +102,7 @@ public:
             if (line.dashed)
                 pen.setStyle(Qt::DashLine);
             series->setPen(pen);
-            attach(series, false);
+            attach(series, layout.legend); // the key, with the limits' values
         }
         // Each series is one line series with its points drawn by the line
         // item itself (a scatter series makes a graphics item per point,
