@@ -21,9 +21,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -63,6 +65,8 @@ private slots:
     void placeComesBackAfterARestart_data();
     void placeComesBackAfterARestart();
     void firstOpeningStandsBesideTheMainWindow();
+    void headingsAreNotCut_data();
+    void headingsAreNotCut();
 
 private:
     QWidget *make(Kind kind);
@@ -308,6 +312,28 @@ void tst_ToolWindows::firstOpeningStandsBesideTheMainWindow()
     // As far right as the screen lets it, towards the room beside the main
     // window's fixed layout, not over it at the corner.
     QVERIFY2(window->x() > free.left(), qPrintable(QString::number(window->x())));
+}
+
+void tst_ToolWindows::headingsAreNotCut_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("Espectros") << int(Spectra);
+    QTest::newRow("Intensidad y tonalidad (OIV)") << int(Indices);
+    QTest::newRow("Historial de muestras") << int(History);
+}
+
+void tst_ToolWindows::headingsAreNotCut()
+{
+    QFETCH(int, kind);
+    QWidget *window = make(Kind(kind));
+    const QTableView *table = window->findChild<QTableView *>();
+    QVERIFY(table);
+    const QFontMetrics metrics(table->horizontalHeader()->font());
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+        const QString heading = table->model()->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(table->columnWidth(c) > metrics.horizontalAdvance(heading),
+                 qPrintable(QStringLiteral("%1: %2 px").arg(heading).arg(table->columnWidth(c))));
+    }
 }
 
 QTEST_MAIN(tst_ToolWindows)

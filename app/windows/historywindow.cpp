@@ -288,6 +288,11 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     m_records->setColumnWidth(HistoryModel::WineType, 100);
     m_records->setColumnWidth(HistoryModel::Analyst, 90);
     m_records->horizontalHeader()->setStretchLastSection(true);
+    widenToTexts(*m_records, HistoryModel::Method,
+                 {history::kMethodFourWavelengths, history::kMethodFullSpectrum, history::kMethodOivIndices,
+                  history::kMethodBlendTrial});
+    widenToTexts(*m_records, HistoryModel::WineType, {QStringLiteral("Blanco, Brandy")});
+    widenToHeadings(*m_records);
     recordsCaption->setBuddy(m_records);
 
     // The selected record.

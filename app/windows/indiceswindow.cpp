@@ -178,6 +178,9 @@ IndicesWindow::IndicesWindow(platform::Messages &messages, QWidget *parent)
     for (int c = Intensidad; c <= Brillo; ++c)
         Resultados->setColumnWidth(c, 66);
     Resultados->setColumnWidth(Avisos, 110);
+    app::widenToHeadings(*Resultados);
+    // The verdict ("No cumple: …") takes the room left, its whole text in its tooltip.
+    Resultados->horizontalHeader()->setStretchLastSection(true);
     Resultados->horizontalHeader()->setStretchLastSection(true);
 
     Copiar = new QPushButton(QStringLiteral("Co&piar"), this);

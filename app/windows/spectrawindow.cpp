@@ -287,6 +287,7 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     Tabla->setColumnWidth(Referencia, 160);
     for (int c = L; c < ColumnCount; ++c)
         Tabla->setColumnWidth(c, c == Muestra ? 46 : 52);
+    app::widenToHeadings(*Tabla);
 
     // Made where the chart always was, for the same order of the children.
     m_plot = app::makeSpectraPlot(this);

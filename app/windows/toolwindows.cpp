@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QStyle>
+#include <QTableView>
 #include <QWidget>
 #include <QWindow>
 
@@ -163,6 +166,31 @@ void setUpToolWindow(QWidget &window, const QString &helpTopic, const QWidget *b
     escape->watchLists();
     window.installEventFilter(new WindowKeeper(window, beside, escape));
     addHelpKeys(window, helpTopic);
+}
+
+void widenToHeadings(QTableView &table)
+{
+    const QHeaderView *header = table.horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    // The section's own margins and a sort arrow's room.
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    for (int c = 0; c < header->count(); ++c) {
+        const QString heading = table.model()->headerData(c, Qt::Horizontal).toString();
+        int widest = 0;
+        for (const QString &line : heading.split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (table.columnWidth(c) < widest + margins)
+            table.setColumnWidth(c, widest + margins);
+    }
+}
+
+void widenToTexts(QTableView &table, int column, const QStringList &texts)
+{
+    const QFontMetrics metrics(table.font());
+    int widest = 0;
+    for (const QString &text : texts)
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    table.setColumnWidth(column, std::max(table.columnWidth(column), widest + 12));
 }
 
 void setHelpShower(HelpShower shower)

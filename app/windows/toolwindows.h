@@ -13,9 +13,11 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class QTableView;
 class QWidget;
 
 namespace app {
@@ -42,6 +44,12 @@ void rememberToolWindow(const QWidget &window);
 // Esc closes the window as it closes a dialog, but only once nothing inside
 // took it: an open list or cell editor closes first, alone.
 void closeOnEscape(QWidget &window);
+
+// Widens each column of the table whose heading would be cut ("Tonalidad",
+// "% amarillo") to show its heading whole; wider columns stay as they are.
+void widenToHeadings(QTableView &table);
+// Widens a column to show the longest of texts whole.
+void widenToTexts(QTableView &table, int column, const QStringList &texts);
 
 // The folder a command's file dialog last chose a file in (the user's
 // home folder the first time).
