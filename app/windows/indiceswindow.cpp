@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -54,11 +55,26 @@ QTableWidgetItem *readOnly(const QString &text, const QString &tip = QString())
     return item;
 }
 
+QString figureText(const colour::Figure &figure, int decimals)
+{
+    return figure.value ? fromUtf8(colour::numberText(*figure.value, decimals, ',')) : kNone;
+}
+
 QTableWidgetItem *figureCell(const colour::Figure &figure, int decimals)
 {
-    if (!figure.value)
-        return readOnly(kNone, fromUtf8(figure.undefined));
-    return readOnly(fromUtf8(colour::numberText(*figure.value, decimals, ',')));
+    return readOnly(figureText(figure, decimals), figure.value ? QString() : fromUtf8(figure.undefined));
+}
+
+// The figures of a row and the decimals each is shown with, in the list's
+// column order from Intensidad to Brillo.
+std::array<std::pair<colour::Figure, int>, 6> rowFigures(const colour::ColourIndices &x)
+{
+    return {{{colour::Figure {x.intensity, {}}, 3},
+             {x.shade, 3},
+             {x.yellow, 1},
+             {x.red, 1},
+             {x.blue, 1},
+             {x.brilliance, 1}}};
 }
 
 QString limitText(const std::optional<double> &value)
@@ -350,12 +366,9 @@ void IndicesWindow::showRow(int r)
     const colour::ColourIndices &x = row.indices;
     Resultados->setItem(r, Muestra, readOnly(row.name));
     Resultados->setItem(r, Tipo, readOnly(row.wineType));
-    Resultados->setItem(r, Intensidad, figureCell(colour::Figure {x.intensity, {}}, 3));
-    Resultados->setItem(r, Tonalidad, figureCell(x.shade, 3));
-    Resultados->setItem(r, Amarillo, figureCell(x.yellow, 1));
-    Resultados->setItem(r, Rojo, figureCell(x.red, 1));
-    Resultados->setItem(r, Azul, figureCell(x.blue, 1));
-    Resultados->setItem(r, Brillo, figureCell(x.brilliance, 1));
+    int column = Intensidad;
+    for (const auto &[figure, decimals] : rowFigures(x))
+        Resultados->setItem(r, column++, figureCell(figure, decimals));
     Resultados->setItem(r, Avisos,
                         readOnly(fromUtf8(colour::flagsText(x)), fromUtf8(colour::flagsAdvice(x))));
     const QString verdict = fromUtf8(row.verdict.text);
@@ -386,15 +399,18 @@ QList<int> IndicesWindow::selectedRows() const
 
 exchange::Rows IndicesWindow::listRows(const QList<int> &rows) const
 {
+    // From the rows themselves, not read back from the list's cells.
     exchange::Rows result;
     QStringList heading;
     for (int c = 0; c < ColumnCount; ++c)
         heading.append(Resultados->horizontalHeaderItem(c)->text());
     result.append(heading);
     for (const int r : rows) {
-        QStringList cells;
-        for (int c = 0; c < ColumnCount; ++c)
-            cells.append(Resultados->item(r, c)->text());
+        const Row &row = m_rows[std::size_t(r)];
+        QStringList cells {row.name, row.wineType};
+        for (const auto &[figure, decimals] : rowFigures(row.indices))
+            cells.append(figureText(figure, decimals));
+        cells << fromUtf8(colour::flagsText(row.indices)) << fromUtf8(row.verdict.text);
         result.append(cells);
     }
     return result;
