@@ -265,8 +265,8 @@ void tst_IndicesWindow::flagsAndUndefinedFiguresExplainThemselves()
              QStringLiteral("dA% no definido: A520 = 0"));
     QCOMPARE(
         m_window->Resultados->item(0, IndicesWindow::Avisos)->toolTip(),
-        QStringLiteral("Lecturas fuera de 0,3–0,7: A520 baja, A620 alta. Use una cubeta de más paso. Use una "
-                       "cubeta de menos paso o diluya la muestra."));
+        QStringLiteral("A520 = 0,000, por debajo de 0,3: mida con una cubeta de más paso. A620 = 0,900, por "
+                       "encima de 0,7: mida con una cubeta de menos paso o diluya la muestra."));
     QVERIFY(m_messages->shown.isEmpty()); // no box for an undefined figure or a flag
 }
 
