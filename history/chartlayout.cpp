@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace history {
 
@@ -215,12 +216,41 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         fitRanges(c);
         layout.charts.append(std::move(c));
     }
+    const auto comma = [](double value) { return number(value, 2).replace(u'.', u','); };
     for (const Violation &v : chart.violations) {
         const ControlRun &run = chart.runs[static_cast<std::size_t>(v.run)];
         const auto q = static_cast<std::size_t>(v.quantity);
         layout.violations.append({v.run, shownInstant(run.instant), quantityCaption(v.quantity),
-                                  QString::fromLatin1(ruleName(v.rule)), number(run.value[q], 2),
-                                  number(run.z[q], 2)});
+                                  QString::fromLatin1(ruleName(v.rule)), comma(run.value[q]),
+                                  comma(run.z[q])});
+    }
+    // One entry per run, its rules grouped by quantity.
+    std::map<int, QList<qsizetype>> byRun;
+    for (qsizetype i = 0; i < layout.violations.size(); ++i)
+        byRun[layout.violations[i].run].append(i);
+    for (const auto &[run, rows] : byRun) {
+        ViolationRun entry {run, layout.violations[rows.first()].date, {}, false, rows};
+        QStringList parts;
+        QString quantity;
+        QStringList rules;
+        const auto close = [&] {
+            if (!quantity.isEmpty())
+                parts << quantity + QStringLiteral(": ") + rules.join(QStringLiteral(", "));
+        };
+        for (qsizetype i : rows) {
+            const ViolationRow &v = layout.violations[i];
+            if (v.quantity != quantity) {
+                close();
+                quantity = v.quantity;
+                rules.clear();
+            }
+            if (!rules.contains(v.rule))
+                rules << v.rule;
+            entry.action = entry.action || v.rule != QLatin1String("1-2s");
+        }
+        close();
+        entry.summary = parts.join(QStringLiteral(" · "));
+        layout.violationRuns.append(std::move(entry));
     }
     return layout;
 }

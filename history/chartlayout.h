@@ -105,10 +105,23 @@ struct ViolationRow
     QString date, quantity, rule, value, z; // as the list shows them
 };
 
+// The violations of one run together: its date, what it broke
+// ("L*: 1-2s, 1-3s · ΔE00: 1-2s"), whether an action rule is among them,
+// and its rows in `violations`.
+struct ViolationRun
+{
+    int run = 0;
+    QString date;
+    QString summary;
+    bool action = false;
+    QList<qsizetype> rows;
+};
+
 struct ControlLayout
 {
     QList<ChartLayout> charts; // L*, a*, b*, C*, h*, ΔE00, in that order
-    QList<ViolationRow> violations; // in the chart's order
+    QList<ViolationRow> violations; // in the chart's order, values with a decimal comma
+    QList<ViolationRun> violationRuns; // one per run that broke a rule, in the runs' order
 };
 
 ControlLayout layOutControlCharts(const ControlChart &chart);

@@ -290,7 +290,7 @@ void tst_ControlChart::layout()
     const auto &first = layout.violations[0];
     QCOMPARE(
         QStringList({first.date, first.quantity, first.rule, first.value, first.z}).join(QLatin1Char('|')),
-        QStringLiteral("05/03/2026 10:00|L*|1-2s|58.00|3.00"));
+        QStringLiteral("05/03/2026 10:00|L*|1-2s|58,00|3,00"));
     QCOMPARE(first.run, 4);
     QCOMPARE(layout.violations.size(), static_cast<qsizetype>(chart.violations.size()));
 

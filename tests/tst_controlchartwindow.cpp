@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -150,19 +151,22 @@ void tst_ControlChartWindow::chartsTheChosenWine()
             red.append(i);
     QCOMPARE(red, QList<int> {23});
 
-    // The list beside: its first rows are run 23's L* rules.
-    QTableWidget *list = m_window->violations();
-    QVERIFY(list->rowCount() >= 2);
-    const auto row = [list](int r) {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << list->item(r, c)->text();
-        return cells.mid(0, 3).join(QLatin1Char('|'));
-    };
-    QCOMPARE(row(0), QStringLiteral("25/01/2026 09:00|L*|1-2s"));
-    QCOMPARE(row(1), QStringLiteral("25/01/2026 09:00|L*|1-3s"));
-    QCOMPARE(list->item(1, 3)->text(), QStringLiteral("60.00"));
-    QCOMPARE(list->rowCount(), layout.violations.size());
+    // The list beside: one row per run, its rules together; opened, each
+    // rule with its value, its meaning in the tooltip.
+    QTreeWidget *list = m_window->violations();
+    QCOMPARE(list->topLevelItemCount(), layout.violationRuns.size());
+    const QTreeWidgetItem *first = list->topLevelItem(0);
+    QCOMPARE(first->text(0), QStringLiteral("25/01/2026 09:00"));
+    QVERIFY2(first->text(1).startsWith(QStringLiteral("L*: 1-2s, 1-3s")), qPrintable(first->text(1)));
+    QVERIFY(first->childCount() >= 2);
+    QCOMPARE(first->child(1)->text(1), QStringLiteral("L* 1-3s"));
+    QCOMPARE(first->child(1)->text(2), QStringLiteral("60,00"));
+    QCOMPARE(first->child(1)->toolTip(1),
+             QStringLiteral("Una medición más allá de 3 s: error aleatorio o sistemático grande."));
+    int rules = 0;
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        rules += list->topLevelItem(r)->childCount();
+    QCOMPARE(rules, layout.violations.size());
 
     // The plot draws the red run in red; a chart with no red run has none.
     QWidget *lPlot = m_window->plots().first();
@@ -243,8 +247,9 @@ void tst_ControlChartWindow::exportsHoldEveryViolation()
     m_window->showWine(QStringLiteral("Control B"));
     const QList<history::ViolationRow> &violations = m_window->layout().violations;
     QVERIFY2(violations.size() > 100, qPrintable(QString::number(violations.size())));
-    QVERIFY(m_window->violations()->rowAt(m_window->violations()->viewport()->height() - 1)
-            < violations.size() - 1); // the list shows only some of them
+    QTreeWidget *list = m_window->violations();
+    QVERIFY(list->indexAt(QPoint(2, list->viewport()->height() - 2)).row()
+            < list->topLevelItemCount() - 1); // the list shows only some of them
 
     const QString png = m_dir.filePath(QStringLiteral("b.png"));
     m_messages.fileAnswers.enqueue({png});

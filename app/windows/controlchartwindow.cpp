@@ -22,7 +22,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -81,22 +81,17 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
         m_plots.append(plot);
     }
     auto *violationsLabel = new QLabel(QStringLiteral("Inf&racciones:"), m_area);
-    m_violations = new QTableWidget(0, 5, m_area);
-    m_violations->setHorizontalHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Magnitud"),
-                                             QStringLiteral("Regla"), QStringLiteral("Valor"),
-                                             QStringLiteral("z")});
+    m_violations = new QTreeWidget(m_area);
+    m_violations->setColumnCount(4);
+    m_violations->setHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Reglas incumplidas"),
+                                   QStringLiteral("Valor"), QStringLiteral("z")});
     m_violations->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_violations->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_violations->setTabKeyNavigation(false);
-    m_violations->verticalHeader()->setVisible(false);
-    m_violations->verticalHeader()->setDefaultSectionSize(20);
-    m_violations->setColumnWidth(0, 104);
-    m_violations->setColumnWidth(1, 62);
-    m_violations->setColumnWidth(2, 40);
-    m_violations->setColumnWidth(3, 52);
-    m_violations->setColumnWidth(4, 44);
-    m_violations->horizontalHeader()->setStretchLastSection(true);
-    m_violations->setMinimumWidth(330);
+    m_violations->setUniformRowHeights(true);
+    m_violations->setColumnWidth(0, 124);
+    m_violations->setColumnWidth(1, 150);
+    m_violations->setColumnWidth(2, 52);
+    m_violations->header()->setStretchLastSection(true);
+    m_violations->setMinimumWidth(400);
     violationsLabel->setBuddy(m_violations);
     auto *list = new QVBoxLayout;
     list->addWidget(violationsLabel);
@@ -267,20 +262,29 @@ void ControlChartWindow::showChosen()
         if (m_chart->actionRuleFired())
             heading += QStringLiteral(" · FUERA DE CONTROL");
         m_heading->setText(heading);
-        m_violations->setRowCount(static_cast<int>(m_layout.violations.size()));
-        for (int r = 0; r < m_layout.violations.size(); ++r) {
-            const history::ViolationRow &v = m_layout.violations[r];
-            const QStringList cells {v.date, v.quantity, v.rule, v.value, v.z};
-            for (int c = 0; c < cells.size(); ++c) {
-                auto *item = new QTableWidgetItem(cells[c]);
-                if (c >= 3)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // One row per run, its rules and values beneath when opened.
+        m_violations->clear();
+        QList<QTreeWidgetItem *> runs;
+        for (const history::ViolationRun &run : std::as_const(m_layout.violationRuns)) {
+            auto *top = new QTreeWidgetItem(QStringList {run.date, run.summary});
+            top->setToolTip(1, run.summary);
+            if (run.action)
+                for (int c = 0; c < 2; ++c)
+                    top->setForeground(c, history::kActionPoint);
+            for (qsizetype i : run.rows) {
+                const history::ViolationRow &v = m_layout.violations[i];
+                auto *child = new QTreeWidgetItem(
+                    top, QStringList {QString(), v.quantity + QLatin1Char(' ') + v.rule, v.value, v.z});
+                for (int c = 2; c < 4; ++c)
+                    child->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
                 if (v.rule != QLatin1String("1-2s"))
-                    item->setForeground(history::kActionPoint);
-                item->setToolTip(history::ruleMeaning(v.rule));
-                m_violations->setItem(r, c, item);
+                    child->setForeground(1, history::kActionPoint);
+                for (int c = 0; c < 4; ++c)
+                    child->setToolTip(c, history::ruleMeaning(v.rule));
             }
+            runs.append(top);
         }
+        m_violations->addTopLevelItems(runs);
         for (QPushButton *button : {m_exportPng, m_exportPdf, m_exportCsv})
             button->setEnabled(true);
     });
@@ -307,8 +311,9 @@ void ControlChartWindow::exportAs(app::ExportKind kind)
         app::ChartExport what;
         what.title = m_heading->text();
         what.charts = m_charts;
-        for (int c = 0; c < m_violations->columnCount(); ++c)
-            what.tableHeader << m_violations->horizontalHeaderItem(c)->text();
+        what.tableHeader
+            = QStringList {QStringLiteral("Fecha"), QStringLiteral("Magnitud"), QStringLiteral("Regla"),
+                           QStringLiteral("Valor"), QStringLiteral("z")};
         for (const history::ViolationRow &v : std::as_const(m_layout.violations))
             what.tableRows.append({v.date, v.quantity, v.rule, v.value, v.z});
         if (kind == app::ExportKind::Png)

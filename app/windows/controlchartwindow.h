@@ -29,7 +29,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTableWidget;
+class QTreeWidget;
 
 namespace platform {
 class Messages;
@@ -54,7 +54,8 @@ public:
     QDateEdit *fromDate() const { return m_from; }
     QDateEdit *toDate() const { return m_to; }
     QPushButton *showButton() const { return m_show; }
-    QTableWidget *violations() const { return m_violations; }
+    // One row per run that broke a rule, its rules and values beneath.
+    QTreeWidget *violations() const { return m_violations; }
     QWidget *chartsArea() const { return m_area; }
     app::StatusLine *statusLine() const { return m_status; }
     QLabel *heading() const { return m_heading; }
@@ -95,7 +96,7 @@ private:
     QDateEdit *m_to = nullptr;
     QPushButton *m_show = nullptr;
     QLabel *m_heading = nullptr;
-    QTableWidget *m_violations = nullptr;
+    QTreeWidget *m_violations = nullptr;
     QWidget *m_area = nullptr;
     QWidget *m_charts = nullptr; // the six charts, without the list
     app::StatusLine *m_status = nullptr;
