@@ -40,7 +40,7 @@ struct ChartPoint
 
 struct ChartSeries
 {
-    QString name; // in the legend
+    QString name; // the wine's whole label; the legend shows legendName(name)
     QColor colour; // the line's
     bool line = true; // points joined by a line
     QList<ChartPoint> points;
@@ -74,6 +74,14 @@ struct ChartLayout
     QStringList tickLabels;
     bool legend = false;
 };
+
+// A legend's name for a label: at most 24 characters, a longer one cut with
+// "…" (the plots show the whole label in the legend entry's tooltip).
+inline QString legendName(const QString &label)
+{
+    constexpr qsizetype kLongest = 24;
+    return label.size() <= kLongest ? label : label.left(kLongest - 1).trimmed() + QStringLiteral("…");
+}
 
 // A hue drawn unwrapped as the angle it is, 0 to 360: 370 → "10", -20 → "340".
 QString angleText(double degrees, int decimals);

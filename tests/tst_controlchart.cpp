@@ -87,6 +87,8 @@ private slots:
     void layout();
     void hueLabelsReadAsAngles_data();
     void hueLabelsReadAsAngles();
+    void legendNamesAreCut_data();
+    void legendNamesAreCut();
     void controlCommand();
     void controlCommandExitCodes_data();
     void controlCommandExitCodes();
@@ -327,6 +329,25 @@ void tst_ControlChart::hueLabelsReadAsAngles()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(history::angleText(degrees, decimals), text);
+}
+
+void tst_ControlChart::legendNamesAreCut_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("24 characters: whole") << "Tempranillo crianza 2024"
+                                          << "Tempranillo crianza 2024";
+    QTest::newRow("longer: cut with an ellipsis") << "Tempranillo crianza 2024 barrica 7"
+                                                  << "Tempranillo crianza 202…";
+    QTest::newRow("cut after a blank: no blank before the ellipsis") << "Rosado de Navarra 2025 lote 3"
+                                                                     << "Rosado de Navarra 2025…";
+}
+
+void tst_ControlChart::legendNamesAreCut()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    QCOMPARE(history::legendName(label), shown);
 }
 
 void tst_ControlChart::controlCommand()

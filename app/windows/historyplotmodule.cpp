@@ -110,7 +110,7 @@ public:
         // of another colour than the line's are configured one by one.
         for (const history::ChartSeries &s : layout.series) {
             auto *series = new QLineSeries;
-            series->setName(s.name);
+            series->setName(history::legendName(s.name));
             QList<QPointF> points;
             QStringList tips;
             points.reserve(s.points.size());
@@ -134,11 +134,25 @@ public:
             series->setMarkerSize(6);
             series->setPointsConfiguration(colours);
             attach(series, layout.legend);
+            nameInTooltip(series, s.name);
             m_tips.append({series, points, tips});
         }
         // Points of the former scale are not left on the screen.
         scene()->invalidate(scene()->sceneRect());
         viewport()->update();
+    }
+
+private:
+    // The whole name over a legend entry that shows it cut.
+    void nameInTooltip(QXYSeries *series, const QString &name)
+    {
+        for (QLegendMarker *marker : chart()->legend()->markers(series))
+            connect(marker, &QLegendMarker::hovered, this, [this, name](bool over) {
+                if (over)
+                    QToolTip::showText(QCursor::pos(), name, this);
+                else
+                    QToolTip::hideText();
+            });
     }
 
 protected:

@@ -3,6 +3,7 @@
 // with QLibrary and calls zintraMakeSpectraPlot.
 
 #include "app/windows/spectraplot.h"
+#include "history/chartlayout.h"
 
 #include <QChart>
 #include <QChartView>
@@ -10,6 +11,7 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QScatterSeries>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <cmath>
@@ -48,12 +50,20 @@ public:
 
         for (const app::PlotCurve &curve : content.curves) {
             auto *series = new QLineSeries;
-            series->setName(curve.name);
+            series->setName(history::legendName(curve.name));
             series->append(curve.points);
             QPen pen(curve.colour, 1.5);
             pen.setStyle(curve.line);
             series->setPen(pen);
             add(series, x, y, curve.inLegend);
+            // The whole name over a legend entry that shows it cut.
+            for (QLegendMarker *marker : plot->legend()->markers(series))
+                connect(marker, &QLegendMarker::hovered, this, [this, name = curve.name](bool over) {
+                    if (over)
+                        QToolTip::showText(QCursor::pos(), name, this);
+                    else
+                        QToolTip::hideText();
+                });
         }
         if (!content.legendRest.isEmpty()) {
             // An empty series whose only trace is its legend entry.
