@@ -8,6 +8,7 @@
 #include "app/windows/comparisonwindow.h"
 #include "app/windows/controlchartwindow.h"
 #include "app/windows/evolutionwindow.h"
+#include "app/windows/historysettingsdialog.h"
 #include "app/windows/historywindow.h"
 #include "app/windows/indiceswindow.h"
 #include "app/windows/spectrawindow.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-enum Kind { Spectra, Comparison, Indices, History, Evolution, ControlChart, Blend };
+enum Kind { Spectra, Comparison, Indices, History, Evolution, ControlChart, Blend, HistorySettings };
 
 history::Record oneRecord(const QString &method, const QString &wineType)
 {
@@ -130,6 +131,12 @@ QWidget *tst_ToolWindows::make(Kind kind)
     case Blend:
         m_form->Mezcla1->trigger();
         return m_form->blendWindow();
+    case HistorySettings: {
+        history::Settings shared; // the server's fields in use, its list open to choice
+        shared.shared = true;
+        m_owned = std::make_unique<app::HistorySettingsDialog>(*m_messages, shared, nullptr);
+        break;
+    }
     }
     m_owned->show();
     return m_owned.get();
@@ -145,6 +152,7 @@ void tst_ToolWindows::windows_data()
     QTest::newRow("Evolución") << int(Evolution);
     QTest::newRow("Gráfico de control") << int(ControlChart);
     QTest::newRow("Ensayos de mezcla") << int(Blend);
+    QTest::newRow("Configuración del historial") << int(HistorySettings);
 }
 
 void tst_ToolWindows::escapeClosesWhatIsOpenFirst_data()
@@ -163,6 +171,7 @@ void tst_ToolWindows::escapeClosesWhatIsOpenFirst_data()
     QTest::newRow("Ensayos de mezcla, Origen list") << int(Blend) << 0 << "list";
     QTest::newRow("Ensayos de mezcla, Referencia list") << int(Blend) << 1 << "list";
     QTest::newRow("Evolución, nothing open") << int(Evolution) << 0 << "none";
+    QTest::newRow("Configuración del historial, its list") << int(HistorySettings) << 0 << "list";
 }
 
 void tst_ToolWindows::escapeClosesWhatIsOpenFirst()
