@@ -2,6 +2,7 @@
 
 #include "diagram/plotaxis.h"
 #include "history/export.h"
+#include "platform/numbers.h"
 
 #include <QHash>
 
@@ -79,7 +80,7 @@ QString angleText(double degrees, int decimals)
     QString text = QString::number(turned, 'f', decimals);
     if (text.toDouble() >= 360)
         text = QString::number(0.0, 'f', decimals);
-    return text.replace(u'.', u',');
+    return platform::withDecimalComma(text);
 }
 
 QString ruleMeaning(const QString &rule)
@@ -186,7 +187,7 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         c.legend = true; // the key: the lines with their values
         const double mean = chart.mean[q], sd = chart.sd[q];
         const auto named = [](const QString &name, double value) {
-            return name + QStringLiteral(" = ") + number(value, 2).replace(u'.', u',');
+            return name + QStringLiteral(" = ") + platform::withDecimalComma(number(value, 2));
         };
         c.lines = {
             {named(QStringLiteral("Media"), mean), mean, kCentreLine, false},
@@ -216,7 +217,7 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         fitRanges(c);
         layout.charts.append(std::move(c));
     }
-    const auto comma = [](double value) { return number(value, 2).replace(u'.', u','); };
+    const auto comma = [](double value) { return platform::withDecimalComma(number(value, 2)); };
     for (const Violation &v : chart.violations) {
         const ControlRun &run = chart.runs[static_cast<std::size_t>(v.run)];
         const auto q = static_cast<std::size_t>(v.quantity);

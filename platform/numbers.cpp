@@ -239,8 +239,13 @@ std::string shortestText(double value)
 
 std::string shortestWithComma(double value)
 {
-    std::string text = shortestText(value);
-    std::replace(text.begin(), text.end(), '.', ',');
+    return withDecimalComma(QString::fromStdString(shortestText(value))).toStdString();
+}
+
+QString withDecimalComma(QString text)
+{
+    if (const qsizetype point = text.indexOf(QLatin1Char('.')); point >= 0)
+        text[point] = QLatin1Char(',');
     return text;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
+#include "platform/numbers.h"
 #include "spectra/cietables.h"
 
 #include <QCheckBox>
@@ -139,7 +140,7 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     // The table's cells hold X, Y, Z, L*, C*, h*, a*, b* as the results
     // table showed them, with the decimal comma of every number read
     // outside that table.
-    const auto cell = [&r](int i) { return QString(r.cells[std::size_t(i)]).replace(u'.', u','); };
+    const auto cell = [&r](int i) { return platform::withDecimalComma(r.cells[std::size_t(i)]); };
     switch (index.column()) {
     case When:
         return history::localTimeText(r);
@@ -638,7 +639,7 @@ void HistoryWindow::showRecord()
     const history::Record &r = current.record;
     QList<std::pair<QString, QString>> rows;
     for (const history::RecordField &field : history::recordFields(current))
-        rows.append({field.name, field.number ? QString(field.text).replace(u'.', u',') : field.text});
+        rows.append({field.name, field.number ? platform::withDecimalComma(field.text) : field.text});
     if (m_store)
         rows += blendRows(current);
     m_details->setRowCount(int(rows.size()));
