@@ -18,8 +18,6 @@ namespace {
 
 constexpr std::array<QRgb, 10> kWinePalette {0x1f77b4, 0xd62728, 0x2ca02c, 0x9467bd, 0xff7f0e,
                                              0x8c564b, 0xe377c2, 0x17becf, 0xbcbd22, 0x7f7f7f};
-const QColor kWarningLine {0xe0, 0x80, 0x00};
-const QColor kActionLine {0xa0, 0x00, 0x00}; // darker than a red run, told apart on the chart
 
 QString number(double value, int decimals)
 {
@@ -27,7 +25,7 @@ QString number(double value, int decimals)
 }
 
 // The ranges: every point and line inside, 5 % spare on each side, the
-// value axis then widened to round ticks (at most 8 steps); a single
+// value axis then widened to round ticks (at most 5 steps); a single
 // instant or value gets a range around it.
 void fitRanges(ChartLayout &chart)
 {
@@ -58,7 +56,8 @@ void fitRanges(ChartLayout &chart)
     double low = yMin - ySpare;
     if (chart.nonNegative)
         low = std::max(0.0, low);
-    const diagram::AxisTicks ticks = diagram::roundTicks(low, std::max(low, yMax + ySpare), 8);
+    // Few ticks: the charts are small, and short labels are never cut.
+    const diagram::AxisTicks ticks = diagram::roundTicks(low, std::max(low, yMax + ySpare), 5);
     chart.yMin = ticks.first;
     chart.yMax = ticks.last;
     chart.yIntervals = ticks.intervals;
@@ -179,13 +178,17 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         const auto q = static_cast<std::size_t>(quantity);
         const QString caption = quantityCaption(quantity);
         ChartLayout c;
-        c.title = quantity == Quantity::dE00 ? QStringLiteral("ΔE00 al color medio de la línea de base")
-                                             : caption;
+        c.title = caption;
+        // ΔE00 is to the baseline's mean colour (the Help says so).
         c.yTitle = quantity == Quantity::h ? QStringLiteral("h* (°)") : caption;
         c.angle = quantity == Quantity::h;
         c.nonNegative = quantity == Quantity::dE00;
-        c.legend = true; // the key: the lines with their values
         const double mean = chart.mean[q], sd = chart.sd[q];
+        // The limits' values in the title (a legend of five lines leaves a
+        // small chart no room); the window's key says what the lines are.
+        c.title += QStringLiteral(" · media %1 · s %2")
+                       .arg(platform::withDecimalComma(number(mean, 2)),
+                            platform::withDecimalComma(number(sd, 2)));
         const auto named = [](const QString &name, double value) {
             return name + QStringLiteral(" = ") + platform::withDecimalComma(number(value, 2));
         };

@@ -96,6 +96,8 @@ inline const QColor kNormalPoint {0x1f, 0x4e, 0x9a};
 inline const QColor kWarningPoint {0xe0, 0x80, 0x00};
 inline const QColor kActionPoint {0xd0, 0x00, 0x00};
 inline const QColor kCentreLine {0x00, 0x80, 0x00};
+inline const QColor kWarningLine {0xe0, 0x80, 0x00};
+inline const QColor kActionLine {0xa0, 0x00, 0x00}; // darker than a red run, told apart on the chart
 
 // Wine k's colour in the evolution charts (ten distinct colours, then again).
 QColor wineColour(int k);

@@ -258,8 +258,9 @@ void tst_ControlChart::layout()
     const auto layout = history::layOutControlCharts(chart);
     QCOMPARE(layout.charts.size(), 6);
     const history::ChartLayout &l = layout.charts[0];
-    QCOMPARE(l.title, QStringLiteral("L*"));
-    QCOMPARE(layout.charts[5].title, QStringLiteral("ΔE00 al color medio de la línea de base"));
+    QCOMPARE(l.title, QStringLiteral("L* · media 52,00 · s 2,00"));
+    QCOMPARE(layout.charts[5].title.section(QStringLiteral(" · "), 0, 0), QStringLiteral("ΔE00"));
+    QCOMPARE(layout.charts[5].yTitle, QStringLiteral("ΔE00"));
     QStringList lines;
     for (const auto &line : l.lines)
         lines << QStringLiteral("%1 %2 %3%4")
@@ -279,9 +280,9 @@ void tst_ControlChart::layout()
     QCOMPARE(l.series[0].points[4].msecs,
              QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch());
     QVERIFY2(l.yMin < 46 && l.yMax > 58, qPrintable(QStringLiteral("%1..%2").arg(l.yMin).arg(l.yMax)));
-    // Round ticks: 46 to 58 with 5 % spare is 45.4 to 58.6, widened to 44 to 60 in steps of 2.
+    // Round ticks: 46 to 58 with 5 % spare is 45.4 to 58.6, widened to 45 to 60 in steps of 5.
     QCOMPARE(QStringLiteral("%1..%2 in %3").arg(l.yMin).arg(l.yMax).arg(l.yIntervals),
-             QStringLiteral("44..60 in 8"));
+             QStringLiteral("45..60 in 3"));
     QCOMPARE(
         l.series[0].points[5].tooltip,
         QStringLiteral(

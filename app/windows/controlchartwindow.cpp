@@ -104,12 +104,20 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     const auto bullet = [](const QColor &colour, const QString &meaning) {
         return QStringLiteral("<span style=\"color:%1\">●</span> %2").arg(colour.name(), meaning);
     };
-    auto *key = new QLabel(QStringList {bullet(history::kBaselinePoint, QStringLiteral("línea de base")),
-                                        bullet(history::kNormalPoint, QStringLiteral("sin infracciones")),
-                                        bullet(history::kWarningPoint, QStringLiteral("aviso (1-2s)")),
-                                        bullet(history::kActionPoint, QStringLiteral("regla de acción"))}
-                               .join(QStringLiteral("&nbsp;&nbsp;&nbsp;")),
-                           m_area);
+    const auto line = [](const QColor &colour, const QString &dash, const QString &meaning) {
+        return QStringLiteral("<span style=\"color:%1\"><b>%2</b></span> %3")
+            .arg(colour.name(), dash, meaning);
+    };
+    auto *key = new QLabel(
+        QStringList {line(history::kCentreLine, QStringLiteral("——"), QStringLiteral("media")),
+                     line(history::kWarningLine, QStringLiteral("- - -"), QStringLiteral("± 2 s")),
+                     line(history::kActionLine, QStringLiteral("- - -"), QStringLiteral("± 3 s")),
+                     bullet(history::kBaselinePoint, QStringLiteral("línea de base")),
+                     bullet(history::kNormalPoint, QStringLiteral("sin infracciones")),
+                     bullet(history::kWarningPoint, QStringLiteral("aviso (1-2s)")),
+                     bullet(history::kActionPoint, QStringLiteral("regla de acción"))}
+            .join(QStringLiteral("&nbsp;&nbsp;&nbsp;")),
+        m_area);
     key->setTextFormat(Qt::RichText);
     key->setToolTip(
         QStringLiteral("Pase el ratón sobre un punto para ver su fecha, su valor y las reglas que "
