@@ -109,7 +109,7 @@ struct Window
         form = std::make_unique<TForm1>(messages);
         numbering = std::make_unique<TForm4>(*form);
         form->attachWindows(nullptr, nullptr, numbering.get());
-        spectra = new SpectraWindow(*form, messages, form.get());
+        spectra = new SpectraWindow(form->resultsTable(), {}, messages, form.get());
     }
 };
 

@@ -114,19 +114,22 @@ std::string flagsText(const ColourIndices &indices)
 
 std::string flagsAdvice(const ColourIndices &indices)
 {
-    if (!indices.flagged())
-        return {};
-    std::string text = "Lecturas fuera de 0,3–0,7: " + flagsText(indices) + ".";
-    const int flags[] = {indices.flag420, indices.flag520, indices.flag620};
-    bool low = false, high = false;
-    for (const int flag : flags) {
-        low = low || flag < 0;
-        high = high || flag > 0;
+    std::string text;
+    const std::pair<const char *, std::pair<int, double>> readings[] = {
+        {"A420", {indices.flag420, indices.reading420}},
+        {"A520", {indices.flag520, indices.reading520}},
+        {"A620", {indices.flag620, indices.reading620}},
+    };
+    for (const auto &[name, reading] : readings) {
+        const auto [flag, value] = reading;
+        if (flag == 0)
+            continue;
+        if (!text.empty())
+            text += ' ';
+        text += std::string(name) + " = " + numberText(value, 3, ',');
+        text += flag < 0 ? ", por debajo de 0,3: mida con una cubeta de más paso."
+                         : ", por encima de 0,7: mida con una cubeta de menos paso o diluya la muestra.";
     }
-    if (low)
-        text += " Use una cubeta de más paso.";
-    if (high)
-        text += " Use una cubeta de menos paso o diluya la muestra.";
     return text;
 }
 

@@ -78,9 +78,9 @@ ColourIndices colourIndices(double reading420, double reading520, double reading
 // The flags in a few words, or "" when there are none:
 // "A420 alta, A620 baja".
 std::string flagsText(const ColourIndices &indices);
-// What to do about them, or "": "Lecturas fuera de 0,3–0,7: A620 baja.
-// Use una cubeta de más paso." (low), "... Use una cubeta de menos paso o
-// diluya la muestra." (high), both sentences when there are both.
+// What to do about them, reading by reading, or "": "A520 = 0,000, por
+// debajo de 0,3: mida con una cubeta de más paso. A620 = 0,900, por encima
+// de 0,7: mida con una cubeta de menos paso o diluya la muestra."
 std::string flagsAdvice(const ColourIndices &indices);
 
 // A figure written with `decimals` decimals and the decimal mark given

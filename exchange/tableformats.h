@@ -55,4 +55,11 @@ QByteArray toCsv(const Rows &rows, CsvStyle style);
 // workbook cannot be made.
 QByteArray toXlsx(const Rows &rows);
 
+// A workbook's cell holds at most 32,767 characters (UTF-16 code units):
+// cuts every longer text there (never between the halves of a surrogate
+// pair) and returns the indices of the rows it cut, in order. toXlsx
+// refuses such a text; cut them first to write the rest.
+inline constexpr qsizetype kXlsxCellLimit = 32767;
+QList<int> cutLongCells(Rows &rows);
+
 } // namespace exchange

@@ -60,6 +60,26 @@ XlsxSheet xlsxSheet(const Rows &rows)
 
 } // namespace
 
+QList<int> cutLongCells(Rows &rows)
+{
+    QList<int> cut;
+    for (int r = 0; r < rows.size(); ++r) {
+        bool cutHere = false;
+        for (QString &cell : rows[r]) {
+            if (cell.size() <= kXlsxCellLimit)
+                continue;
+            qsizetype keep = kXlsxCellLimit;
+            if (cell[keep - 1].isHighSurrogate())
+                --keep;
+            cell.truncate(keep);
+            cutHere = true;
+        }
+        if (cutHere)
+            cut.append(r);
+    }
+    return cut;
+}
+
 QByteArray toXlsx(const Rows &rows)
 {
     static const auto write = reinterpret_cast<decltype(&zintraWriteXlsx)>(platform::moduleFunction(

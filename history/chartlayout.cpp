@@ -1,9 +1,16 @@
 #include "history/chartlayout.h"
 
+#include "diagram/plotaxis.h"
+#include "history/export.h"
+#include "platform/numbers.h"
+
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace history {
 
@@ -11,15 +18,14 @@ namespace {
 
 constexpr std::array<QRgb, 10> kWinePalette {0x1f77b4, 0xd62728, 0x2ca02c, 0x9467bd, 0xff7f0e,
                                              0x8c564b, 0xe377c2, 0x17becf, 0xbcbd22, 0x7f7f7f};
-const QColor kWarningLine {0xe0, 0x80, 0x00};
-const QColor kActionLine {0xa0, 0x00, 0x00}; // darker than a red run, told apart on the chart
 
 QString number(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
 }
 
-// The ranges: every point and line inside, 5 % spare on each side; a single
+// The ranges: every point and line inside, 5 % spare on each side, the
+// value axis then widened to round ticks (at most 5 steps); a single
 // instant or value gets a range around it.
 void fitRanges(ChartLayout &chart)
 {
@@ -47,11 +53,53 @@ void fitRanges(ChartLayout &chart)
     const double ySpare = yMax > yMin ? (yMax - yMin) / 20 : std::max(1.0, std::abs(yMax) / 20);
     chart.xMin = xMin - xSpare;
     chart.xMax = xMax + xSpare;
-    chart.yMin = yMin - ySpare;
-    chart.yMax = yMax + ySpare;
+    double low = yMin - ySpare;
+    if (chart.nonNegative)
+        low = std::max(0.0, low);
+    // Few ticks: the charts are small, and short labels are never cut.
+    const diagram::AxisTicks ticks = diagram::roundTicks(low, std::max(low, yMax + ySpare), 5);
+    chart.yMin = ticks.first;
+    chart.yMax = ticks.last;
+    chart.yIntervals = ticks.intervals;
+    chart.yDecimals = ticks.decimals;
+    chart.tickLabels.clear();
+    if (chart.angle)
+        for (int i = 0; i <= ticks.intervals; ++i)
+            chart.tickLabels << angleText(ticks.first + i * ticks.step, ticks.decimals);
 }
 
 } // namespace
+
+QString angleText(double degrees, int decimals)
+{
+    double turned = std::fmod(degrees, 360.0);
+    if (turned < 0)
+        turned += 360;
+    // 359.99… written with no decimals is 360: an angle reads 0 there.
+    QString text = QString::number(turned, 'f', decimals);
+    if (text.toDouble() >= 360)
+        text = QString::number(0.0, 'f', decimals);
+    return platform::withDecimalComma(text);
+}
+
+QString ruleMeaning(const QString &rule)
+{
+    static const QHash<QString, QString> meanings {
+        {QStringLiteral("1-2s"),
+         QStringLiteral("Una medición más allá de 2 s: un aviso; revise las siguientes.")},
+        {QStringLiteral("1-3s"),
+         QStringLiteral("Una medición más allá de 3 s: error aleatorio o sistemático grande.")},
+        {QStringLiteral("2-2s"),
+         QStringLiteral("Dos mediciones seguidas más allá de 2 s del mismo lado: error sistemático.")},
+        {QStringLiteral("R-4s"),
+         QStringLiteral("Dos mediciones seguidas, una más allá de +2 s y otra de −2 s: error aleatorio.")},
+        {QStringLiteral("4-1s"),
+         QStringLiteral("Cuatro mediciones seguidas más allá de 1 s del mismo lado: deriva sistemática.")},
+        {QStringLiteral("10-x"),
+         QStringLiteral("Diez mediciones seguidas del mismo lado de la media: desplazamiento sistemático.")},
+    };
+    return meanings.value(rule);
+}
 
 QColor wineColour(int k)
 {
@@ -76,6 +124,8 @@ QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &
         charts[c].yTitle = yTitles[c];
         charts[c].legend = true;
     }
+    charts[2].angle = true;
+    charts[3].nonNegative = true;
     for (std::size_t w = 0; w < wines.size(); ++w) {
         const std::vector<SeriesPoint> &wine = wines[w];
         if (wine.empty())
@@ -128,16 +178,26 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         const auto q = static_cast<std::size_t>(quantity);
         const QString caption = quantityCaption(quantity);
         ChartLayout c;
-        c.title = quantity == Quantity::dE00 ? QStringLiteral("ΔE00 al color medio de la línea de base")
-                                             : caption;
+        c.title = caption;
+        // ΔE00 is to the baseline's mean colour (the Help says so).
         c.yTitle = quantity == Quantity::h ? QStringLiteral("h* (°)") : caption;
+        c.angle = quantity == Quantity::h;
+        c.nonNegative = quantity == Quantity::dE00;
         const double mean = chart.mean[q], sd = chart.sd[q];
+        // The limits' values in the title (a legend of five lines leaves a
+        // small chart no room); the window's key says what the lines are.
+        c.title += QStringLiteral(" · media %1 · s %2")
+                       .arg(platform::withDecimalComma(number(mean, 2)),
+                            platform::withDecimalComma(number(sd, 2)));
+        const auto named = [](const QString &name, double value) {
+            return name + QStringLiteral(" = ") + platform::withDecimalComma(number(value, 2));
+        };
         c.lines = {
-            {QStringLiteral("Media"), mean, kCentreLine, false},
-            {QStringLiteral("+2 s"), mean + 2 * sd, kWarningLine, true},
-            {QStringLiteral("−2 s"), mean - 2 * sd, kWarningLine, true},
-            {QStringLiteral("+3 s"), mean + 3 * sd, kActionLine, true},
-            {QStringLiteral("−3 s"), mean - 3 * sd, kActionLine, true},
+            {named(QStringLiteral("Media"), mean), mean, kCentreLine, false},
+            {named(QStringLiteral("+2 s"), mean + 2 * sd), mean + 2 * sd, kWarningLine, true},
+            {named(QStringLiteral("−2 s"), mean - 2 * sd), mean - 2 * sd, kWarningLine, true},
+            {named(QStringLiteral("+3 s"), mean + 3 * sd), mean + 3 * sd, kActionLine, true},
+            {named(QStringLiteral("−3 s"), mean - 3 * sd), mean - 3 * sd, kActionLine, true},
         };
         ChartSeries series {QStringLiteral("Mediciones"), kNormalPoint, true, {}};
         series.points.reserve(static_cast<qsizetype>(n));
@@ -160,12 +220,41 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         fitRanges(c);
         layout.charts.append(std::move(c));
     }
+    const auto comma = [](double value) { return platform::withDecimalComma(number(value, 2)); };
     for (const Violation &v : chart.violations) {
         const ControlRun &run = chart.runs[static_cast<std::size_t>(v.run)];
         const auto q = static_cast<std::size_t>(v.quantity);
         layout.violations.append({v.run, shownInstant(run.instant), quantityCaption(v.quantity),
-                                  QString::fromLatin1(ruleName(v.rule)), number(run.value[q], 2),
-                                  number(run.z[q], 2)});
+                                  QString::fromLatin1(ruleName(v.rule)), comma(run.value[q]),
+                                  comma(run.z[q])});
+    }
+    // One entry per run, its rules grouped by quantity.
+    std::map<int, QList<qsizetype>> byRun;
+    for (qsizetype i = 0; i < layout.violations.size(); ++i)
+        byRun[layout.violations[i].run].append(i);
+    for (const auto &[run, rows] : byRun) {
+        ViolationRun entry {run, layout.violations[rows.first()].date, {}, false, rows};
+        QStringList parts;
+        QString quantity;
+        QStringList rules;
+        const auto close = [&] {
+            if (!quantity.isEmpty())
+                parts << quantity + QStringLiteral(": ") + rules.join(QStringLiteral(", "));
+        };
+        for (qsizetype i : rows) {
+            const ViolationRow &v = layout.violations[i];
+            if (v.quantity != quantity) {
+                close();
+                quantity = v.quantity;
+                rules.clear();
+            }
+            if (!rules.contains(v.rule))
+                rules << v.rule;
+            entry.action = entry.action || v.rule != QLatin1String("1-2s");
+        }
+        close();
+        entry.summary = parts.join(QStringLiteral(" · "));
+        layout.violationRuns.append(std::move(entry));
     }
     return layout;
 }
@@ -174,8 +263,8 @@ QList<QStringList> controlTable(const ControlChart &chart)
 {
     QList<QStringList> rows;
     rows.append({QStringLiteral("Magnitud"), QStringLiteral("n"), QStringLiteral("Media"),
-                 QStringLiteral("Desv. típica"), QStringLiteral("−3 s"), QStringLiteral("−2 s"),
-                 QStringLiteral("+2 s"), QStringLiteral("+3 s")});
+                 QStringLiteral("Desv. típica"), QStringLiteral("Media − 3 s"), QStringLiteral("Media − 2 s"),
+                 QStringLiteral("Media + 2 s"), QStringLiteral("Media + 3 s")});
     for (Quantity quantity : kQuantities) {
         const auto q = static_cast<std::size_t>(quantity);
         const double m = chart.mean[q], s = chart.sd[q];
@@ -184,7 +273,9 @@ QList<QStringList> controlTable(const ControlChart &chart)
                      number(m + 3 * s, 6)});
     }
     rows.append(QStringList());
-    QStringList heading {QStringLiteral("Fecha"), QStringLiteral("Etiqueta"),
+    // The instant as the history's export writes it, which a spreadsheet
+    // reads as a date, and its offset apart.
+    QStringList heading {QStringLiteral("Fecha"), QStringLiteral("Desfase UTC"), QStringLiteral("Etiqueta"),
                          QStringLiteral("Línea de base")};
     for (Quantity quantity : kQuantities)
         heading << quantityCaption(quantity) << QStringLiteral("z ") + quantityCaption(quantity);
@@ -192,7 +283,8 @@ QList<QStringList> controlTable(const ControlChart &chart)
     rows.append(heading);
     for (std::size_t r = 0; r < chart.runs.size(); ++r) {
         const ControlRun &run = chart.runs[r];
-        QStringList row {isoInstant(run.instant), run.label,
+        QStringList row {run.instant.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                         offsetText(run.instant.offsetFromUtc()), run.label,
                          run.baseline ? QStringLiteral("sí") : QStringLiteral("no")};
         for (std::size_t q = 0; q < kQuantityCount; ++q)
             row << number(run.value[q], 6) << number(run.z[q], 4);

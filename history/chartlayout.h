@@ -40,7 +40,7 @@ struct ChartPoint
 
 struct ChartSeries
 {
-    QString name; // in the legend
+    QString name; // the wine's whole label; the legend shows legendName(name)
     QColor colour; // the line's
     bool line = true; // points joined by a line
     QList<ChartPoint> points;
@@ -60,10 +60,35 @@ struct ChartLayout
     QString yTitle;
     QList<ChartSeries> series;
     QList<ChartLine> lines; // horizontal, across the whole x range
+    QString xTitle = QStringLiteral("Fecha de la medición");
     qint64 xMin = 0, xMax = 0;
-    double yMin = 0, yMax = 0; // every point and line inside, with a margin
+    // Every point and line inside, with a margin, both ends on a round tick
+    // (diagram::roundTicks): yIntervals steps, labels with yDecimals.
+    double yMin = 0, yMax = 0;
+    int yIntervals = 1;
+    int yDecimals = 0;
+    bool nonNegative = false; // ΔE00: the axis never goes below 0
+    // h*: the line is drawn unwrapped (350° → 370°), the labels read as
+    // angles (350, 0, 10): tickLabels[i] is tick i's label.
+    bool angle = false;
+    QStringList tickLabels;
     bool legend = false;
 };
+
+// A legend's name for a label: at most 24 characters, a longer one cut with
+// "…" (the plots show the whole label in the legend entry's tooltip).
+inline QString legendName(const QString &label)
+{
+    constexpr qsizetype kLongest = 24;
+    return label.size() <= kLongest ? label : label.left(kLongest - 1).trimmed() + QStringLiteral("…");
+}
+
+// A hue drawn unwrapped as the angle it is, 0 to 360: 370 → "10", -20 → "340".
+QString angleText(double degrees, int decimals);
+
+// What a Westgard rule means, for the violations' tooltips ("1-3s": "Una
+// medición más allá de 3 s: error aleatorio o sistemático grande.").
+QString ruleMeaning(const QString &rule);
 
 // The colours, as constants so that tests can name them.
 inline const QColor kBaselinePoint {0x80, 0x80, 0x80};
@@ -71,6 +96,8 @@ inline const QColor kNormalPoint {0x1f, 0x4e, 0x9a};
 inline const QColor kWarningPoint {0xe0, 0x80, 0x00};
 inline const QColor kActionPoint {0xd0, 0x00, 0x00};
 inline const QColor kCentreLine {0x00, 0x80, 0x00};
+inline const QColor kWarningLine {0xe0, 0x80, 0x00};
+inline const QColor kActionLine {0xa0, 0x00, 0x00}; // darker than a red run, told apart on the chart
 
 // Wine k's colour in the evolution charts (ten distinct colours, then again).
 QColor wineColour(int k);
@@ -88,17 +115,32 @@ struct ViolationRow
     QString date, quantity, rule, value, z; // as the list shows them
 };
 
+// The violations of one run together: its date, what it broke
+// ("L*: 1-2s, 1-3s · ΔE00: 1-2s"), whether an action rule is among them,
+// and its rows in `violations`.
+struct ViolationRun
+{
+    int run = 0;
+    QString date;
+    QString summary;
+    bool action = false;
+    QList<qsizetype> rows;
+};
+
 struct ControlLayout
 {
     QList<ChartLayout> charts; // L*, a*, b*, C*, h*, ΔE00, in that order
-    QList<ViolationRow> violations; // in the chart's order
+    QList<ViolationRow> violations; // in the chart's order, values with a decimal comma
+    QList<ViolationRun> violationRuns; // one per run that broke a rule, in the runs' order
 };
 
 ControlLayout layOutControlCharts(const ControlChart &chart);
 
 // The control chart as a table for a spreadsheet: a block of limits
-// (quantity, n, mean, sd, −3 s, −2 s, +2 s, +3 s), an empty row, and one
-// row per run (date ISO 8601, label, baseline yes/no, value and z of each
+// (quantity, n, mean, sd, "Media − 3 s" … "Media + 3 s": headings a
+// spreadsheet keeps as text), an empty row, and one row per run (date and
+// time "05/03/2026 10:00:00" in the run's own offset, as the history's
+// export writes it, the offset "UTC+01:00", label, baseline yes/no, value and z of each
 // quantity, the rules it completes as "L*:1-3s, …"). Numbers with a
 // decimal point, for exchange::toCsv.
 QList<QStringList> controlTable(const ControlChart &chart);

@@ -46,18 +46,4 @@ std::vector<SeriesPoint> wineSeries(const std::vector<ColourRun> &runs)
     return points;
 }
 
-QString isoInstant(const QDateTime &instant)
-{
-    if (!instant.isValid())
-        return {};
-    const int offset = instant.offsetFromUtc();
-    const QDateTime local = instant.toOffsetFromUtc(offset);
-    const int minutes = std::abs(offset) / 60;
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-        + QStringLiteral("%1%2:%3")
-              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
-              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace history

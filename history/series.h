@@ -8,6 +8,7 @@
 // Example: a first run L* 50, a* 40, b* 0 has C* 40, h* 0 and ΔE00 0.
 
 #include "history/colourrun.h"
+#include "platform/clock.h"
 
 #include <QDateTime>
 #include <QString>
@@ -34,9 +35,10 @@ std::vector<SeriesPoint> wineSeries(const std::vector<ColourRun> &runs);
 // wine wandering between 359° and 1° moves by 2°, not 358°.
 double hueNear(double hue, double reference);
 
-// The instant as ISO 8601 in its own UTC offset, with milliseconds and the
-// offset always written out: "2026-12-16T19:15:27.123+01:00"
-// ("+00:00" for UTC, never "Z"). An invalid instant gives "".
-QString isoInstant(const QDateTime &instant);
+// The instant as ISO 8601 (platform::isoInstant: "2026-12-16T19:15:27.123+01:00").
+inline QString isoInstant(const QDateTime &instant)
+{
+    return platform::isoInstant(instant);
+}
 
 } // namespace history

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace platform {
@@ -89,6 +90,30 @@ QString dateTimeText(const QDateTime &moment, const QLocale &locale)
     if (time == QTime(0, 0))
         return date;
     return date + QLatin1Char(' ') + locale.toString(time, longTimeFormat(locale));
+}
+
+QString isoInstant(const QDateTime &instant)
+{
+    if (!instant.isValid())
+        return {};
+    const int offset = instant.offsetFromUtc();
+    const QDateTime local = instant.toOffsetFromUtc(offset);
+    const int minutes = std::abs(offset) / 60;
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+        + QStringLiteral("%1%2:%3")
+              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QDateTime firstInstantOf(QDate day, const QTimeZone &zone)
+{
+    return day.startOfDay(zone);
+}
+
+QDateTime lastInstantOf(QDate day, const QTimeZone &zone)
+{
+    return day.endOfDay(zone);
 }
 
 } // namespace platform

@@ -28,6 +28,11 @@ void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 
 } // namespace
 
+QString withFullStop(const QString &text)
+{
+    return text.endsWith(QLatin1Char('.')) ? text : text + QLatin1Char('.');
+}
+
 void QtMessages::showMessage(QWidget *parent, const QString &text)
 {
     showBox(parent, QMessageBox::NoIcon, text);
@@ -35,7 +40,7 @@ void QtMessages::showMessage(QWidget *parent, const QString &text)
 
 void QtMessages::showError(QWidget *parent, const QString &text)
 {
-    showBox(parent, QMessageBox::Critical, text + QLatin1Char('.'));
+    showBox(parent, QMessageBox::Critical, withFullStop(text));
 }
 
 QStringList QtMessages::askFiles(QWidget *parent, const FileDialogSettings &settings)

@@ -101,6 +101,10 @@ public:
 // The caption of every box: the application's title.
 inline constexpr char kApplicationTitle[] = "ZINTRA";
 
+// The text with the full stop an error box ends it with, unless it has one
+// already (a server's or the system's own message often does): never "..".
+QString withFullStop(const QString &text);
+
 // Runs a handler's body the way the event loop runs a handler: an error that
 // escapes it ends the body where it was and is shown in the error box;
 // nothing done before is undone. Returns false when the body failed.

@@ -237,4 +237,16 @@ std::string shortestText(double value)
     return text;
 }
 
+std::string shortestWithComma(double value)
+{
+    return withDecimalComma(QString::fromStdString(shortestText(value))).toStdString();
+}
+
+QString withDecimalComma(QString text)
+{
+    if (const qsizetype point = text.indexOf(QLatin1Char('.')); point >= 0)
+        text[point] = QLatin1Char(',');
+    return text;
+}
+
 } // namespace platform

@@ -7,6 +7,8 @@
 // turns the first full stop of an entry into a comma before converting, so
 // that "0.51" and "0,51" both read as 0.51 on every machine.
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,5 +53,15 @@ DecimalReading readDecimal(std::string_view text);
 // callers that show none of these decide what to write instead.
 std::string shortestText(double value);
 void appendShortest(std::string &out, double value);
+
+// shortestText with a decimal comma, as the windows show a number outside
+// the results table (see the decimal-mark rule in docs/): "0,35", "12,5",
+// "1e-07", "-0".
+std::string shortestWithComma(double value);
+
+// A number's text written with a decimal point ("51.45", "-0.5"), as a
+// window shows it: with a decimal comma ("51,45"). Only the first "." is a
+// decimal mark; a text without one comes back as it was.
+QString withDecimalComma(QString text);
 
 } // namespace platform

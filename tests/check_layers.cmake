@@ -1,7 +1,9 @@
 # Fails when a folder includes a header of a folder at its own layer or
 # above. The layers, lowest first: platform/ uses nothing of ours; the
 # subsystems use platform/ and the subsystems below them; app/ and tools/
-# use everything. A folder missing from the list fails too, so that a new
+# use everything; inside app/, the tool windows (app/windows/) sit below the
+# main window (app/mainwindow/), which uses them, and the start-up files
+# above both. A folder missing from the list fails too, so that a new
 # folder is given its place. Ranks strictly below one another leave no room
 # for an include cycle between folders.
 set(layers
@@ -11,8 +13,10 @@ set(layers
   exchange=3 spectra=3
   blend=4
   history=5
-  app=6
-  tools=7)
+  app/windows=6
+  app/mainwindow=7
+  app=8
+  tools=9)
 foreach(entry IN LISTS layers)
   string(REPLACE "=" ";" pair "${entry}")
   list(GET pair 0 folder)
@@ -25,6 +29,9 @@ file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
 set(offenders "")
 foreach(source IN LISTS sources)
   string(REGEX MATCH "^[^/]+" folder "${source}")
+  if(source MATCHES "^app/(windows|mainwindow)/")
+    set(folder "app/${CMAKE_MATCH_1}")
+  endif()
   if(folder MATCHES "^(build.*|tests|bench|fuzz|packaging|resources|scripts|docs)$")
     continue()
   endif()
@@ -36,6 +43,9 @@ foreach(source IN LISTS sources)
   foreach(line IN LISTS includes)
     string(REGEX MATCH "\"([a-z]+)/" _ "${line}")
     set(target "${CMAKE_MATCH_1}")
+    if(line MATCHES "\"app/(windows|mainwindow)/")
+      set(target "app/${CMAKE_MATCH_1}")
+    endif()
     if(target STREQUAL folder)
       continue()
     endif()

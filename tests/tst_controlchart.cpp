@@ -85,6 +85,10 @@ private slots:
     void rulesStartAfterTheBaseline();
     void dateRangeBaseline();
     void layout();
+    void hueLabelsReadAsAngles_data();
+    void hueLabelsReadAsAngles();
+    void legendNamesAreCut_data();
+    void legendNamesAreCut();
     void controlCommand();
     void controlCommandExitCodes_data();
     void controlCommandExitCodes();
@@ -254,8 +258,9 @@ void tst_ControlChart::layout()
     const auto layout = history::layOutControlCharts(chart);
     QCOMPARE(layout.charts.size(), 6);
     const history::ChartLayout &l = layout.charts[0];
-    QCOMPARE(l.title, QStringLiteral("L*"));
-    QCOMPARE(layout.charts[5].title, QStringLiteral("ΔE00 al color medio de la línea de base"));
+    QCOMPARE(l.title, QStringLiteral("L* · media 52,00 · s 2,00"));
+    QCOMPARE(layout.charts[5].title.section(QStringLiteral(" · "), 0, 0), QStringLiteral("ΔE00"));
+    QCOMPARE(layout.charts[5].yTitle, QStringLiteral("ΔE00"));
     QStringList lines;
     for (const auto &line : l.lines)
         lines << QStringLiteral("%1 %2 %3%4")
@@ -263,8 +268,8 @@ void tst_ControlChart::layout()
                      .arg(line.y)
                      .arg(line.colour.name(), line.dashed ? "-" : "");
     QCOMPARE(lines.join(QStringLiteral(", ")),
-             QStringLiteral(
-                 "Media 52 #008000, +2 s 56 #e08000-, −2 s 48 #e08000-, +3 s 58 #a00000-, −3 s 46 #a00000-"));
+             QStringLiteral("Media = 52,00 52 #008000, +2 s = 56,00 56 #e08000-, −2 s = 48,00 48 #e08000-, "
+                            "+3 s = 58,00 58 #a00000-, −3 s = 46,00 46 #a00000-"));
     QCOMPARE(l.series.size(), 1);
     QStringList colours;
     for (const auto &p : l.series[0].points)
@@ -275,6 +280,9 @@ void tst_ControlChart::layout()
     QCOMPARE(l.series[0].points[4].msecs,
              QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch());
     QVERIFY2(l.yMin < 46 && l.yMax > 58, qPrintable(QStringLiteral("%1..%2").arg(l.yMin).arg(l.yMax)));
+    // Round ticks: 46 to 58 with 5 % spare is 45.4 to 58.6, widened to 45 to 60 in steps of 5.
+    QCOMPARE(QStringLiteral("%1..%2 in %3").arg(l.yMin).arg(l.yMax).arg(l.yIntervals),
+             QStringLiteral("45..60 in 3"));
     QCOMPARE(
         l.series[0].points[5].tooltip,
         QStringLiteral(
@@ -285,7 +293,7 @@ void tst_ControlChart::layout()
     const auto &first = layout.violations[0];
     QCOMPARE(
         QStringList({first.date, first.quantity, first.rule, first.value, first.z}).join(QLatin1Char('|')),
-        QStringLiteral("05/03/2026 10:00|L*|1-2s|58.00|3.00"));
+        QStringLiteral("05/03/2026 10:00|L*|1-2s|58,00|3,00"));
     QCOMPARE(first.run, 4);
     QCOMPARE(layout.violations.size(), static_cast<qsizetype>(chart.violations.size()));
 
@@ -296,10 +304,51 @@ void tst_ControlChart::layout()
              QStringLiteral("L*;3;52.000000;2.000000;46.000000;48.000000;56.000000;58.000000"));
     QVERIFY(table[7].isEmpty());
     QCOMPARE(table[8].first(), QStringLiteral("Fecha"));
-    QCOMPARE(table[8].size(), 3 + 12 + 1);
-    QCOMPARE(table[13].mid(0, 5).join(QLatin1Char(';')),
-             QStringLiteral("2026-03-05T10:00:00.000+01:00;Control;no;58.000000;3.0000"));
-    QCOMPARE(table[9][2], QStringLiteral("sí"));
+    QCOMPARE(table[8].size(), 4 + 12 + 1);
+    // A date a spreadsheet reads as one, and headings that are text.
+    QCOMPARE(table[13].mid(0, 6).join(QLatin1Char(';')),
+             QStringLiteral("05/03/2026 10:00:00;UTC+01:00;Control;no;58.000000;3.0000"));
+    QCOMPARE(table[9][3], QStringLiteral("sí"));
+    QCOMPARE(table[0].mid(4).join(QLatin1Char('|')),
+             QStringLiteral("Media − 3 s|Media − 2 s|Media + 2 s|Media + 3 s"));
+}
+
+void tst_ControlChart::hueLabelsReadAsAngles_data()
+{
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("past a turn") << 370.0 << 0 << "10";
+    QTest::newRow("below 0") << -20.0 << 0 << "340";
+    QTest::newRow("rounds up to a whole turn: 0") << 359.6 << 0 << "0";
+    QTest::newRow("with a decimal comma") << 180.5 << 1 << "180,5";
+}
+
+void tst_ControlChart::hueLabelsReadAsAngles()
+{
+    QFETCH(double, degrees);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(history::angleText(degrees, decimals), text);
+}
+
+void tst_ControlChart::legendNamesAreCut_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("24 characters: whole") << "Tempranillo crianza 2024"
+                                          << "Tempranillo crianza 2024";
+    QTest::newRow("longer: cut with an ellipsis") << "Tempranillo crianza 2024 barrica 7"
+                                                  << "Tempranillo crianza 202…";
+    QTest::newRow("cut after a blank: no blank before the ellipsis") << "Rosado de Navarra 2025 lote 3"
+                                                                     << "Rosado de Navarra 2025…";
+}
+
+void tst_ControlChart::legendNamesAreCut()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    QCOMPARE(history::legendName(label), shown);
 }
 
 void tst_ControlChart::controlCommand()

@@ -5,20 +5,26 @@
 // keyboard, and the plot module missing.
 
 #include "app/windows/controlchartwindow.h"
+#include "app/windows/statusline.h"
+#include "externalprogram.h"
 #include "fakemessages.h"
 #include "platform/error.h"
 
 #include <QDateEdit>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +59,18 @@ std::vector<history::ColourRun> controlRuns()
     return runs;
 }
 
+// The baseline's 20 runs, then 60 runs far off on L*: well over a hundred
+// violations, more than the window's list shows at once.
+std::vector<history::ColourRun> driftingRuns()
+{
+    std::vector<history::ColourRun> runs;
+    for (int k = 0; k < 20; ++k)
+        runs.push_back(controlRun(k));
+    for (int k = 20; k < 80; ++k)
+        runs.push_back(controlRun(k, 60));
+    return runs;
+}
+
 int pixelsOf(const QImage &image, QRgb colour)
 {
     int count = 0;
@@ -69,12 +87,15 @@ class tst_ControlChartWindow : public QObject
     Q_OBJECT
 
 private slots:
+    // The windows' places stay out of the user's settings.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
     void cleanup();
     void chartsTheChosenWine();
     void refusedBaselineChangesNothing();
     void exports_data();
     void exports();
+    void exportsHoldEveryViolation();
     void keyboard();
     void moduleMissing();
 
@@ -89,6 +110,8 @@ void tst_ControlChartWindow::init()
 {
     m_messages = FakeMessages();
     const auto runs = [](const QString &label) {
+        if (label == QLatin1String("Control B"))
+            return driftingRuns();
         return label == QLatin1String("Control A") ? controlRuns() : std::vector<history::ColourRun>();
     };
     const auto labels = [](const QString &text) {
@@ -128,19 +151,22 @@ void tst_ControlChartWindow::chartsTheChosenWine()
             red.append(i);
     QCOMPARE(red, QList<int> {23});
 
-    // The list beside: its first rows are run 23's L* rules.
-    QTableWidget *list = m_window->violations();
-    QVERIFY(list->rowCount() >= 2);
-    const auto row = [list](int r) {
-        QStringList cells;
-        for (int c = 0; c < list->columnCount(); ++c)
-            cells << list->item(r, c)->text();
-        return cells.mid(0, 3).join(QLatin1Char('|'));
-    };
-    QCOMPARE(row(0), QStringLiteral("25/01/2026 09:00|L*|1-2s"));
-    QCOMPARE(row(1), QStringLiteral("25/01/2026 09:00|L*|1-3s"));
-    QCOMPARE(list->item(1, 3)->text(), QStringLiteral("60.00"));
-    QCOMPARE(list->rowCount(), layout.violations.size());
+    // The list beside: one row per run, its rules together; opened, each
+    // rule with its value, its meaning in the tooltip.
+    QTreeWidget *list = m_window->violations();
+    QCOMPARE(list->topLevelItemCount(), layout.violationRuns.size());
+    const QTreeWidgetItem *first = list->topLevelItem(0);
+    QCOMPARE(first->text(0), QStringLiteral("25/01/2026 09:00"));
+    QVERIFY2(first->text(1).startsWith(QStringLiteral("L*: 1-2s, 1-3s")), qPrintable(first->text(1)));
+    QVERIFY(first->childCount() >= 2);
+    QCOMPARE(first->child(1)->text(1), QStringLiteral("L* 1-3s"));
+    QCOMPARE(first->child(1)->text(2), QStringLiteral("60,00"));
+    QCOMPARE(first->child(1)->toolTip(1),
+             QStringLiteral("Una medición más allá de 3 s: error aleatorio o sistemático grande."));
+    int rules = 0;
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        rules += list->topLevelItem(r)->childCount();
+    QCOMPARE(rules, layout.violations.size());
 
     // The plot draws the red run in red; a chart with no red run has none.
     QWidget *lPlot = m_window->plots().first();
@@ -216,6 +242,47 @@ void tst_ControlChartWindow::exports()
     }
 }
 
+void tst_ControlChartWindow::exportsHoldEveryViolation()
+{
+    m_window->showWine(QStringLiteral("Control B"));
+    const QList<history::ViolationRow> &violations = m_window->layout().violations;
+    QVERIFY2(violations.size() > 100, qPrintable(QString::number(violations.size())));
+    QTreeWidget *list = m_window->violations();
+    QVERIFY(list->indexAt(QPoint(2, list->viewport()->height() - 2)).row()
+            < list->topLevelItemCount() - 1); // the list shows only some of them
+
+    const QString png = m_dir.filePath(QStringLiteral("b.png"));
+    m_messages.fileAnswers.enqueue({png});
+    m_window->exportPngButton()->click();
+    QCOMPARE(m_messages.errors(), QStringList());
+    const QImage image(png);
+    QVERIFY(!image.isNull());
+    // A line of text per violation under the charts.
+    QVERIFY2(image.height() > m_window->plots().first()->height() * 3 + violations.size() * 14,
+             qPrintable(QString::number(image.height())));
+
+    const QString pdf = m_dir.filePath(QStringLiteral("b.pdf"));
+    m_messages.fileAnswers.enqueue({pdf});
+    m_window->exportPdfButton()->click();
+    QCOMPARE(m_messages.errors(), QStringList());
+    QCOMPARE(m_window->statusLine()->text(),
+             QStringLiteral("Exportado: %1 infracciones a b.pdf").arg(violations.size()));
+    const ToolResult text
+        = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    QVERIFY2(text.exitCode == 0, qPrintable(text.output));
+    // Every row, on as many pages as they need, the last one whole.
+    int rowsFound = 0;
+    for (const QString &line : text.output.split(QLatin1Char('\n')))
+        rowsFound += line.contains(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4}")));
+    QCOMPARE(rowsFound, violations.size());
+    const history::ViolationRow &last = violations.last();
+    QVERIFY2(
+        text.output.contains(
+            QStringLiteral("%1 %2 %3 %4 %5").arg(last.date, last.quantity, last.rule, last.value, last.z)),
+        qPrintable(text.output.right(400)));
+    QVERIFY(text.output.contains(QStringLiteral("de %1)").arg(violations.size())));
+}
+
 void tst_ControlChartWindow::keyboard()
 {
     m_window->activateWindow();
@@ -224,6 +291,13 @@ void tst_ControlChartWindow::keyboard()
     QTest::keyClicks(m_window->search(), QStringLiteral("control"));
     QTest::keyClick(m_window->search(), Qt::Key_Return); // the wine found, charted
     QCOMPARE(m_window->wine(), QStringLiteral("Control A"));
+    // Enter in "Primeras mediciones" draws with the new baseline.
+    m_window->baselineRuns()->setFocus();
+    m_window->baselineRuns()->selectAll();
+    QTest::keyClicks(m_window->baselineRuns(), QStringLiteral("10"));
+    QTest::keyClick(m_window->baselineRuns(), Qt::Key_Return);
+    QVERIFY2(m_window->heading()->text().contains(QStringLiteral("línea de base: 10 mediciones")),
+             qPrintable(m_window->heading()->text()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!m_window->isVisible());
 }

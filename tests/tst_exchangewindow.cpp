@@ -54,6 +54,7 @@ private slots:
     void importReadsWindows1252Files();
     void importTakesLoneCrsTabLinesAndStrayBytes();
     void excelExportWritesTheTable();
+    void excelExportCutsAnOverlongLabel();
     void csvIsReadBackAsNumbersBySpreadsheet_data();
     void csvIsReadBackAsNumbersBySpreadsheet();
     void pdfReportIsAnA4PageWithTheTableAndPictures_data();
@@ -373,6 +374,27 @@ void TestExchangeWindow::excelExportWritesTheTable()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY2(file.read(4) == QByteArray("PK\x03\x04"), "not a zip package");
+    QCOMPARE(m_form->StatusBar1->currentMessage(), QStringLiteral("Exportado: tabla.xlsx"));
+}
+
+void TestExchangeWindow::excelExportCutsAnOverlongLabel()
+{
+    m_form->ImportarTexto(kTwoSamples);
+    const qsizetype before = m_messages->messages().size(); // the import may say what it added
+    const QString label(40000, QLatin1Char('x'));
+    m_form->Resultados1->setCell(1, 2, label);
+    const QString path = m_dir.filePath(QStringLiteral("larga.xlsx"));
+    m_messages->fileAnswers.enqueue({path});
+    m_form->ExportarExcel1->trigger();
+    // Written, with the row named in Spanish; the table keeps the whole label.
+    QCOMPARE(m_messages->errors(), QStringList());
+    QCOMPARE(m_messages->messages().size(), before + 1);
+    QCOMPARE(
+        m_messages->messages().last(),
+        QStringLiteral("Exportado: larga.xlsx. Una celda de Excel admite 32.767 caracteres: el texto de la "
+                       "fila 2 se ha cortado en el libro; la tabla no cambia."));
+    QVERIFY(QFileInfo(path).size() > 0);
+    QCOMPARE(m_form->Resultados1->cell(1, 2), label);
 }
 
 void TestExchangeWindow::csvIsReadBackAsNumbersBySpreadsheet_data()

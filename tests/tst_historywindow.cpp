@@ -10,10 +10,11 @@
 #include "app/windows/historywindow.h"
 #include "colour/formatocelda.h"
 #include "exchange/textfile.h"
+#include "fakemessages.h"
+#include "fakeresultstable.h"
 #include "history/rescue.h"
 #include "history/store.h"
 #include "platform/stringgrid.h"
-#include "windowfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -91,13 +93,15 @@ history::Record makeRecord(const QString &label, const QDateTime &instant,
 
 } // namespace
 
-class tst_HistoryWindow : public QObject, private MainWindowFixture
+class tst_HistoryWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
     void withTheServerDownTheLocalRecordsShow();
     void incorporarMergesARescueFileOnce();
+    // The windows' places stay out of the user's settings.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
     void cleanup();
     void filters_data();
@@ -129,11 +133,14 @@ private:
     HistoryWindow *m_window = nullptr;
     history::Settings m_settings;
     QList<std::pair<history::Settings, QString>> m_applied;
+    std::unique_ptr<FakeMessages> m_messages;
+    std::unique_ptr<FakeResultsTable> m_table;
 };
 
 void tst_HistoryWindow::init()
 {
-    createWindow();
+    m_messages = std::make_unique<FakeMessages>();
+    m_table = std::make_unique<FakeResultsTable>();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_location = history::Location();
@@ -151,7 +158,8 @@ void tst_HistoryWindow::cleanup()
     m_window = nullptr;
     m_store.reset();
     m_dir.reset();
-    destroyWindow();
+    m_table.reset();
+    m_messages.reset();
 }
 
 void tst_HistoryWindow::open()
@@ -166,7 +174,7 @@ void tst_HistoryWindow::open()
         m_applied.append({settings, password});
     };
     source.local = [this] { return m_location; };
-    m_window = new HistoryWindow(*m_form, *m_messages, source, nullptr);
+    m_window = new HistoryWindow(*m_table, *m_messages, source, nullptr);
     m_window->search();
 }
 
@@ -319,6 +327,11 @@ void tst_HistoryWindow::correctionVoidAndRestore()
     open();
     m_window->records()->selectRow(1);
     QCOMPARE(detail(QStringLiteral("Etiqueta")), QString("Crianza"));
+    QCOMPARE(detail(QStringLiteral("Fecha y hora")), QString("01/05/2026 12:00:00"));
+    QCOMPARE(detail(QStringLiteral("Desfase UTC")), QString("UTC+00:00"));
+    // Numbers with the decimal comma of every window, unrounded.
+    QCOMPARE(detail(QStringLiteral("L*")), QString("51,4532"));
+    QCOMPARE(m_window->model()->index(1, HistoryModel::L).data().toString(), QString("51,45"));
     QCOMPARE(m_window->trail()->rowCount(), 0);
 
     // The label and the wine note changed, the analyst left as proposed.
@@ -350,7 +363,7 @@ void tst_HistoryWindow::correctionVoidAndRestore()
     QCOMPARE(m_window->model()->index(1, HistoryModel::Label).data(Qt::ForegroundRole).value<QColor>(),
              QColor(Qt::gray));
     QCOMPARE(m_window->trail()->rowCount(), 3);
-    QCOMPARE(trailRow(2), (QStringList {"Calidad", "Anulada", "0", "1", "cubeta rayada"}));
+    QCOMPARE(trailRow(2), (QStringList {"Calidad", "Anulada", "no", "sí", "cubeta rayada"}));
     QCOMPARE(detail(QStringLiteral("Motivo de la anulación")), QString("cubeta rayada"));
     QVERIFY(!m_window->voidButton()->isEnabled());
     QVERIFY(m_window->restoreButton()->isEnabled());
@@ -362,7 +375,7 @@ void tst_HistoryWindow::correctionVoidAndRestore()
     QTest::mouseClick(m_window->restoreButton(), Qt::LeftButton);
     QCOMPARE(m_window->model()->index(1, HistoryModel::State).data().toString(), QString());
     QCOMPARE(m_window->trail()->rowCount(), 4);
-    QCOMPARE(trailRow(3), (QStringList {history::loginName(), "Anulada", "1", "0", "era otra cubeta"}));
+    QCOMPARE(trailRow(3), (QStringList {history::loginName(), "Anulada", "sí", "no", "era otra cubeta"}));
 
     // The store says the same to a fresh reader; the other record is untouched.
     const auto stored = m_store->get(m_window->model()->record(1).record.uuid);
@@ -425,11 +438,19 @@ void tst_HistoryWindow::hostileLabels()
 
 void tst_HistoryWindow::spectrumOfTheSelectedRecord()
 {
-    m_store->insert({makeRecord(QStringLiteral("Tinto"), utc(2026, 7, 1)),
-                     makeRecord(QStringLiteral("Blanco"), utc(2026, 7, 2), history::kMethodFullSpectrum,
-                                QStringLiteral("Blanco, Brandy"))});
+    history::Record white = makeRecord(QStringLiteral("Blanco"), utc(2026, 7, 2),
+                                       history::kMethodFullSpectrum, QStringLiteral("Blanco, Brandy"));
+    white.spectrumValues[0] = std::numeric_limits<double>::infinity(); // opaque at 380 nm
+    m_store->insert({makeRecord(QStringLiteral("Tinto"), utc(2026, 7, 1)), white});
     open();
     m_window->records()->selectRow(0);
+    // Drawn as Espectros draws it: the opaque point at the ceiling, no gap.
+    const app::PlotContent &plotted = m_window->plottedSpectrum();
+    QCOMPARE(plotted.curves.size(), 1);
+    QCOMPARE(plotted.curves[0].points.size(), qsizetype(white.wavelengths.size()));
+    QCOMPARE(plotted.curves[0].points[0], QPointF(380, 6));
+    QCOMPARE(plotted.x.first, 380.0);
+    QCOMPARE(plotted.x.last, 780.0);
     QCOMPARE(detail(QStringLiteral("Archivo del espectro")), QString("blanco.csv"));
     QCOMPARE(detail(QStringLiteral("SHA-256 del espectro")),
              QString("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"));
@@ -491,7 +512,7 @@ void tst_HistoryWindow::sendToTable()
     m_window->showVoided()->setChecked(true);
     m_window->search();
     QCOMPARE(shownLabels(), (QStringList {"IC", "Anulado", "Blanco corregido", "Tinto"}));
-    QSignalSpy changed(m_form.get(), &TForm1::tableChanged);
+    QSignalSpy changed(m_table.get(), &app::ResultsTable::changed);
     m_window->records()->selectAll();
     m_window->sendToTable();
 
@@ -501,13 +522,12 @@ void tst_HistoryWindow::sendToTable()
         m_messages->messages(),
         QStringList {"No se envían a la tabla: 1 registro anulado y 1 registro sin coordenadas de color."});
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(m_form->filaActual(), 3);
-    QCOMPARE(m_form->Resultados1->cell(1, 1), QString("Tinto"));
-    QCOMPARE(m_form->Resultados1->cell(1, 2), QString("Blanco corregido"));
-    const auto cells
-        = colour::celdasResultado({80.5, 19.6712, 8.4125, 91.9, 45.1199, 17.6421, 43.0016, 13.6718});
-    for (int i = 0; i < 8; ++i)
-        QCOMPARE(m_form->Resultados1->cell(2 + i, 2), QString::fromStdString(cells[std::size_t(i)]));
+    QCOMPARE(m_table->added.size(), 2);
+    QCOMPARE(m_table->added[0].first, QString("Tinto"));
+    QCOMPARE(m_table->added[1].first, QString("Blanco corregido"));
+    const auto values = colour::enOrdenDeColumnas(m_table->added[1].second);
+    QCOMPARE(QList<double>(values.begin(), values.end()),
+             (QList<double> {80.5, 19.6712, 8.4125, 91.9, 45.1199, 17.6421, 43.0016, 13.6718}));
     QCOMPARE(m_store->count(history::Filter {QString(), {}, {}, {}, {}, true}), 4);
 }
 
@@ -554,14 +574,22 @@ void tst_HistoryWindow::exportSelectedOrAllFound()
         return labels;
     };
 
-    // None selected: everything found, oldest first.
+    // Right after a search, its first row highlighted by the search itself:
+    // every record found, oldest first, and the status line says how many.
     m_window->labelText()->setText(QStringLiteral("s"));
     m_window->search();
-    m_window->records()->clearSelection();
+    QCOMPARE(m_window->records()->selectionModel()->selectedRows().size(), 1);
     m_messages->fileAnswers.enqueue({path});
     m_window->exportCsv();
     QCOMPARE(m_messages->fileDialogs.last().filter,
              QString("CSV (punto y coma, coma decimal) (*.csv);;CSV (coma, punto decimal) (*.csv)"));
+    QCOMPARE(labelsIn(), (QStringList {"Dos", "Tres"}));
+    QCOMPARE(m_window->doneLabel()->text(), QString("Exportado: 2 registros a h.csv"));
+
+    // None selected: the same.
+    m_window->records()->clearSelection();
+    m_messages->fileAnswers.enqueue({path});
+    m_window->exportCsv();
     QCOMPARE(labelsIn(), (QStringList {"Dos", "Tres"}));
 
     // Selected rows only, in the order measured.
@@ -574,6 +602,7 @@ void tst_HistoryWindow::exportSelectedOrAllFound()
     m_messages->fileAnswers.enqueue({path});
     m_window->exportCsv();
     QCOMPARE(labelsIn(), (QStringList {"Uno", "Tres"}));
+    QCOMPARE(m_window->doneLabel()->text(), QString("Exportado: 2 registros elegidos a h.csv"));
 
     // Cancelled: the file stays as it was.
     m_messages->fileAnswers.enqueue({});

@@ -65,7 +65,8 @@ void tst_IndicesWindow::initTestCase()
 
 void tst_IndicesWindow::init()
 {
-    QFile::remove(m_settings.filePath(QStringLiteral("ZINTRA/ZINTRA.conf")));
+    QFile::remove(
+        m_settings.filePath(QStringLiteral("ZINTRA/%1.conf").arg(QCoreApplication::applicationName())));
     createWindow();
     m_window = nullptr;
 }
@@ -193,13 +194,16 @@ void tst_IndicesWindow::calculate_data()
                                   << "Message: ¿Absorbancia a 620 nm?"
                                   << "A620"
                                   << "";
-    QTest::newRow("a path in tenths") << QStringList {"x", "2,5", "1", "0,4", "0,5", "0,3"} << ""
-                                      << "Error: '2,5' is not a valid integer value"
-                                      << "A620"
-                                      << "";
+    QTest::newRow("a path in tenths")
+        << QStringList {"x", "2,5", "1", "0,4", "0,5", "0,3"} << ""
+        << "Error: Espesor de cubeta (mm): «2,5» no es un número entero. Escríbalo "
+           "sin decimales, por ejemplo 10."
+        << "Espesor"
+        << "";
     QTest::newRow("an unreadable reading") << QStringList {"x", "2", "1", "0,4", "o,5", "0,3"} << ""
-                                           << "Error: 'o,5' is not a valid floating point value"
-                                           << "A620"
+                                           << "Error: A520: «o,5» no es un número. Escríbalo con cifras y "
+                                              "coma decimal, por ejemplo 0,35."
+                                           << "A520"
                                            << "";
     QTest::newRow("a path of 0") << QStringList {"x", "0", "1", "0,4", "0,5", "0,3"} << ""
                                  << "Error: El espesor debe ser mayor que 0"
@@ -261,8 +265,8 @@ void tst_IndicesWindow::flagsAndUndefinedFiguresExplainThemselves()
              QStringLiteral("dA% no definido: A520 = 0"));
     QCOMPARE(
         m_window->Resultados->item(0, IndicesWindow::Avisos)->toolTip(),
-        QStringLiteral("Lecturas fuera de 0,3–0,7: A520 baja, A620 alta. Use una cubeta de más paso. Use una "
-                       "cubeta de menos paso o diluya la muestra."));
+        QStringLiteral("A520 = 0,000, por debajo de 0,3: mida con una cubeta de más paso. A620 = 0,900, por "
+                       "encima de 0,7: mida con una cubeta de menos paso o diluya la muestra."));
     QVERIFY(m_messages->shown.isEmpty()); // no box for an undefined figure or a flag
 }
 
@@ -329,8 +333,10 @@ void tst_IndicesWindow::refusedLimitGoesBack_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("not a number") << int(IndicesWindow::LimiteMinimo) << "tres"
-                                  << "'tres' is not a valid floating point value";
+    QTest::newRow("not a number")
+        << int(IndicesWindow::LimiteMinimo) << "tres"
+        << "Mínimo: «tres» no es un número. Escríbalo con cifras y coma decimal, por "
+           "ejemplo 0,35.";
     QTest::newRow("a minimum above the maximum") << int(IndicesWindow::LimiteMinimo) << "7"
                                                  << "El mínimo es mayor que el máximo";
     QTest::newRow("a maximum below the minimum") << int(IndicesWindow::LimiteMaximo) << "2"

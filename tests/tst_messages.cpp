@@ -59,6 +59,9 @@ void TestMessages::boxes_data()
         << "Numero máximo de muestras = 50" << int(QMessageBox::NoIcon);
     QTest::newRow("error: error icon, period added") << true << "Integer overflow"
                                                      << "Integer overflow." << int(QMessageBox::Critical);
+    QTest::newRow("error ending in a full stop: none added")
+        << true << "No se puede conectar: el servidor no responde."
+        << "No se puede conectar: el servidor no responde." << int(QMessageBox::Critical);
 }
 
 void TestMessages::boxes()

@@ -56,6 +56,8 @@ private slots:
     void readDecimal();
     void shortestText_data();
     void shortestText();
+    void shortestWithComma_data();
+    void shortestWithComma();
 };
 
 void tst_Numbers::textToInt_data()
@@ -310,6 +312,23 @@ void tst_Numbers::shortestText()
     std::string appended = "x";
     platform::appendShortest(appended, value);
     QCOMPARE(QString::fromStdString(appended), QStringLiteral("x") + text);
+}
+
+void tst_Numbers::shortestWithComma_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a typed reading") << 0.35 << "0,35";
+    QTest::newRow("a whole number has no mark") << 2.0 << "2";
+    QTest::newRow("a small one keeps its exponent") << 1e-7 << "1e-07";
+    QTest::newRow("negative") << -12.5 << "-12,5";
+}
+
+void tst_Numbers::shortestWithComma()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(platform::shortestWithComma(value)), text);
 }
 
 QTEST_APPLESS_MAIN(tst_Numbers)

@@ -43,6 +43,8 @@ private slots:
     void chromaAndHue();
     void isoInstant_data();
     void isoInstant();
+    void wholeDays_data();
+    void wholeDays();
     void seriesCommand();
     void seriesCommandRefuses_data();
     void seriesCommandRefuses();
@@ -113,6 +115,38 @@ void tst_Series::isoInstant()
     QFETCH(QDateTime, instant);
     QFETCH(QString, text);
     QCOMPARE(history::isoInstant(instant), text);
+}
+
+void tst_Series::wholeDays_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("an ordinary day in UTC")
+        << QByteArray("UTC") << QDate(2026, 5, 1) << "2026-05-01T00:00:00.000+00:00"
+        << "2026-05-01T23:59:59.999+00:00";
+    QTest::newRow("the day Madrid's clock goes forward")
+        << QByteArray("Europe/Madrid") << QDate(2026, 3, 29) << "2026-03-29T00:00:00.000+01:00"
+        << "2026-03-29T23:59:59.999+02:00";
+    QTest::newRow("the day Madrid's clock goes back")
+        << QByteArray("Europe/Madrid") << QDate(2026, 10, 25) << "2026-10-25T00:00:00.000+02:00"
+        << "2026-10-25T23:59:59.999+01:00";
+    QTest::newRow("a day whose clock jumped at midnight starts at 01:00")
+        << QByteArray("America/Sao_Paulo") << QDate(2018, 11, 4) << "2018-11-04T01:00:00.000-02:00"
+        << "2018-11-04T23:59:59.999-02:00";
+}
+
+void tst_Series::wholeDays()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, day);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    const QTimeZone timeZone(zone);
+    QVERIFY(timeZone.isValid());
+    QCOMPARE(platform::isoInstant(platform::firstInstantOf(day, timeZone)), first);
+    QCOMPARE(platform::isoInstant(platform::lastInstantOf(day, timeZone)), last);
 }
 
 void tst_Series::seriesCommand()

@@ -6,14 +6,17 @@
 #include "app/windows/evolutionwindow.h"
 #include "fakemessages.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <cmath>
 #include <memory>
@@ -51,11 +54,14 @@ class tst_SeriesWindow : public QObject
     Q_OBJECT
 
 private slots:
+    // The windows' places stay out of the user's settings.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init();
     void cleanup() { m_window.reset(); }
     void ticksAndCharts();
     void exports_data();
     void exports();
+    void pointingAtAPointShowsItsTooltip();
     void keyboard();
 
 private:
@@ -116,6 +122,14 @@ void tst_SeriesWindow::ticksAndCharts()
              QStringLiteral("02/03/2026 12:00\nTinto 1\nL* 39.00   C* 49.00   h* 2.00°\nΔE00 a la primera ")
                  + QString::number(charts[3].series[1].points[1].y, 'f', 2));
     QCOMPARE(charts[3].series[1].points[0].y, 0.0);
+    // ΔE00's axis starts at 0, never below; h*'s labels read as angles
+    // where the line runs past 360°; the date axis has its title.
+    QCOMPARE(charts[3].yMin, 0.0);
+    QVERIFY2(hue.yMax > 360, qPrintable(QString::number(hue.yMax)));
+    for (const QString &label : hue.tickLabels)
+        QVERIFY2(label.toDouble() >= 0 && label.toDouble() < 360, qPrintable(hue.tickLabels.join(u' ')));
+    QCOMPARE(hue.tickLabels.size(), hue.yIntervals + 1);
+    QCOMPARE(hue.xTitle, QStringLiteral("Fecha de la medición"));
 
     // Unticked, it goes.
     m_window->matches()->item(0)->setCheckState(Qt::Unchecked);
@@ -152,7 +166,9 @@ void tst_SeriesWindow::exports()
     QCOMPARE(bytes.left(start.size()), start);
     if (!pdf) {
         const QImage image = QImage::fromData(bytes, "PNG");
-        QCOMPARE(image.size(), m_window->chartsArea()->size());
+        // The title above the charts.
+        QCOMPARE(image.width(), m_window->chartsArea()->width());
+        QVERIFY(image.height() > m_window->chartsArea()->height());
         // Tinto 1's colour is on the picture.
         int found = 0;
         const QRgb colour = history::wineColour(0).rgb() & 0xffffff;
@@ -161,6 +177,24 @@ void tst_SeriesWindow::exports()
                 found += (image.pixel(x, y) & 0xffffff) == colour;
         QVERIFY(found > 0);
     }
+}
+
+void tst_SeriesWindow::pointingAtAPointShowsItsTooltip()
+{
+    m_window->setWines({QStringLiteral("Tinto 1")});
+    auto *view = qobject_cast<QAbstractScrollArea *>(m_window->plots().first());
+    QVERIFY(view);
+    // A pixel of Tinto 1's points (its colour), then the pointer on it.
+    const QImage picture = view->viewport()->grab().toImage();
+    const QRgb colour = history::wineColour(0).rgb() & 0xffffff;
+    QPoint at(-1, -1);
+    for (int y = 0; y < picture.height() && at.x() < 0; ++y)
+        for (int x = 0; x < picture.width() && at.x() < 0; ++x)
+            if ((picture.pixel(x, y) & 0xffffff) == colour)
+                at = QPoint(x, y);
+    QVERIFY(at.x() >= 0);
+    QTest::mouseMove(view->viewport(), at);
+    QTRY_VERIFY2(QToolTip::text().contains(QStringLiteral("Tinto 1")), qPrintable(QToolTip::text()));
 }
 
 void tst_SeriesWindow::keyboard()

@@ -435,6 +435,8 @@ void TestShellWindows::helpTextLineByLine()
                                   QStringLiteral("'Herramientas|Historial de muestras' (Ctrl+H):")})
         if (!wanted.contains(future))
             wanted.append(future);
+    // And the two charts opened from the history's window.
+    wanted << QStringLiteral("'Historial|Evolución':") << QStringLiteral("'Historial|Gráfico de control':");
     for (const QString &heading : wanted)
         QVERIFY2(
             headings.contains(heading),
@@ -464,7 +466,7 @@ void TestShellWindows::helpTextEndsWithTheLastTopic()
     QVERIFY(last.block().text().isEmpty());
     QVERIFY(last.block().previous().text().isEmpty());
     const QTextCursor topic
-        = help.RichEdit1->document()->find(QStringLiteral("'Herramientas|Historial de muestras' (Ctrl+H):"));
+        = help.RichEdit1->document()->find(QStringLiteral("10-x: diez seguidas del mismo lado de la media"));
     QVERIFY(!topic.isNull());
     QVERIFY2(viewport.contains(help.RichEdit1->cursorRect(topic)), "the topic is on screen");
 }

@@ -32,6 +32,8 @@ private slots:
     void csvCellsNeverBecomeFormulas_data();
     void csvCellsNeverBecomeFormulas();
     void xlsxIsReadBackAsStringsAndNumbers();
+    void xlsxCellsAreCutAtTheirLimit_data();
+    void xlsxCellsAreCutAtTheirLimit();
     void textIsUtf8OrWindows1252_data();
     void textIsUtf8OrWindows1252();
     void importLinesEndAnyWay_data();
@@ -168,6 +170,29 @@ void TestTableFormats::csvCellsNeverBecomeFormulas()
 
 // The workbook as LibreOffice reads it: labels arrive as the strings they
 // are, numbers as numbers with their decimals shown, the heading row frozen.
+void TestTableFormats::xlsxCellsAreCutAtTheirLimit_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("kept"); // UTF-16 code units
+    const QString pair = QString::fromUtf8("\xF0\x9F\x8D\xB7"); // a wine glass, two code units
+    QTest::newRow("at the limit: whole") << QString(32767, QLatin1Char('a')) << 32767;
+    QTest::newRow("one over: cut") << QString(32768, QLatin1Char('a')) << 32767;
+    QTest::newRow("40,000: cut") << QString(40000, QLatin1Char('a')) << 32767;
+    QTest::newRow("a pair across the limit: left out whole")
+        << QString(32766, QLatin1Char('a')) + pair + pair << 32766;
+}
+
+void TestTableFormats::xlsxCellsAreCutAtTheirLimit()
+{
+    QFETCH(QString, cell);
+    QFETCH(int, kept);
+    exchange::Rows rows {{QStringLiteral("Muestra")}, {QStringLiteral("corta")}, {cell}};
+    const QList<int> cut = exchange::cutLongCells(rows);
+    QCOMPARE(rows[2][0].size(), qsizetype(kept));
+    QCOMPARE(rows[2][0], cell.left(kept));
+    QCOMPARE(cut, kept < cell.size() ? QList<int> {2} : QList<int> {});
+}
+
 void TestTableFormats::xlsxIsReadBackAsStringsAndNumbers()
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 #include "app/mainwindow/historylink.h"
 
 #include "platform/messages.h"
+#include "platform/usersettings.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -14,8 +15,7 @@ namespace {
 std::unique_ptr<QSettings> openSettings(const QString &file)
 {
     if (file.isEmpty())
-        return std::make_unique<QSettings>(QStringLiteral("ZINTRA"),
-                                           QStringLiteral("ZINTRA")); // as zintra-calc reads it
+        return platform::openUserSettings(); // as zintra-calc reads it
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
@@ -119,6 +119,17 @@ history::Location HistoryLink::viewLocation() const
 history::Recorder::Status HistoryLink::status() const
 {
     return m_recorder->status();
+}
+
+HistoryWindow::Source historySource(HistoryLink &link)
+{
+    return {[&link] { return link.viewLocation(); }, [&link] { return link.status(); },
+            [&link] { return link.settings(); },
+            [&link](const history::Settings &settings, const QString &password) {
+                link.setServerPassword(password);
+                link.setSettings(settings);
+            },
+            [&link] { return link.localLocation(); }};
 }
 
 } // namespace app

@@ -9,6 +9,7 @@
 // (history/recorder.h). Samples that are in no history at all (no rescue
 // file could be written either) get a box of their own, naming how many.
 
+#include "app/windows/historywindow.h"
 #include "history/recorder.h"
 #include "history/settings.h"
 
@@ -70,5 +71,8 @@ private:
     bool m_lostShown = false;
     std::unique_ptr<history::Recorder> m_recorder;
 };
+
+// What the history window reads, and whom it tells, through the link.
+HistoryWindow::Source historySource(HistoryLink &link);
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "app/mainwindow/u1zintra.h"
 
-#include "app/mainwindow/menushortcuts.h"
+#include "app/windows/menushortcuts.h"
+#include "app/windows/toolwindows.h"
 #include "platform/fonts.h"
 #include "platform/imagecontrol.h"
 #include "platform/messages.h"
@@ -92,12 +93,17 @@ TForm1::TForm1(platform::Messages &messages, QWidget *parent) : QMainWindow(pare
     buildPopupMenu();
 
     FormCreate();
+    // F1 in a tool window opens the Help at that window's topic.
+    app::setHelpShower([this](const QString &topic) { showHelpTopic(topic); });
     // The window opens with the focus in the first stop of its Tab order, as
     // New and Clear all leave it: a name typed at once lands in its box.
     NomMuestra->setFocus(Qt::OtherFocusReason);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    app::setHelpShower({});
+}
 
 void TForm1::attachWindows(TForm2 *about, TForm3 *help, TForm4 *numbering)
 {

@@ -63,6 +63,7 @@ class BlendWindow;
 class HistoryLink;
 class HistoryWindow;
 class RecoveryRecorder;
+class ResultsTable;
 } // namespace app
 namespace history {
 struct Location;
@@ -177,6 +178,8 @@ public:
     void Salir1Click();
     void Nmerodemuestra1Click();
     void AyudaClick();
+    // The Help, scrolled to a tool window's topic (F1 there).
+    void showHelpTopic(const QString &topic);
     void Acercade1Click();
     void Nuevo2Click();
     void Abrir2Click();
@@ -258,7 +261,8 @@ public:
     void PegarMediciones();
     void ImportarTexto(const QString &text);
     void EscribirCsv(const QString &path, bool semicolon);
-    void EscribirXlsx(const QString &path);
+    // The table rows whose texts were cut to a workbook cell's 32,767 characters.
+    QList<int> EscribirXlsx(const QString &path);
     void EscribirInformePdf(const QString &path);
 
     // Opens a result file as Open does once a file is chosen: Clear all,
@@ -275,6 +279,8 @@ public:
     // analyst, instrument and server (empty: the program's settings).
     void keepHistory(const history::Location &local, const QString &settingsFile = QString());
     app::HistoryLink *history() const { return m_history; }
+    // The results table as the tool windows see it.
+    app::ResultsTable &resultsTable();
     // A sample that Calculate or the import wrote into the table, recorded
     // with its texts as typed (nothing without a history).
     void RegistrarMuestra(const QString &nombre, const QString &etiqueta,
@@ -333,6 +339,7 @@ private:
 
     app::RecoveryRecorder *m_recovery = nullptr; // a child of the window
     app::HistoryLink *m_history = nullptr; // a child of the window
+    app::ResultsTable *m_resultsTable = nullptr; // a child of the window, made on first use
     app::HistoryWindow *m_historyWindow = nullptr; // made on first use
     app::BlendWindow *m_blend = nullptr; // made on first use
 };

@@ -13,7 +13,7 @@ void TForm1::Comparacion1Click()
 {
     platform::guarded(messages(), this, [&] {
         if (!m_comparison)
-            m_comparison = new ComparisonWindow(*this);
+            m_comparison = new ComparisonWindow(resultsTable(), this);
         bringForward(m_comparison);
     });
 }

@@ -3,6 +3,7 @@
 // file through the Calculate command's own path.
 
 #include "app/mainwindow/u1zintra.h"
+#include "app/windows/exportfile.h"
 #include "app/windows/toolwindows.h"
 #include "colour/measurement.h"
 #include "colour/resultstable.h"
@@ -39,9 +40,6 @@ namespace {
 
 constexpr int kFirstDataColumn = 1; // "Muestra"; the row numbers stay out
 constexpr int kLastDataColumn = 9; // b*
-
-const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
-const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
 
 QStringList rowCells(const platform::StringGrid &grid, int row, int first = kFirstDataColumn,
                      int last = kLastDataColumn)
@@ -208,45 +206,52 @@ void TForm1::EscribirCsv(const QString &path, bool semicolon)
 void TForm1::ExportarCSV1Click()
 {
     platform::guarded(m_messages, this, [this] {
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        settings.title = QStringLiteral("Exportar a CSV");
-        settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
-        settings.folder = app::lastFolder(QStringLiteral("csv"));
-        settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".csv");
-        settings.defaultSuffix = QStringLiteral("csv");
-        settings.size = app::kFileDialogSize;
-        QString filter;
-        settings.chosenFilter = &filter;
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (chosen.isEmpty())
+        const std::optional<app::ExportTarget> target
+            = app::askExportFile(m_messages, this, app::ExportKind::Csv, QStringLiteral("Exportar a CSV"),
+                                 QFileInfo(m_saveFileName).completeBaseName());
+        if (!target)
             return;
-        EscribirCsv(chosen.first(), filter != kCsvComma);
-        app::rememberFolder(QStringLiteral("csv"), chosen.first());
-        StatusBar1->showMessage(QStringLiteral("Exportado: %1").arg(QFileInfo(chosen.first()).fileName()));
+        EscribirCsv(target->path, target->csvStyle == exchange::CsvStyle::SemicolonDecimalComma);
+        StatusBar1->showMessage(app::exportedText(*target));
     });
 }
 
-void TForm1::EscribirXlsx(const QString &path)
+QList<int> TForm1::EscribirXlsx(const QString &path)
 {
     exchange::Rows rows = wholeTable(*Resultados1);
     for (QString &heading : rows.first())
         heading = heading.trimmed();
+    // The workbook's rows are the heading and the filled rows, in order.
+    const QList<int> filled = filledRows(*Resultados1);
+    QList<int> cut;
+    for (int index : exchange::cutLongCells(rows))
+        cut.append(index == 0 ? 0 : filled[index - 1]);
     exchange::writeFileAtomically(path, exchange::toXlsx(rows));
+    return cut;
 }
 
 void TForm1::ExportarExcel1Click()
 {
     platform::guarded(m_messages, this, [this] {
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        settings.title = QStringLiteral("Exportar a Excel");
-        settings.filter = QStringLiteral("Libro de Excel (*.xlsx)");
-        settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".xlsx");
-        settings.defaultSuffix = QStringLiteral("xlsx");
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (!chosen.isEmpty())
-            EscribirXlsx(chosen.first());
+        const std::optional<app::ExportTarget> target
+            = app::askExportFile(m_messages, this, app::ExportKind::Xlsx, QStringLiteral("Exportar a Excel"),
+                                 QFileInfo(m_saveFileName).completeBaseName());
+        if (!target)
+            return;
+        const QList<int> cut = EscribirXlsx(target->path);
+        StatusBar1->showMessage(app::exportedText(*target));
+        if (!cut.isEmpty()) {
+            QStringList rows;
+            for (int row : cut)
+                rows << QString::number(row);
+            m_messages.showMessage(
+                this,
+                QStringLiteral("Exportado: %1. Una celda de Excel admite 32.767 caracteres: el texto de "
+                               "%2 %3 se ha cortado en el libro; la tabla no cambia.")
+                    .arg(target->fileName(),
+                         cut.size() == 1 ? QStringLiteral("la fila") : QStringLiteral("las filas"),
+                         rows.join(QStringLiteral(", "))));
+        }
     });
 }
 
@@ -327,19 +332,12 @@ void TForm1::EscribirInformePdf(const QString &path)
 void TForm1::ExportarPDF1Click()
 {
     platform::guarded(m_messages, this, [this] {
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        settings.title = QStringLiteral("Exportar informe PDF");
-        settings.filter = QStringLiteral("PDF (*.pdf)");
-        settings.folder = app::lastFolder(QStringLiteral("pdf"));
-        settings.fileName = QFileInfo(m_saveFileName).completeBaseName() + QStringLiteral(".pdf");
-        settings.defaultSuffix = QStringLiteral("pdf");
-        settings.size = app::kFileDialogSize;
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (chosen.isEmpty())
+        const std::optional<app::ExportTarget> target = app::askExportFile(
+            m_messages, this, app::ExportKind::Pdf, QStringLiteral("Exportar informe PDF"),
+            QFileInfo(m_saveFileName).completeBaseName());
+        if (!target)
             return;
-        EscribirInformePdf(chosen.first());
-        app::rememberFolder(QStringLiteral("pdf"), chosen.first());
-        StatusBar1->showMessage(QStringLiteral("Exportado: %1").arg(QFileInfo(chosen.first()).fileName()));
+        EscribirInformePdf(target->path);
+        StatusBar1->showMessage(app::exportedText(*target));
     });
 }

@@ -4,6 +4,7 @@
 // own samples. The history window is made on first use.
 
 #include "app/mainwindow/historylink.h"
+#include "app/mainwindow/resultstableadapter.h"
 #include "app/mainwindow/u1zintra.h"
 #include "app/windows/historywindow.h"
 #include "colour/formatocelda.h"
@@ -17,13 +18,21 @@ void TForm1::keepHistory(const history::Location &local, const QString &settings
     m_history = new app::HistoryLink(m_messages, this, local, settingsFile);
 }
 
+app::ResultsTable &TForm1::resultsTable()
+{
+    if (!m_resultsTable)
+        m_resultsTable = new app::MainResultsTable(*this);
+    return *m_resultsTable;
+}
+
 void TForm1::Historial1Click()
 {
     platform::guarded(m_messages, this, [this] {
         if (!m_history)
             throw platform::Error("El historial de muestras no está activo en esta ventana");
         if (!m_historyWindow)
-            m_historyWindow = new app::HistoryWindow(*this, m_messages, *m_history, this);
+            m_historyWindow
+                = new app::HistoryWindow(resultsTable(), m_messages, app::historySource(*m_history), this);
         bringForward(m_historyWindow);
     });
 }

@@ -14,6 +14,16 @@ void TForm1::AyudaClick()
         m_help->exec();
 }
 
+void TForm1::showHelpTopic(const QString &topic)
+{
+    if (!m_help && m_makeHelp)
+        m_help = m_makeHelp();
+    if (!m_help)
+        return;
+    m_help->showTopic(topic);
+    m_help->exec();
+}
+
 void TForm1::Acercade1Click()
 {
     if (!m_about && m_makeAbout)

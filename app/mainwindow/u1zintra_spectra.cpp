@@ -2,6 +2,8 @@
 // to the results table.
 
 #include "app/mainwindow/u1zintra.h"
+
+#include "app/mainwindow/historylink.h"
 #include "app/windows/spectrawindow.h"
 #include "colour/resultstable.h"
 #include "platform/messages.h"
@@ -15,7 +17,13 @@ void TForm1::Espectros1Click()
     // The window cannot be made without its plot's module: the error says so.
     platform::guarded(m_messages, this, [this] {
         if (!m_spectra)
-            m_spectra = new SpectraWindow(*this, m_messages, this);
+            m_spectra = new SpectraWindow(
+                resultsTable(),
+                [this](history::Record record) {
+                    if (m_history)
+                        m_history->record(std::move(record));
+                },
+                m_messages, this);
         bringForward(m_spectra);
     });
 }

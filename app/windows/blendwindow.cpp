@@ -78,6 +78,7 @@ void paintSwatch(QLabel &label, const std::optional<compare::Lab> &lab)
 BlendWindow::BlendWindow(platform::Messages &messages, Sources sources, QWidget &main, QWidget *parent)
     : QWidget(parent, Qt::Window), m_messages(messages), m_sources(std::move(sources)), m_main(main)
 {
+    setObjectName(QStringLiteral("EnsayosMezcla"));
     setWindowTitle(QStringLiteral("Ensayos de mezcla"));
     build();
     ListarCandidatos();
@@ -263,26 +264,15 @@ void BlendWindow::build()
     connect(Vinos, &QTableWidget::cellChanged, this, &BlendWindow::proportionEdited);
     auto *remove = new QShortcut(QKeySequence::Delete, Vinos, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, &BlendWindow::QuitarVinoClick);
-    closeOnEscape(*this);
+    setUpToolWindow(*this, QStringLiteral("'Herramientas|Ensayos de mezcla'"), &m_main);
 }
 
 void BlendWindow::showEvent(QShowEvent *event)
 {
-    if (!m_placed) {
-        m_placed = true;
-        placeToolWindow(*this, m_main);
-    }
     QWidget::showEvent(event);
     // The sources change while the window is closed (new spectra, new rows).
     ListarCandidatos();
     Candidatos->setFocus();
-}
-
-void BlendWindow::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (m_placed && !event->spontaneous())
-        rememberToolWindow(*this);
 }
 
 void BlendWindow::ListarCandidatos()

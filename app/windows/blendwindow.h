@@ -141,7 +141,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void build();
@@ -168,7 +167,6 @@ private:
         QString label;
     } m_trial; // the trial the prediction was recorded as
     bool m_filling = false; // the window writes Vinos: no prediction per cell
-    bool m_placed = false;
 };
 
 } // namespace app

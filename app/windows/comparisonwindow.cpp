@@ -1,6 +1,5 @@
 #include "app/windows/comparisonwindow.h"
 
-#include "app/mainwindow/u1zintra.h"
 #include "app/windows/toolwindows.h"
 #include "colour/resultstable.h"
 #include "compare/comparisonmodel.h"
@@ -76,7 +75,8 @@ constexpr int kColumnsWithCv = 5;
 
 } // namespace
 
-ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m_main(main)
+ComparisonWindow::ComparisonWindow(app::ResultsTable &table, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_table(table)
 {
     setObjectName(QStringLiteral("Comparacion"));
     setWindowTitle(QStringLiteral("Comparación de color"));
@@ -182,9 +182,9 @@ ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m
     });
     connect(m_tolerance, &QLineEdit::textChanged, this, &ComparisonWindow::recomputeComparison);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    app::closeOnEscape(*this);
-    connect(&m_main, &TForm1::tableChanged, this, &ComparisonWindow::refresh);
-    connect(m_main.Resultados1, &platform::StringGrid::selectionChanged, this, [this] {
+    app::setUpToolWindow(*this, QStringLiteral("'Herramientas|Comparación de color'"), m_table.window());
+    connect(&m_table, &app::ResultsTable::changed, this, &ComparisonWindow::refresh);
+    connect(&m_table, &app::ResultsTable::selectionChanged, this, [this] {
         m_ownSelection = false;
         if (isVisible())
             recomputeStatistics();
@@ -197,25 +197,8 @@ ComparisonWindow::ComparisonWindow(TForm1 &main) : QWidget(&main, Qt::Window), m
     });
 }
 
-ComparisonWindow::~ComparisonWindow()
-{
-    if (m_placed && isVisible())
-        app::rememberToolWindow(*this);
-}
-
-void ComparisonWindow::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (m_placed && !event->spontaneous())
-        app::rememberToolWindow(*this);
-}
-
 void ComparisonWindow::showEvent(QShowEvent *event)
 {
-    if (!m_placed) {
-        m_placed = true;
-        app::placeToolWindow(*this, m_main);
-    }
     QWidget::showEvent(event);
     if (m_stale)
         refresh();
@@ -235,8 +218,8 @@ void ComparisonWindow::refresh()
 
 void ComparisonWindow::fillReferences()
 {
-    const platform::CellTable &cells = m_main.Resultados1->cells();
-    const int last = colour::lastSampleRow(cells, m_main.filaActual());
+    const platform::CellTable &cells = m_table.cells();
+    const int last = colour::lastSampleRow(cells, m_table.nextFreeRow());
     if (m_referenceRow > last)
         m_referenceRow = 1;
     m_reference->clear();
@@ -252,7 +235,7 @@ void ComparisonWindow::recomputeComparison()
 {
     QString toleranceReason;
     const std::optional<double> tolerance = compare::parseTolerance(m_tolerance->text(), &toleranceReason);
-    m_model->recompute(m_main.Resultados1->cells(), m_main.filaActual(), m_referenceRow, tolerance);
+    m_model->recompute(m_table.cells(), m_table.nextFreeRow(), m_referenceRow, tolerance);
     const compare::Comparison &comparison = m_model->comparison();
     QStringList problems;
     if (comparison.rows.empty())
@@ -274,13 +257,13 @@ void ComparisonWindow::recomputeStatistics()
             if (std::size_t(index.row()) < comparison.rows.size())
                 chosen.append(comparison.rows[std::size_t(index.row())].row);
     } else {
-        chosen = m_main.Resultados1->selectedRows();
+        chosen = m_table.selectedRows();
     }
-    const QList<int> rows = compare::statisticsRows(
-        chosen, colour::lastSampleRow(m_main.Resultados1->cells(), m_main.filaActual()));
+    const QList<int> rows
+        = compare::statisticsRows(chosen, colour::lastSampleRow(m_table.cells(), m_table.nextFreeRow()));
     m_statisticsLabel->setText(compare::statisticsLabel(rows));
-    const compare::RowsStatistics s = compare::statisticsOfRows(
-        m_main.Resultados1->cells(), std::span<const int>(rows.data(), rows.size()));
+    const compare::RowsStatistics s
+        = compare::statisticsOfRows(m_table.cells(), std::span<const int>(rows.data(), rows.size()));
     for (int c = 0; c < 8; ++c) {
         const compare::ColumnStatistics &column = s.statistics.columns[static_cast<std::size_t>(c)];
         m_statistics->item(0, c)->setText(compare::formatStatistic(column.mean, kStatisticDecimals));

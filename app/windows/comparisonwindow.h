@@ -14,6 +14,8 @@
 // Values are the table's cells as shown; a row that cannot be read shows "—"
 // and the reason as its tooltip, never an error box.
 
+#include "app/windows/resultstable.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -22,7 +24,6 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTableWidget;
-class TForm1;
 
 namespace compare {
 class ComparisonModel;
@@ -32,8 +33,7 @@ class ComparisonWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ComparisonWindow(TForm1 &main);
-    ~ComparisonWindow() override;
+    explicit ComparisonWindow(app::ResultsTable &table, QWidget *parent);
 
     // Reads the table again (the window does it by itself on every change).
     void refresh();
@@ -49,14 +49,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void fillReferences();
     void recomputeComparison();
     void recomputeStatistics();
 
-    TForm1 &m_main;
+    app::ResultsTable &m_table;
     QComboBox *m_reference = nullptr;
     QLineEdit *m_tolerance = nullptr;
     QLabel *m_status = nullptr;
@@ -69,5 +68,4 @@ private:
     int m_referenceRow = 1; // kept across changes of the table
     bool m_stale = true; // changed while hidden
     bool m_ownSelection = false; // the statistics follow this window's table
-    bool m_placed = false;
 };

@@ -1,8 +1,13 @@
 #include "app/windows/controlchartwindow.h"
 
+#include "app/windows/exportfile.h"
+#include "app/windows/statusline.h"
+#include "app/windows/toolwindows.h"
+
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
 #include "history/chartlayout.h"
+#include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
 
@@ -17,20 +22,11 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-enum ExportKind { Png, Pdf, Csv };
-
-const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
-const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
-
-} // namespace
 
 ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching labels,
                                        platform::Messages &messages, QWidget *parent,
@@ -72,33 +68,30 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     m_area->setBackgroundRole(QPalette::Base);
     m_area->setAutoFillBackground(true);
     m_heading = new QLabel(m_area);
-    // Owned here until the area's layout takes it: a missing module raises
-    // from the loop below.
-    auto charts = std::make_unique<QGridLayout>();
+    // The charts apart from the list beside them: the exports draw them and
+    // then the whole list.
+    m_charts = new QWidget(m_area);
+    auto *charts = new QGridLayout(m_charts);
+    charts->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < history::kQuantityCount; ++i) {
-        app::HistoryPlot *plot = app::makeHistoryPlot(m_area, modulePath);
+        app::HistoryPlot *plot = app::makeHistoryPlot(m_charts, modulePath);
         plot->widget()->setMinimumSize(300, 200);
         plot->widget()->setFocusPolicy(Qt::NoFocus);
         charts->addWidget(plot->widget(), i / 2, i % 2);
         m_plots.append(plot);
     }
     auto *violationsLabel = new QLabel(QStringLiteral("Inf&racciones:"), m_area);
-    m_violations = new QTableWidget(0, 5, m_area);
-    m_violations->setHorizontalHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Magnitud"),
-                                             QStringLiteral("Regla"), QStringLiteral("Valor"),
-                                             QStringLiteral("z")});
+    m_violations = new QTreeWidget(m_area);
+    m_violations->setColumnCount(4);
+    m_violations->setHeaderLabels({QStringLiteral("Fecha"), QStringLiteral("Reglas incumplidas"),
+                                   QStringLiteral("Valor"), QStringLiteral("z")});
     m_violations->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_violations->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_violations->setTabKeyNavigation(false);
-    m_violations->verticalHeader()->setVisible(false);
-    m_violations->verticalHeader()->setDefaultSectionSize(20);
-    m_violations->setColumnWidth(0, 104);
-    m_violations->setColumnWidth(1, 62);
-    m_violations->setColumnWidth(2, 40);
-    m_violations->setColumnWidth(3, 52);
-    m_violations->setColumnWidth(4, 44);
-    m_violations->horizontalHeader()->setStretchLastSection(true);
-    m_violations->setMinimumWidth(330);
+    m_violations->setUniformRowHeights(true);
+    m_violations->setColumnWidth(0, 124);
+    m_violations->setColumnWidth(1, 150);
+    m_violations->setColumnWidth(2, 52);
+    m_violations->header()->setStretchLastSection(true);
+    m_violations->setMinimumWidth(400);
     violationsLabel->setBuddy(m_violations);
     auto *list = new QVBoxLayout;
     list->addWidget(violationsLabel);
@@ -106,7 +99,30 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     auto *areaLayout = new QGridLayout(m_area);
     areaLayout->setContentsMargins(4, 4, 4, 4);
     areaLayout->addWidget(m_heading, 0, 0, 1, 2);
-    areaLayout->addLayout(charts.release(), 1, 0);
+    areaLayout->addWidget(m_charts, 1, 0);
+    // The points' colours explained once, under the charts.
+    const auto bullet = [](const QColor &colour, const QString &meaning) {
+        return QStringLiteral("<span style=\"color:%1\">●</span> %2").arg(colour.name(), meaning);
+    };
+    const auto line = [](const QColor &colour, const QString &dash, const QString &meaning) {
+        return QStringLiteral("<span style=\"color:%1\"><b>%2</b></span> %3")
+            .arg(colour.name(), dash, meaning);
+    };
+    auto *key = new QLabel(
+        QStringList {line(history::kCentreLine, QStringLiteral("——"), QStringLiteral("media")),
+                     line(history::kWarningLine, QStringLiteral("- - -"), QStringLiteral("± 2 s")),
+                     line(history::kActionLine, QStringLiteral("- - -"), QStringLiteral("± 3 s")),
+                     bullet(history::kBaselinePoint, QStringLiteral("línea de base")),
+                     bullet(history::kNormalPoint, QStringLiteral("sin infracciones")),
+                     bullet(history::kWarningPoint, QStringLiteral("aviso (1-2s)")),
+                     bullet(history::kActionPoint, QStringLiteral("regla de acción"))}
+            .join(QStringLiteral("&nbsp;&nbsp;&nbsp;")),
+        m_area);
+    key->setTextFormat(Qt::RichText);
+    key->setToolTip(
+        QStringLiteral("Pase el ratón sobre un punto para ver su fecha, su valor y las reglas que "
+                       "incumple; sobre una regla de la lista, lo que significa. F1: la ayuda."));
+    areaLayout->addWidget(key, 2, 0);
     areaLayout->addLayout(list, 1, 1);
     areaLayout->setColumnStretch(0, 1);
 
@@ -142,9 +158,11 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     bottom->addWidget(m_exportCsv);
     bottom->addStretch(1);
     bottom->addWidget(m_close);
+    m_status = new app::StatusLine(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
+    layout->addWidget(m_status);
 
     setTabOrder(m_search, m_matches);
     setTabOrder(m_matches, m_byCount);
@@ -171,11 +189,17 @@ ControlChartWindow::ControlChartWindow(app::RunsOfWine runs, app::LabelsMatching
     connect(m_search, &QLineEdit::returnPressed, this, &ControlChartWindow::showChosen);
     connect(m_matches, &QListWidget::itemActivated, this, &ControlChartWindow::showChosen);
     connect(m_show, &QPushButton::clicked, this, &ControlChartWindow::showChosen);
-    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportAs(Png); });
-    connect(m_exportPdf, &QPushButton::clicked, this, [this] { exportAs(Pdf); });
-    connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportAs(Csv); });
+    // Enter in the number of first runs draws, as Mostrar does; leaving the
+    // box does not.
+    connect(m_count, &QAbstractSpinBox::editingFinished, this, [this] {
+        if (m_count->hasFocus())
+            showChosen();
+    });
+    connect(m_exportPng, &QPushButton::clicked, this, [this] { exportAs(app::ExportKind::Png); });
+    connect(m_exportPdf, &QPushButton::clicked, this, [this] { exportAs(app::ExportKind::Pdf); });
+    connect(m_exportCsv, &QPushButton::clicked, this, [this] { exportAs(app::ExportKind::Csv); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    app::setUpToolWindow(*this, QStringLiteral("'Historial|Gráfico de control'"));
 
     for (QPushButton *button : {m_exportPng, m_exportPdf, m_exportCsv})
         button->setEnabled(false);
@@ -215,8 +239,8 @@ history::BaselineChoice ControlChartWindow::baseline() const
         // From the start of the first day to the end of the last, in the
         // workstation's time.
         choice.byDate = true;
-        choice.from = m_from->date().startOfDay();
-        choice.to = m_to->date().endOfDay();
+        choice.from = platform::firstInstantOf(m_from->date());
+        choice.to = platform::lastInstantOf(m_to->date());
     }
     return choice;
 }
@@ -246,68 +270,66 @@ void ControlChartWindow::showChosen()
         if (m_chart->actionRuleFired())
             heading += QStringLiteral(" · FUERA DE CONTROL");
         m_heading->setText(heading);
-        m_violations->setRowCount(static_cast<int>(m_layout.violations.size()));
-        for (int r = 0; r < m_layout.violations.size(); ++r) {
-            const history::ViolationRow &v = m_layout.violations[r];
-            const QStringList cells {v.date, v.quantity, v.rule, v.value, v.z};
-            for (int c = 0; c < cells.size(); ++c) {
-                auto *item = new QTableWidgetItem(cells[c]);
-                if (c >= 3)
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // One row per run, its rules and values beneath when opened.
+        m_violations->clear();
+        QList<QTreeWidgetItem *> runs;
+        for (const history::ViolationRun &run : std::as_const(m_layout.violationRuns)) {
+            auto *top = new QTreeWidgetItem(QStringList {run.date, run.summary});
+            top->setToolTip(1, run.summary);
+            if (run.action)
+                for (int c = 0; c < 2; ++c)
+                    top->setForeground(c, history::kActionPoint);
+            for (qsizetype i : run.rows) {
+                const history::ViolationRow &v = m_layout.violations[i];
+                auto *child = new QTreeWidgetItem(
+                    top, QStringList {QString(), v.quantity + QLatin1Char(' ') + v.rule, v.value, v.z});
+                for (int c = 2; c < 4; ++c)
+                    child->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
                 if (v.rule != QLatin1String("1-2s"))
-                    item->setForeground(history::kActionPoint);
-                m_violations->setItem(r, c, item);
+                    child->setForeground(1, history::kActionPoint);
+                for (int c = 0; c < 4; ++c)
+                    child->setToolTip(c, history::ruleMeaning(v.rule));
             }
+            runs.append(top);
         }
+        m_violations->addTopLevelItems(runs);
         for (QPushButton *button : {m_exportPng, m_exportPdf, m_exportCsv})
             button->setEnabled(true);
     });
 }
 
-void ControlChartWindow::exportAs(int kind)
+void ControlChartWindow::exportAs(app::ExportKind kind)
 {
     if (!m_chart)
         return;
     platform::guarded(m_messages, this, [&] {
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        QString filter;
-        const QString base = QStringLiteral("control-") + m_wine;
-        switch (kind) {
-        case Png:
-            settings.title = QStringLiteral("Exportar el gráfico de control en PNG");
-            settings.filter = QStringLiteral("Imagen PNG (*.png)");
-            settings.defaultSuffix = QStringLiteral("png");
-            break;
-        case Pdf:
-            settings.title = QStringLiteral("Exportar el gráfico de control en PDF");
-            settings.filter = QStringLiteral("PDF (*.pdf)");
-            settings.defaultSuffix = QStringLiteral("pdf");
-            break;
-        default:
-            settings.title = QStringLiteral("Exportar el gráfico de control en CSV");
-            settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
-            settings.defaultSuffix = QStringLiteral("csv");
-            settings.chosenFilter = &filter;
-        }
-        // A label may hold characters a file name cannot.
-        QString name = base;
-        for (QChar &c : name)
-            if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.isNull())
-                c = QLatin1Char('_');
-        settings.fileName = name + QLatin1Char('.') + settings.defaultSuffix;
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (chosen.isEmpty())
+        const QString titles[] = {QStringLiteral("Exportar el gráfico de control en CSV"), QString(),
+                                  QStringLiteral("Exportar el gráfico de control en PNG"),
+                                  QStringLiteral("Exportar el gráfico de control en PDF")};
+        const std::optional<app::ExportTarget> target = app::askExportFile(
+            m_messages, this, kind, titles[int(kind)], QStringLiteral("control-") + m_wine);
+        if (!target)
             return;
-        if (kind == Png)
-            app::exportPng(m_area, chosen.first());
-        else if (kind == Pdf)
-            app::exportPdf(m_area, QStringLiteral("Gráfico de control: ") + m_wine, chosen.first());
+        if (kind == app::ExportKind::Csv) {
+            exchange::writeFileAtomically(target->path,
+                                          exchange::toCsv(history::controlTable(*m_chart), target->csvStyle));
+            m_status->say(app::exportedText(*target));
+            return;
+        }
+        app::ChartExport what;
+        what.title = m_heading->text();
+        what.charts = m_charts;
+        what.tableHeader
+            = QStringList {QStringLiteral("Fecha"), QStringLiteral("Magnitud"), QStringLiteral("Regla"),
+                           QStringLiteral("Valor"), QStringLiteral("z")};
+        for (const history::ViolationRow &v : std::as_const(m_layout.violations))
+            what.tableRows.append({v.date, v.quantity, v.rule, v.value, v.z});
+        if (kind == app::ExportKind::Png)
+            app::exportPng(what, target->path);
         else
-            exchange::writeFileAtomically(chosen.first(),
-                                          exchange::toCsv(history::controlTable(*m_chart),
-                                                          filter == kCsvComma
-                                                              ? exchange::CsvStyle::CommaDecimalPoint
-                                                              : exchange::CsvStyle::SemicolonDecimalComma));
+            app::exportPdf(what, target->path);
+        m_status->say(app::exportedText(*target,
+                                        app::counted(what.tableRows.size(), QStringLiteral("infracción"),
+                                                     QStringLiteral("infracciones"))));
     });
 }

@@ -12,7 +12,9 @@
 // they were. The charts come from the history plot module (historyplot.h);
 // making the window raises platform::Error when it is missing.
 
+#include "app/windows/exportfile.h"
 #include "app/windows/historyplot.h"
+#include "app/windows/statusline.h"
 #include "history/controlchart.h"
 
 #include <QList>
@@ -27,7 +29,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTableWidget;
+class QTreeWidget;
 
 namespace platform {
 class Messages;
@@ -52,8 +54,11 @@ public:
     QDateEdit *fromDate() const { return m_from; }
     QDateEdit *toDate() const { return m_to; }
     QPushButton *showButton() const { return m_show; }
-    QTableWidget *violations() const { return m_violations; }
+    // One row per run that broke a rule, its rules and values beneath.
+    QTreeWidget *violations() const { return m_violations; }
     QWidget *chartsArea() const { return m_area; }
+    app::StatusLine *statusLine() const { return m_status; }
+    QLabel *heading() const { return m_heading; }
     // The charts' widgets, in the charts' order.
     QList<QWidget *> plots() const
     {
@@ -73,7 +78,7 @@ private:
     void listMatches();
     void showChosen();
     history::BaselineChoice baseline() const;
-    void exportAs(int kind);
+    void exportAs(app::ExportKind kind);
 
     app::RunsOfWine m_runs;
     app::LabelsMatching m_labels;
@@ -91,8 +96,10 @@ private:
     QDateEdit *m_to = nullptr;
     QPushButton *m_show = nullptr;
     QLabel *m_heading = nullptr;
-    QTableWidget *m_violations = nullptr;
+    QTreeWidget *m_violations = nullptr;
     QWidget *m_area = nullptr;
+    QWidget *m_charts = nullptr; // the six charts, without the list
+    app::StatusLine *m_status = nullptr;
     QPushButton *m_exportPng = nullptr;
     QPushButton *m_exportPdf = nullptr;
     QPushButton *m_exportCsv = nullptr;

@@ -1,5 +1,7 @@
 #include "app/windows/evolutionwindow.h"
 
+#include "app/windows/toolwindows.h"
+
 #include "history/series.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
@@ -62,9 +64,11 @@ EvolutionWindow::EvolutionWindow(app::RunsOfWine runs, app::LabelsMatching label
     bottom->addWidget(m_exportPdf);
     bottom->addStretch(1);
     bottom->addWidget(m_close);
+    m_status = new app::StatusLine(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
+    layout->addWidget(m_status);
 
     setTabOrder(m_search, m_matches);
     setTabOrder(m_matches, m_exportPng);
@@ -77,7 +81,7 @@ EvolutionWindow::EvolutionWindow(app::RunsOfWine runs, app::LabelsMatching label
     connect(m_exportPng, &QPushButton::clicked, this, [this] { exportAs(false); });
     connect(m_exportPdf, &QPushButton::clicked, this, [this] { exportAs(true); });
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    app::setUpToolWindow(*this, QStringLiteral("'Historial|Evolución'"));
 
     listMatches();
     redraw();
@@ -138,20 +142,20 @@ void EvolutionWindow::redraw()
 void EvolutionWindow::exportAs(bool pdf)
 {
     platform::guarded(m_messages, this, [&] {
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        settings.title = pdf ? QStringLiteral("Exportar la evolución en PDF")
-                             : QStringLiteral("Exportar la evolución en PNG");
-        settings.filter = pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("Imagen PNG (*.png)");
-        settings.defaultSuffix = pdf ? QStringLiteral("pdf") : QStringLiteral("png");
-        settings.fileName = QStringLiteral("evolucion.") + settings.defaultSuffix;
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (chosen.isEmpty())
+        const std::optional<app::ExportTarget> target
+            = app::askExportFile(m_messages, this, pdf ? app::ExportKind::Pdf : app::ExportKind::Png,
+                                 pdf ? QStringLiteral("Exportar la evolución en PDF")
+                                     : QStringLiteral("Exportar la evolución en PNG"),
+                                 QStringLiteral("evolucion"));
+        if (!target)
             return;
+        app::ChartExport what;
+        what.title = QStringLiteral("Evolución: ") + m_wines.join(QStringLiteral(", "));
+        what.charts = m_area;
         if (pdf)
-            app::exportPdf(m_area, QStringLiteral("Evolución: ") + m_wines.join(QStringLiteral(", ")),
-                           chosen.first());
+            app::exportPdf(what, target->path);
         else
-            app::exportPng(m_area, chosen.first());
+            app::exportPng(what, target->path);
+        m_status->say(app::exportedText(*target));
     });
 }

@@ -11,7 +11,9 @@
 // The history window makes it with its store's queries; tests with a
 // vector behind the two callbacks.
 
+#include "app/windows/exportfile.h"
 #include "app/windows/historyplot.h"
+#include "app/windows/statusline.h"
 
 #include <QList>
 #include <QWidget>
@@ -41,6 +43,7 @@ public:
     QLineEdit *search() const { return m_search; }
     QListWidget *matches() const { return m_matches; }
     QWidget *chartsArea() const { return m_area; }
+    app::StatusLine *statusLine() const { return m_status; }
     // The charts' widgets, in the charts' order.
     QList<QWidget *> plots() const
     {
@@ -69,6 +72,7 @@ private:
     QLineEdit *m_search = nullptr;
     QListWidget *m_matches = nullptr;
     QWidget *m_area = nullptr;
+    app::StatusLine *m_status = nullptr;
     QPushButton *m_exportPng = nullptr;
     QPushButton *m_exportPdf = nullptr;
     QPushButton *m_close = nullptr;

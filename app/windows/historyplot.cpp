@@ -30,40 +30,142 @@ HistoryPlot *makeHistoryPlot(QWidget *parent, const QString &modulePath)
     return make(parent);
 }
 
-void exportPng(QWidget *area, const QString &path)
+namespace {
+
+// Column widths for the table's texts in the painter's font.
+QList<int> columnWidths(const QFontMetrics &metrics, const ChartExport &what)
 {
+    QList<int> widths(what.tableHeader.size(), 0);
+    const auto measure = [&](const QStringList &row) {
+        for (int c = 0; c < row.size() && c < widths.size(); ++c)
+            widths[c]
+                = std::max(widths[c], metrics.horizontalAdvance(row[c]) + metrics.averageCharWidth() * 2);
+    };
+    measure(what.tableHeader);
+    for (const QStringList &row : what.tableRows)
+        measure(row);
+    return widths;
+}
+
+void paintRow(QPainter &painter, const QStringList &row, const QList<int> &widths, int top, int height)
+{
+    int x = 0;
+    for (int c = 0; c < row.size() && c < widths.size(); ++c) {
+        painter.drawText(QRect(x, top, widths[c], height), Qt::AlignLeft | Qt::AlignVCenter, row[c]);
+        x += widths[c];
+    }
+}
+
+QFont exportFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+} // namespace
+
+void exportPng(const ChartExport &what, const QString &path)
+{
+    const QPixmap charts = what.charts->grab();
+    const QFont font = exportFont(14);
+    const QFontMetrics metrics(font);
+    const int line = metrics.height() + 4;
+    const QList<int> widths = columnWidths(metrics, what);
+    int tableWidth = 0;
+    for (int w : widths)
+        tableWidth += w;
+    const int titleHeight = line * 2;
+    const int tableHeight = what.tableHeader.isEmpty() ? 0 : line * int(what.tableRows.size() + 2);
+    QImage image(std::max(charts.width(), tableWidth), titleHeight + charts.height() + tableHeight,
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(8, 0, image.width() - 16, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         what.title);
+        painter.drawPixmap(0, titleHeight, charts);
+        int top = titleHeight + charts.height() + line;
+        if (!what.tableHeader.isEmpty()) {
+            QFont bold = font;
+            bold.setBold(true);
+            painter.setFont(bold);
+            paintRow(painter, what.tableHeader, widths, top - line / 2, line);
+            painter.setFont(font);
+            top += line / 2;
+            for (const QStringList &row : what.tableRows) {
+                paintRow(painter, row, widths, top, line);
+                top += line;
+            }
+        }
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    area->grab().save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     exchange::writeFileAtomically(path, bytes);
 }
 
-void exportPdf(QWidget *area, const QString &title, const QString &path)
+void exportPdf(const ChartExport &what, const QString &path)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
-        pdf.setTitle(title);
+        pdf.setTitle(what.title);
         pdf.setCreator(QStringLiteral("ZINTRA"));
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
         pdf.setResolution(150);
         QPainter painter(&pdf);
         const QRect page = painter.viewport();
-        QFont font = painter.font();
-        font.setPixelSize(page.height() / 40);
-        painter.setFont(font);
+        painter.setFont(exportFont(page.height() / 40));
         const int titleHeight = painter.fontMetrics().height() * 3 / 2;
-        painter.drawText(QRect(0, 0, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, title);
-        const QSize size = area->size();
+        painter.drawText(QRect(0, 0, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                         what.title);
+        const QSize size = what.charts->size();
         const double scale = std::min(double(page.width()) / size.width(),
                                       double(page.height() - titleHeight) / size.height());
-        painter.translate(0, titleHeight);
-        painter.scale(scale, scale);
-        area->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The charts as a picture at twice the screen's resolution: a chart
+        // view painted straight onto the PDF loses its legend's markers.
+        QImage picture(size * 2, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(2);
+        picture.fill(Qt::white);
+        what.charts->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.save();
+        painter.setRenderHint(QPainter::LosslessImageRendering, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRectF(0, titleHeight, size.width() * scale, size.height() * scale), picture);
+        painter.restore();
+        if (!what.tableHeader.isEmpty()) {
+            const QFont font = exportFont(page.height() / 50);
+            QFont bold = font;
+            bold.setBold(true);
+            painter.setFont(font);
+            const int line = painter.fontMetrics().height() * 5 / 4;
+            const QList<int> widths = columnWidths(painter.fontMetrics(), what);
+            const int rowsPerPage = std::max(1, (page.height() - titleHeight) / line - 1);
+            for (qsizetype first = 0; first < what.tableRows.size(); first += rowsPerPage) {
+                pdf.newPage();
+                painter.setFont(font);
+                const qsizetype last = std::min(what.tableRows.size(), first + rowsPerPage);
+                painter.drawText(QRect(0, 0, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                                 QStringLiteral("%1 (filas %2 a %3 de %4)")
+                                     .arg(what.title)
+                                     .arg(first + 1)
+                                     .arg(last)
+                                     .arg(what.tableRows.size()));
+                painter.setFont(bold);
+                paintRow(painter, what.tableHeader, widths, titleHeight, line);
+                painter.setFont(font);
+                int top = titleHeight + line;
+                for (qsizetype r = first; r < last; ++r, top += line)
+                    paintRow(painter, what.tableRows[r], widths, top, line);
+            }
+        }
     }
     exchange::writeFileAtomically(path, bytes);
 }

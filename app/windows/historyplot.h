@@ -50,11 +50,23 @@ QString historyPlotModule();
 // naming the file, when the module is missing or cannot be loaded.
 HistoryPlot *makeHistoryPlot(QWidget *parent, const QString &modulePath = historyPlotModule());
 
-// The window's charts area as a PNG image or a PDF page (A4 landscape, the
-// area scaled to fit), the file replaced only once complete. Raises
+// What a chart window exports: its title, its charts as drawn, and a table
+// printed whole under them (every row, not only those its list shows).
+struct ChartExport
+{
+    QString title;
+    QWidget *charts = nullptr;
+    QStringList tableHeader; // none: no table
+    QList<QStringList> tableRows;
+};
+
+// As a PNG image (the title, the charts, the table below at the charts'
+// width or wider) or a PDF (A4 landscape: the title and the charts scaled to
+// fit the first page, then the table on as many pages as it needs, its
+// header on each). The file is replaced only once complete. Raises
 // platform::Error "No se puede guardar el archivo "<name>": <reason>".
-void exportPng(QWidget *area, const QString &path);
-void exportPdf(QWidget *area, const QString &title, const QString &path);
+void exportPng(const ChartExport &what, const QString &path);
+void exportPdf(const ChartExport &what, const QString &path);
 
 } // namespace app
 

@@ -4,17 +4,19 @@
 
 #include "app/windows/historyplot.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -25,10 +27,15 @@ public:
     {
         setRenderHint(QPainter::Antialiasing);
         chart()->legend()->setAlignment(Qt::AlignBottom);
+        // Numbers with a decimal comma, as every window shows them.
+        chart()->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+        chart()->setLocalizeNumbers(true);
         chart()->setMargins(QMargins(4, 4, 4, 4));
         QFont small = chart()->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
         m_axisFont = small;
+        // The tooltips follow the pointer, not only the line under it.
+        setMouseTracking(true);
     }
 
     QWidget *widget() override { return this; }
@@ -37,6 +44,7 @@ public:
     {
         QChart *plot = chart();
         plot->removeAllSeries();
+        m_tips.clear();
         for (QAbstractAxis *axis : plot->axes()) {
             plot->removeAxis(axis); // the chart gives it back to us
             delete axis;
@@ -51,9 +59,25 @@ public:
         x->setTickCount(4);
         x->setRange(QDateTime::fromMSecsSinceEpoch(layout.xMin), QDateTime::fromMSecsSinceEpoch(layout.xMax));
         x->setLabelsFont(m_axisFont);
-        auto *y = new QValueAxis;
+        x->setTitleText(layout.xTitle);
+        x->setTitleFont(m_axisFont);
+        QValueAxis *y = nullptr;
+        if (layout.angle) {
+            // Labels as angles at the ticks of the unwrapped line.
+            auto *angles = new QCategoryAxis;
+            angles->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            const double step = (layout.yMax - layout.yMin) / std::max(1, layout.yIntervals);
+            for (int i = 0; i < layout.tickLabels.size(); ++i)
+                angles->append(layout.tickLabels[i], layout.yMin + i * step);
+            y = angles;
+        } else {
+            y = new QValueAxis;
+            y->setTickCount(layout.yIntervals + 1);
+            y->setLabelFormat(QStringLiteral("%.%1f").arg(layout.yDecimals));
+        }
         y->setLabelsFont(m_axisFont);
         y->setTitleText(layout.yTitle);
+        y->setTitleFont(m_axisFont);
         y->setRange(layout.yMin, layout.yMax);
         plot->addAxis(x, Qt::AlignBottom);
         plot->addAxis(y, Qt::AlignLeft);
@@ -67,6 +91,8 @@ public:
         };
 
         for (const history::ChartLine &line : layout.lines) {
+            if (line.y < layout.yMin || line.y > layout.yMax)
+                continue; // below ΔE00's 0, say
             auto *series = new QLineSeries;
             series->setName(line.name);
             series->append(double(layout.xMin), line.y);
@@ -76,7 +102,7 @@ public:
             if (line.dashed)
                 pen.setStyle(Qt::DashLine);
             series->setPen(pen);
-            attach(series, false);
+            attach(series, layout.legend); // the key, with the limits' values
         }
         // Each series is one line series with its points drawn by the line
         // item itself (a scatter series makes a graphics item per point,
@@ -84,7 +110,7 @@ public:
         // of another colour than the line's are configured one by one.
         for (const history::ChartSeries &s : layout.series) {
             auto *series = new QLineSeries;
-            series->setName(s.name);
+            series->setName(history::legendName(s.name));
             QList<QPointF> points;
             QStringList tips;
             points.reserve(s.points.size());
@@ -107,35 +133,61 @@ public:
             series->setPointsVisible(true);
             series->setMarkerSize(6);
             series->setPointsConfiguration(colours);
-            // The tooltip of the point nearest the pointer, measured on the
-            // chart's scale.
-            const double xSpan = std::max<double>(1, double(layout.xMax - layout.xMin));
-            const double ySpan = std::max(1e-300, layout.yMax - layout.yMin);
-            connect(series, &QLineSeries::hovered, this,
-                    [points, tips, xSpan, ySpan](const QPointF &at, bool state) {
-                        if (!state || points.isEmpty()) {
-                            QToolTip::hideText();
-                            return;
-                        }
-                        qsizetype best = 0;
-                        double bestDistance = std::numeric_limits<double>::infinity();
-                        for (qsizetype i = 0; i < points.size(); ++i) {
-                            const double dx = (points[i].x() - at.x()) / xSpan,
-                                         dy = (points[i].y() - at.y()) / ySpan;
-                            const double d = dx * dx + dy * dy;
-                            if (d < bestDistance) {
-                                bestDistance = d;
-                                best = i;
-                            }
-                        }
-                        QToolTip::showText(QCursor::pos(), tips[best]);
-                    });
             attach(series, layout.legend);
+            nameInTooltip(series, s.name);
+            m_tips.append({series, points, tips});
         }
+        // Points of the former scale are not left on the screen.
+        scene()->invalidate(scene()->sceneRect());
+        viewport()->update();
     }
 
 private:
+    // The whole name over a legend entry that shows it cut.
+    void nameInTooltip(QXYSeries *series, const QString &name)
+    {
+        for (QLegendMarker *marker : chart()->legend()->markers(series))
+            connect(marker, &QLegendMarker::hovered, this, [this, name](bool over) {
+                if (over)
+                    QToolTip::showText(QCursor::pos(), name, this);
+                else
+                    QToolTip::hideText();
+            });
+    }
+
+protected:
+    // The tooltip of the point nearest the pointer, within a few pixels.
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        QChartView::mouseMoveEvent(event);
+        constexpr double kReach = 8; // pixels
+        double best = kReach * kReach;
+        QString tip;
+        const QPointF at = mapToScene(event->position().toPoint());
+        for (const SeriesTips &s : std::as_const(m_tips))
+            for (qsizetype i = 0; i < s.points.size(); ++i) {
+                const QPointF p = chart()->mapToPosition(s.points[i], s.series) + chart()->pos();
+                const double d = QPointF::dotProduct(p - at, p - at);
+                if (d <= best) {
+                    best = d;
+                    tip = s.tips[i];
+                }
+            }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(event->globalPosition().toPoint(), tip, this);
+    }
+
+private:
+    struct SeriesTips
+    {
+        QXYSeries *series;
+        QList<QPointF> points;
+        QStringList tips;
+    };
     QFont m_axisFont;
+    QList<SeriesTips> m_tips;
 };
 
 } // namespace

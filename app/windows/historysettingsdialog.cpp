@@ -1,5 +1,7 @@
 #include "app/windows/historysettingsdialog.h"
 
+#include "app/windows/toolwindows.h"
+
 #include "history/record.h"
 #include "history/store.h"
 #include "platform/fonts.h"
@@ -38,6 +40,7 @@ HistorySettingsDialog::HistorySettingsDialog(platform::Messages &messages, const
                                              QWidget *parent)
     : QDialog(parent), m_messages(messages)
 {
+    setObjectName(QStringLiteral("ConfiguracionHistorial"));
     setWindowTitle(QStringLiteral("Configuración del historial"));
     setFont(platform::windowFont());
     setMinimumWidth(440);
@@ -94,6 +97,7 @@ HistorySettingsDialog::HistorySettingsDialog(platform::Messages &messages, const
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_test, &QPushButton::clicked, this, &HistorySettingsDialog::testConnection);
     m_analyst->setFocus();
+    setUpToolWindow(*this, QStringLiteral("'Herramientas|Historial de muestras'"));
 }
 
 history::Settings HistorySettingsDialog::values() const

@@ -1,9 +1,12 @@
 #include "app/windows/historywindow.h"
 
+#include "app/windows/exportfile.h"
+#include "app/windows/statusline.h"
+#include "app/windows/toolwindows.h"
+
 #include "app/windows/controlchartwindow.h"
 #include "app/windows/evolutionwindow.h"
 
-#include "app/mainwindow/u1zintra.h"
 #include "app/windows/historysettingsdialog.h"
 #include "app/windows/spectraplot.h"
 #include "colour/coordinates.h"
@@ -13,9 +16,13 @@
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
 #include "history/export.h"
+#include "history/recordfields.h"
 #include "history/rescue.h"
+#include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
+#include "platform/numbers.h"
+#include "spectra/cietables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,8 +54,6 @@ namespace app {
 namespace {
 
 const QString kAll = QStringLiteral("Todos");
-const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
-const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
 
 QString uniqueConnectionName()
 {
@@ -136,7 +141,9 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     // The table's cells hold X, Y, Z, L*, C*, h*, a*, b* as the results
-    // table showed them.
+    // table showed them, with the decimal comma of every number read
+    // outside that table.
+    const auto cell = [&r](int i) { return platform::withDecimalComma(r.cells[std::size_t(i)]); };
     switch (index.column()) {
     case When:
         return history::localTimeText(r);
@@ -149,15 +156,15 @@ QVariant HistoryModel::data(const QModelIndex &index, int role) const
     case Analyst:
         return history::recordedBy(current);
     case L:
-        return r.cells[3];
+        return cell(3);
     case A:
-        return r.cells[6];
+        return cell(6);
     case B:
-        return r.cells[7];
+        return cell(7);
     case C:
-        return r.cells[4];
+        return cell(4);
     case H:
-        return r.cells[5];
+        return cell(5);
     case State:
         return history::stateText(current);
     }
@@ -203,8 +210,9 @@ void HistoryModel::fetchMore(const QModelIndex &parent)
 
 // ---- HistoryWindow
 
-HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source source, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_main(main), m_messages(messages), m_source(std::move(source))
+HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, Source source,
+                             QWidget *parent)
+    : QWidget(parent, Qt::Window), m_table(table), m_messages(messages), m_source(std::move(source))
 {
     setObjectName(QStringLiteral("Historial"));
     setWindowTitle(QStringLiteral("Historial de muestras"));
@@ -284,6 +292,11 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     m_records->setColumnWidth(HistoryModel::WineType, 100);
     m_records->setColumnWidth(HistoryModel::Analyst, 90);
     m_records->horizontalHeader()->setStretchLastSection(true);
+    widenToTexts(*m_records, HistoryModel::Method,
+                 {history::kMethodFourWavelengths, history::kMethodFullSpectrum, history::kMethodOivIndices,
+                  history::kMethodBlendTrial});
+    widenToTexts(*m_records, HistoryModel::WineType, {QStringLiteral("Blanco, Brandy")});
+    widenToHeadings(*m_records);
     recordsCaption->setBuddy(m_records);
 
     // The selected record.
@@ -358,6 +371,7 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     commands->addWidget(m_settings);
     commands->addWidget(m_close);
 
+    m_done = new StatusLine(this);
     m_status = new QLabel(this);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -367,6 +381,7 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     layout->addWidget(m_problem);
     layout->addWidget(splitter, 1);
     layout->addLayout(commands);
+    layout->addWidget(m_done);
     layout->addWidget(m_status);
 
     QWidget *order[] = {m_label,  m_fromEnabled,     m_from,          m_toEnabled, m_to,
@@ -388,7 +403,7 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     connect(m_search, &QPushButton::clicked, this, &HistoryWindow::search);
     connect(m_label, &QLineEdit::returnPressed, this, &HistoryWindow::search);
     connect(m_model, &HistoryModel::failed, this, [this](const QString &text) {
-        m_problem->setText(text + QLatin1Char('.'));
+        m_problem->setText(platform::withFullStop(text));
         m_problem->show();
         // A server that stopped answering is opened afresh by the next
         // search (this workstation's records meanwhile, if it is still down).
@@ -397,6 +412,8 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     });
     connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::showRecord);
+    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { m_rowsChosen = true; });
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryWindow::showRecord);
     connect(m_correct, &QPushButton::clicked, this, &HistoryWindow::correct);
     connect(m_void, &QPushButton::clicked, this, &HistoryWindow::voidRecord);
@@ -408,8 +425,7 @@ HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, Source 
     connect(m_settings, &QPushButton::clicked, this, &HistoryWindow::openSettings);
     connect(m_merge, &QPushButton::clicked, this, &HistoryWindow::mergeRecords);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    // Esc closes the window as it closes a dialog.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    setUpToolWindow(*this, QStringLiteral("'Herramientas|Historial de muestras'"));
 
     showRecord();
     refreshStatus();
@@ -439,7 +455,7 @@ void HistoryWindow::countFound()
         }
     } catch (const platform::Error &error) {
         m_count->clear();
-        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
         m_problem->show();
     }
 }
@@ -542,7 +558,7 @@ history::Store *HistoryWindow::store()
         m_problem->hide();
         fillLists();
     } catch (const platform::Error &error) {
-        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
         m_problem->show();
         // With the shared server down, this workstation's records are shown,
         // those not sent yet marked so; the next search tries the server.
@@ -566,9 +582,9 @@ history::Filter HistoryWindow::filter() const
     history::Filter f;
     f.labelText = m_label->text();
     if (m_fromEnabled->isChecked())
-        f.from = m_from->date().startOfDay();
+        f.from = platform::firstInstantOf(m_from->date());
     if (m_toEnabled->isChecked())
-        f.to = m_to->date().addDays(1).startOfDay().addMSecs(-1);
+        f.to = platform::lastInstantOf(m_to->date());
     if (m_method->currentIndex() > 0)
         f.method = m_method->currentText();
     if (m_wineType->currentIndex() > 0)
@@ -622,6 +638,10 @@ void HistoryWindow::search()
     m_countTimer->start();
     if (m_model->rowCount() > 0)
         m_records->selectRow(0);
+    // The first row is highlighted to show its details, not chosen: the
+    // commands on chosen rows take every record found until the person
+    // chooses.
+    m_rowsChosen = false;
 }
 
 int HistoryWindow::currentRow() const
@@ -652,50 +672,14 @@ void HistoryWindow::showRecord()
             if (auto whole = m_store->get(current.record.uuid))
                 current = std::move(*whole);
         } catch (const platform::Error &error) {
-            m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+            m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
             m_problem->show();
         }
     }
     const history::Record &r = current.record;
-    const auto number = [](double value) { return history::numberText(value); };
-    const bool indices = r.method == history::kMethodOivIndices;
-    QList<std::pair<QString, QString>> rows = {
-        {QStringLiteral("Fecha y hora"),
-         history::localTimeText(r) + QStringLiteral(" (UTC") + history::offsetText(r.utcOffsetSeconds)
-             + u')'},
-        {QStringLiteral("Etiqueta"), current.label},
-        {QStringLiteral("Etiqueta escrita"), r.labelTyped},
-        {QStringLiteral("Etiqueta numerada"), r.label},
-        {QStringLiteral("Método"), r.method},
-        {QStringLiteral("Tipo de vino"), r.wineType},
-        {QStringLiteral("Nota del tipo de vino"), current.wineNote},
-        {QStringLiteral("Espesor escrito"), r.pathText},
-        {QStringLiteral("Espesor (mm)"), number(r.pathMm)},
-        {QStringLiteral("Espesor de referencia (mm)"), number(r.referencePathMm)},
-        {indices ? QStringLiteral("A420 escrita") : QStringLiteral("A450 escrita"), r.absorbanceTexts[0]},
-        {QStringLiteral("A520 escrita"), r.absorbanceTexts[1]},
-        {indices ? QStringLiteral("A620 escrita") : QStringLiteral("A570 escrita"), r.absorbanceTexts[2]},
-        {indices ? QStringLiteral("Dilución escrita") : QStringLiteral("A630 escrita"), r.absorbanceTexts[3]},
-        {QStringLiteral("Archivo del espectro"), r.spectrumFile},
-        {QStringLiteral("SHA-256 del espectro"), r.spectrumSha256},
-        {QStringLiteral("Lector del espectro"), r.spectrumReader},
-        {QStringLiteral("Analista"), current.analyst},
-        {QStringLiteral("Analista al medir"), r.analyst},
-        {QStringLiteral("Estación de trabajo"), r.workstation},
-        {QStringLiteral("Equipo"), r.instrument},
-        {QStringLiteral("Versión del programa"), r.programVersion},
-        {QStringLiteral("UUID"), r.uuid},
-        {QStringLiteral("X"), number(r.X)},
-        {QStringLiteral("Y"), number(r.Y)},
-        {QStringLiteral("Z"), number(r.Z)},
-        {QStringLiteral("L*"), number(r.L)},
-        {QStringLiteral("C*"), number(r.C)},
-        {QStringLiteral("h*"), number(r.h)},
-        {QStringLiteral("a*"), number(r.a)},
-        {QStringLiteral("b*"), number(r.b)},
-        {QStringLiteral("Estado"), history::stateText(current)},
-        {QStringLiteral("Motivo de la anulación"), current.voidReason},
-    };
+    QList<std::pair<QString, QString>> rows;
+    for (const history::RecordField &field : history::recordFields(current))
+        rows.append({field.name, field.number ? platform::withDecimalComma(field.text) : field.text});
     if (m_store)
         rows += blendRows(current);
     m_details->setRowCount(int(rows.size()));
@@ -711,13 +695,17 @@ void HistoryWindow::showRecord()
                 const history::AuditEntry &e = trail[std::size_t(i)];
                 const QString when = e.instant.toOffsetFromUtc(e.utcOffsetSeconds)
                                          .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-                const QString texts[6]
-                    = {when, e.who, history::fieldName(e.field), e.oldValue, e.newValue, e.reason};
+                const QString texts[6] = {when,
+                                          e.who,
+                                          history::fieldName(e.field),
+                                          history::trailValueText(e.field, e.oldValue),
+                                          history::trailValueText(e.field, e.newValue),
+                                          e.reason};
                 for (int c = 0; c < 6; ++c)
                     m_trail->setItem(i, c, readOnlyItem(texts[c]));
             }
         } catch (const platform::Error &error) {
-            m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+            m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
             m_problem->show();
         }
     }
@@ -753,7 +741,7 @@ QList<std::pair<QString, QString>> HistoryWindow::blendRows(const history::Curre
                 rows.append({QStringLiteral("Ensayo de mezcla"), described(trial)});
         }
     } catch (const platform::Error &error) {
-        m_problem->setText(QString::fromStdString(error.text()) + QLatin1Char('.'));
+        m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
         m_problem->show();
     }
     return rows;
@@ -784,30 +772,23 @@ void HistoryWindow::showSpectrum(const history::Record &record)
         m_spectrumNote->show();
         return;
     }
+    // Drawn as Espectros draws a spectrum: an opaque point at the absorbance
+    // ceiling, not a gap; the same axes.
     PlotContent content;
     const diagram::SeriesStyle style = diagram::seriesStyle(0);
-    PlotCurve curve {record.label, {}, style.colour, style.line, true};
-    double top = 0.1;
-    for (std::size_t i = 0; i < record.wavelengths.size(); ++i) {
-        const double value = record.spectrumValues[i];
-        if (!std::isfinite(value))
-            continue; // an opaque point
-        curve.points.append({record.wavelengths[i], value});
-        top = std::max(top, value);
-    }
+    diagram::PlottedLine line = diagram::plottedLine(record.wavelengths, record.spectrumValues,
+                                                     spectra::kFirstWavelength, spectra::kLastWavelength);
     content.title = record.label;
-    content.curves.append(std::move(curve));
-    // The axes as Espectros draws them: round ticks, the four wavelengths.
-    const diagram::AxisTicks x
-        = diagram::roundTicks(*std::min_element(record.wavelengths.begin(), record.wavelengths.end()),
-                              *std::max_element(record.wavelengths.begin(), record.wavelengths.end()), 20);
-    const diagram::AxisTicks y = diagram::roundTicks(0, top, 10);
+    content.curves.append({record.label, std::move(line.points), style.colour, style.line, true});
+    const diagram::AxisTicks x = diagram::roundTicks(spectra::kFirstWavelength, spectra::kLastWavelength, 20);
+    const diagram::AxisTicks y = diagram::absorbanceTicks(line.highest);
     content.x = {x.first, x.last, x.intervals, x.decimals};
     content.y = {y.first, y.last, y.intervals, y.decimals};
     content.markedWavelengths = QList<double>(colour::kLongitudesNm.begin(), colour::kLongitudesNm.end());
     m_spectrumNote->hide();
     m_plot->widget()->show();
     m_plot->show(content);
+    m_plotted = std::move(content);
 }
 
 void HistoryWindow::refreshStatus()
@@ -951,41 +932,41 @@ void HistoryWindow::sendToTable()
             m_messages.showMessage(
                 this, QStringLiteral("No se envían a la tabla: %1.").arg(left.join(QStringLiteral(" y "))));
         if (!samples.isEmpty())
-            m_main.AnadirMuestras(samples);
+            m_table.addSamples(samples);
     });
 }
 
 void HistoryWindow::exportCsv()
 {
     platform::guarded(m_messages, this, [this] {
-        std::vector<history::CurrentRecord> records = selectedRecords();
-        if (records.empty()) {
-            if (!store())
-                return;
+        // The rows the person chose, else every record of the last search
+        // (the table holds only the pages scrolled to).
+        const bool chosenRows = m_rowsChosen && m_records->selectionModel()->hasSelection();
+        std::vector<history::CurrentRecord> records;
+        if (chosenRows) {
+            records = selectedRecords();
+        } else if (store()) {
             m_store->forEachOldestFirst(
-                filter(), [&](const history::CurrentRecord &record) { records.push_back(record); });
+                m_countFilter, [&](const history::CurrentRecord &record) { records.push_back(record); });
         }
         if (records.empty()) {
             m_messages.showMessage(this, QStringLiteral("No hay registros que exportar."));
             return;
         }
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        settings.title = QStringLiteral("Exportar el historial");
-        settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
-        settings.fileName = QStringLiteral("historial.csv");
-        settings.defaultSuffix = QStringLiteral("csv");
-        QString chosenFilter;
-        settings.chosenFilter = &chosenFilter;
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (chosen.isEmpty())
+        const QString what = chosenRows
+            ? counted(qsizetype(records.size()), QStringLiteral("registro elegido"),
+                      QStringLiteral("registros elegidos"))
+            : counted(qsizetype(records.size()), QStringLiteral("registro"), QStringLiteral("registros"));
+        const std::optional<ExportTarget> target = askExportFile(
+            m_messages, this, ExportKind::Csv, QStringLiteral("Exportar el historial (%1)").arg(what),
+            QStringLiteral("historial"));
+        if (!target)
             return;
-        const auto style = chosenFilter == kCsvComma ? exchange::CsvStyle::CommaDecimalPoint
-                                                     : exchange::CsvStyle::SemicolonDecimalComma;
         exchange::Rows rows = history::exportRows(records);
         if (history::Store *shown = store())
             history::appendSeal(rows, shown->chainSeal());
-        exchange::writeFileAtomically(chosen.first(), exchange::toCsv(rows, style));
+        exchange::writeFileAtomically(target->path, exchange::toCsv(rows, target->csvStyle));
+        m_done->say(exportedText(*target, what));
     });
 }
 

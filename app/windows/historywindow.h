@@ -17,8 +17,10 @@
 // The method and wine-type lists are read when the store opens and each time
 // the window is shown again (they take a scan of the whole history).
 
-#include "app/mainwindow/historylink.h"
 #include "app/windows/historyplot.h"
+#include "app/windows/resultstable.h"
+#include "app/windows/spectraplot.h"
+#include "app/windows/statusline.h"
 #include "history/recorder.h"
 #include "history/settings.h"
 #include "history/store.h"
@@ -41,7 +43,6 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QTimer;
-class TForm1;
 class EvolutionWindow;
 class ControlChartWindow;
 
@@ -105,8 +106,8 @@ public:
         std::function<history::Location()> local;
     };
 
-    HistoryWindow(TForm1 &main, platform::Messages &messages, Source source, QWidget *parent);
-    HistoryWindow(TForm1 &main, platform::Messages &messages, HistoryLink &link, QWidget *parent);
+    // The chosen records go to table.
+    HistoryWindow(ResultsTable &table, platform::Messages &messages, Source source, QWidget *parent);
     ~HistoryWindow() override;
 
     // The search of the controls, from the first page; the count label
@@ -144,9 +145,13 @@ public:
     QLabel *countLabel() const { return m_count; }
     QLabel *problemLabel() const { return m_problem; }
     QLabel *statusLabel() const { return m_status; }
+    // What the last command did ("Exportado: 69 registros a historial.csv").
+    StatusLine *doneLabel() const { return m_done; }
     QTableWidget *details() const { return m_details; }
     QTableWidget *trail() const { return m_trail; }
     QLabel *spectrumNote() const { return m_spectrumNote; }
+    // What the spectrum tab drew last.
+    const PlotContent &plottedSpectrum() const { return m_plotted; }
     QPushButton *correctButton() const { return m_correct; }
     QPushButton *voidButton() const { return m_void; }
     QPushButton *restoreButton() const { return m_restore; }
@@ -174,7 +179,7 @@ private:
     app::LabelsMatching labelsMatching();
     QStringList chosenWines() const;
 
-    TForm1 &m_main;
+    ResultsTable &m_table;
     platform::Messages &m_messages;
     Source m_source;
     std::unique_ptr<history::Store> m_store;
@@ -202,6 +207,7 @@ private:
     QWidget *m_spectrumPage = nullptr;
     QLabel *m_spectrumNote = nullptr;
     SpectraPlot *m_plot = nullptr;
+    PlotContent m_plotted;
     bool m_plotTried = false;
     QTableWidget *m_trail = nullptr;
     QPushButton *m_correct = nullptr;
@@ -214,22 +220,11 @@ private:
     QPushButton *m_verify = nullptr;
     QPushButton *m_close = nullptr;
     QLabel *m_status = nullptr;
+    StatusLine *m_done = nullptr;
+    bool m_rowsChosen = false; // rows chosen by the person since the last search
     QTimer *m_statusTimer = nullptr;
     QTimer *m_countTimer = nullptr;
     history::Filter m_countFilter;
 };
-
-inline HistoryWindow::HistoryWindow(TForm1 &main, platform::Messages &messages, HistoryLink &link,
-                                    QWidget *parent)
-    : HistoryWindow(main, messages,
-                    Source {[&link] { return link.viewLocation(); }, [&link] { return link.status(); },
-                            [&link] { return link.settings(); },
-                            [&link](const history::Settings &settings, const QString &password) {
-                                link.setServerPassword(password);
-                                link.setSettings(settings);
-                            },
-                            [&link] { return link.localLocation(); }},
-                    parent)
-{ }
 
 } // namespace app

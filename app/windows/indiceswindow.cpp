@@ -1,10 +1,15 @@
 #include "app/windows/indiceswindow.h"
 
+#include "app/windows/exportfile.h"
+#include "app/windows/fieldmessages.h"
+#include "app/windows/toolwindows.h"
+
 #include "exchange/textfile.h"
 #include "platform/error.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
 #include "platform/numbers.h"
+#include "platform/usersettings.h"
 
 #include <QClipboard>
 #include <QColor>
@@ -18,20 +23,18 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSettings>
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
 const QString kNone = QStringLiteral("—");
-const QString kCsvSemicolon = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
-const QString kCsvComma = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
 const QString kIntensity = QStringLiteral("IC");
 const QString kShade = QStringLiteral("Tonalidad");
 
@@ -52,16 +55,31 @@ QTableWidgetItem *readOnly(const QString &text, const QString &tip = QString())
     return item;
 }
 
+QString figureText(const colour::Figure &figure, int decimals)
+{
+    return figure.value ? fromUtf8(colour::numberText(*figure.value, decimals, ',')) : kNone;
+}
+
 QTableWidgetItem *figureCell(const colour::Figure &figure, int decimals)
 {
-    if (!figure.value)
-        return readOnly(kNone, fromUtf8(figure.undefined));
-    return readOnly(fromUtf8(colour::numberText(*figure.value, decimals, ',')));
+    return readOnly(figureText(figure, decimals), figure.value ? QString() : fromUtf8(figure.undefined));
+}
+
+// The figures of a row and the decimals each is shown with, in the list's
+// column order from Intensidad to Brillo.
+std::array<std::pair<colour::Figure, int>, 6> rowFigures(const colour::ColourIndices &x)
+{
+    return {{{colour::Figure {x.intensity, {}}, 3},
+             {x.shade, 3},
+             {x.yellow, 1},
+             {x.red, 1},
+             {x.blue, 1},
+             {x.brilliance, 1}}};
 }
 
 QString limitText(const std::optional<double> &value)
 {
-    return value ? QString::number(*value, 'g', 10).replace('.', ',') : QString();
+    return value ? QString::fromStdString(platform::shortestWithComma(*value)) : QString();
 }
 
 // A choice from a fixed list per cell, by mouse or keyboard (F2 or typing
@@ -176,6 +194,9 @@ IndicesWindow::IndicesWindow(platform::Messages &messages, QWidget *parent)
     for (int c = Intensidad; c <= Brillo; ++c)
         Resultados->setColumnWidth(c, 66);
     Resultados->setColumnWidth(Avisos, 110);
+    app::widenToHeadings(*Resultados);
+    // The verdict ("No cumple: …") takes the room left, its whole text in its tooltip.
+    Resultados->horizontalHeader()->setStretchLastSection(true);
     Resultados->horizontalHeader()->setStretchLastSection(true);
 
     Copiar = new QPushButton(QStringLiteral("Co&piar"), this);
@@ -234,6 +255,8 @@ IndicesWindow::IndicesWindow(platform::Messages &messages, QWidget *parent)
     layout->addLayout(listButtons);
     layout->addWidget(limitsBox);
     layout->addLayout(bottom);
+    Estado = new app::StatusLine(this);
+    layout->addWidget(Estado);
 
     QWidget *const order[]
         = {Nombre,     TipoVino, Espesor,  Dilucion, A420,         A520,         A620,         Calcular,
@@ -265,12 +288,11 @@ IndicesWindow::IndicesWindow(platform::Messages &messages, QWidget *parent)
     connect(copy, &QShortcut::activated, this, &IndicesWindow::CopiarClick);
     auto *remove = new QShortcut(QKeySequence::Delete, Resultados, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, &IndicesWindow::QuitarClick);
-    // Esc closes the window as it closes a dialog.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     connect(TablaLimites, &QTableWidget::cellChanged, this, &IndicesWindow::limitEdited);
 
     loadLimits();
     fillLimits();
+    app::setUpToolWindow(*this, QStringLiteral("'Herramientas|Intensidad y tonalidad (OIV)'"));
 }
 
 IndicesWindow::~IndicesWindow()
@@ -295,7 +317,29 @@ void IndicesWindow::CalcularClick()
         texts.a420 = A420->text().toStdString();
         texts.a520 = A520->text().toStdString();
         texts.a620 = A620->text().toStdString();
-        const colour::IndicesCalculation calculation = colour::calcularIndices(texts);
+        colour::IndicesCalculation calculation;
+        try {
+            calculation = colour::calcularIndices(texts);
+        } catch (const platform::Error &error) {
+            // Said in Spanish, naming the field, which takes the focus.
+            const QList<std::pair<QLineEdit *, QString>> named
+                = {{Espesor, QStringLiteral("Espesor de cubeta (mm)")},
+                   {Dilucion, QStringLiteral("Dilución")},
+                   {A420, QStringLiteral("A420")},
+                   {A520, QStringLiteral("A520")},
+                   {A620, QStringLiteral("A620")}};
+            QList<QPair<QString, QString>> fields;
+            for (const auto &[edit, name] : named)
+                fields.append({name, edit->text()});
+            const QString message = app::fieldNumberMessage(QString::fromStdString(error.text()), fields);
+            for (const auto &[edit, name] : named)
+                if (message.startsWith(name + QLatin1Char(':'))) {
+                    edit->setFocus();
+                    edit->selectAll();
+                    break;
+                }
+            throw platform::Error(message.toStdString());
+        }
         if (calculation.missing) {
             QLineEdit *const fields[] = {Espesor, Dilucion, A420, A520, A620};
             m_messages.showMessage(this, fromUtf8(colour::indicesFieldQuestion(*calculation.missing)));
@@ -322,12 +366,9 @@ void IndicesWindow::showRow(int r)
     const colour::ColourIndices &x = row.indices;
     Resultados->setItem(r, Muestra, readOnly(row.name));
     Resultados->setItem(r, Tipo, readOnly(row.wineType));
-    Resultados->setItem(r, Intensidad, figureCell(colour::Figure {x.intensity, {}}, 3));
-    Resultados->setItem(r, Tonalidad, figureCell(x.shade, 3));
-    Resultados->setItem(r, Amarillo, figureCell(x.yellow, 1));
-    Resultados->setItem(r, Rojo, figureCell(x.red, 1));
-    Resultados->setItem(r, Azul, figureCell(x.blue, 1));
-    Resultados->setItem(r, Brillo, figureCell(x.brilliance, 1));
+    int column = Intensidad;
+    for (const auto &[figure, decimals] : rowFigures(x))
+        Resultados->setItem(r, column++, figureCell(figure, decimals));
     Resultados->setItem(r, Avisos,
                         readOnly(fromUtf8(colour::flagsText(x)), fromUtf8(colour::flagsAdvice(x))));
     const QString verdict = fromUtf8(row.verdict.text);
@@ -358,15 +399,18 @@ QList<int> IndicesWindow::selectedRows() const
 
 exchange::Rows IndicesWindow::listRows(const QList<int> &rows) const
 {
+    // From the rows themselves, not read back from the list's cells.
     exchange::Rows result;
     QStringList heading;
     for (int c = 0; c < ColumnCount; ++c)
         heading.append(Resultados->horizontalHeaderItem(c)->text());
     result.append(heading);
     for (const int r : rows) {
-        QStringList cells;
-        for (int c = 0; c < ColumnCount; ++c)
-            cells.append(Resultados->item(r, c)->text());
+        const Row &row = m_rows[std::size_t(r)];
+        QStringList cells {row.name, row.wineType};
+        for (const auto &[figure, decimals] : rowFigures(row.indices))
+            cells.append(figureText(figure, decimals));
+        cells << fromUtf8(colour::flagsText(row.indices)) << fromUtf8(row.verdict.text);
         result.append(cells);
     }
     return result;
@@ -388,6 +432,8 @@ void IndicesWindow::CopiarClick()
         data->setText(exchange::toTabSeparated(cells));
         data->setHtml(exchange::toHtmlTable(cells));
         QGuiApplication::clipboard()->setMimeData(data); // the clipboard owns it
+        Estado->say(QStringLiteral("Copiado: ")
+                    + app::counted(rows.size(), QStringLiteral("fila"), QStringLiteral("filas")));
     });
 }
 
@@ -408,18 +454,15 @@ void IndicesWindow::ExportarClick()
             m_messages.showMessage(this, QStringLiteral("La lista no tiene muestras."));
             return;
         }
-        platform::FileDialogSettings settings;
-        settings.save = true;
-        settings.title = QStringLiteral("Exportar a CSV");
-        settings.filter = kCsvSemicolon + QStringLiteral(";;") + kCsvComma;
-        settings.fileName = QStringLiteral("Intensidad y tonalidad.csv");
-        settings.defaultSuffix = QStringLiteral("csv");
-        QString filter;
-        settings.chosenFilter = &filter;
-        const QStringList chosen = m_messages.askFiles(this, settings);
-        if (chosen.isEmpty())
+        const std::optional<app::ExportTarget> target
+            = app::askExportFile(m_messages, this, app::ExportKind::Csv, QStringLiteral("Exportar a CSV"),
+                                 QStringLiteral("Intensidad y tonalidad"));
+        if (!target)
             return;
-        writeCsv(chosen.first(), filter != kCsvComma);
+        writeCsv(target->path, target->csvStyle == exchange::CsvStyle::SemicolonDecimalComma);
+        Estado->say(app::exportedText(
+            *target,
+            app::counted(qsizetype(m_rows.size()), QStringLiteral("muestra"), QStringLiteral("muestras"))));
     });
 }
 
@@ -475,8 +518,16 @@ void IndicesWindow::limitEdited(int r, int column)
         case LimiteMinimo:
         case LimiteMaximo: {
             std::optional<double> value;
-            if (!text.trimmed().isEmpty())
-                value = double(platform::textToReal(platform::firstPointToComma(text.toStdString())));
+            if (!text.trimmed().isEmpty()) {
+                try {
+                    value = double(platform::textToReal(platform::firstPointToComma(text.toStdString())));
+                } catch (const platform::Error &error) {
+                    const QString name = TablaLimites->horizontalHeaderItem(column)->text();
+                    throw platform::Error(
+                        app::fieldNumberMessage(QString::fromStdString(error.text()), {{name, text}})
+                            .toStdString());
+                }
+            }
             const std::optional<double> minimum = column == LimiteMinimo ? value : limit.minimum;
             const std::optional<double> maximum = column == LimiteMaximo ? value : limit.maximum;
             if (minimum && maximum && *minimum > *maximum)
@@ -526,7 +577,8 @@ void IndicesWindow::QuitarLimiteClick()
 
 void IndicesWindow::saveLimits() const
 {
-    QSettings settings(QStringLiteral("ZINTRA"), QStringLiteral("ZINTRA"));
+    const std::unique_ptr<QSettings> stored = platform::openUserSettings();
+    QSettings &settings = *stored;
     settings.remove(QString::fromLatin1(kLimitsGroup));
     settings.beginWriteArray(QString::fromLatin1(kLimitsGroup), int(m_limits.size()));
     for (int i = 0; i < int(m_limits.size()); ++i) {
@@ -548,7 +600,8 @@ void IndicesWindow::saveLimits() const
 
 void IndicesWindow::loadLimits()
 {
-    QSettings settings(QStringLiteral("ZINTRA"), QStringLiteral("ZINTRA"));
+    const std::unique_ptr<QSettings> stored = platform::openUserSettings();
+    QSettings &settings = *stored;
     const int count = settings.beginReadArray(QString::fromLatin1(kLimitsGroup));
     m_limits.clear();
     const auto number = [&](const QString &key) -> std::optional<double> {

@@ -22,6 +22,7 @@
 // Non-modal; the main window makes it on first use and keeps it. Esc or
 // Cerrar closes it. Every box goes through platform::Messages.
 
+#include "app/windows/statusline.h"
 #include "colour/indices.h"
 #include "exchange/tableformats.h"
 
@@ -98,6 +99,8 @@ public:
     QPushButton *AnadirLimite = nullptr;
     QPushButton *QuitarLimite = nullptr;
     QPushButton *Cerrar = nullptr;
+    // What the last command did ("Copiado: 3 filas").
+    app::StatusLine *Estado = nullptr;
 
     // What a computed row holds: the name and wine type as typed, the
     // readings, path and dilution with every figure and flag

@@ -3,13 +3,18 @@
 // with QLibrary and calls zintraMakeSpectraPlot.
 
 #include "app/windows/spectraplot.h"
+#include "history/chartlayout.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
 #include <QScatterSeries>
+#include <QToolTip>
 #include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
@@ -19,6 +24,9 @@ public:
     explicit ChartsPlot(QWidget *parent) : QChartView(new QChart, parent)
     {
         chart()->legend()->setAlignment(Qt::AlignRight);
+        // Numbers with a decimal comma, as every window shows them.
+        chart()->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
+        chart()->setLocalizeNumbers(true);
         setRenderHint(QPainter::Antialiasing);
     }
 
@@ -34,18 +42,28 @@ public:
             delete axis;
         }
         auto *x = axis(content.x, QStringLiteral("Longitud de onda (nm)"));
+        m_x = x;
+        m_xTicks = content.x;
         auto *y = axis(content.y, QStringLiteral("Absorbancia"));
         plot->addAxis(x, Qt::AlignBottom);
         plot->addAxis(y, Qt::AlignLeft);
 
         for (const app::PlotCurve &curve : content.curves) {
             auto *series = new QLineSeries;
-            series->setName(curve.name);
+            series->setName(history::legendName(curve.name));
             series->append(curve.points);
             QPen pen(curve.colour, 1.5);
             pen.setStyle(curve.line);
             series->setPen(pen);
             add(series, x, y, curve.inLegend);
+            // The whole name over a legend entry that shows it cut.
+            for (QLegendMarker *marker : plot->legend()->markers(series))
+                connect(marker, &QLegendMarker::hovered, this, [this, name = curve.name](bool over) {
+                    if (over)
+                        QToolTip::showText(QCursor::pos(), name, this);
+                    else
+                        QToolTip::hideText();
+                });
         }
         if (!content.legendRest.isEmpty()) {
             // An empty series whose only trace is its legend entry.
@@ -78,9 +96,40 @@ public:
             label->setPointLabelsVisible(true);
             add(label, x, y, false);
         }
+        fitWavelengthTicks();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QChartView::resizeEvent(event);
+        fitWavelengthTicks();
     }
 
 private:
+    // As many wavelength ticks as their labels have room for: the step of
+    // the layout's ticks, doubled (1, 2, 5, 10 times…) until each label
+    // fits, so that none is cut to "…" in a narrow window.
+    void fitWavelengthTicks()
+    {
+        if (!m_x || m_xTicks.intervals <= 0)
+            return;
+        const double width = chart()->plotArea().width();
+        if (width <= 0)
+            return;
+        const QFontMetrics metrics(m_x->labelsFont());
+        const double room = metrics.horizontalAdvance(QStringLiteral("0000")) + 12;
+        const double span = m_xTicks.last - m_xTicks.first;
+        const double step = span / m_xTicks.intervals;
+        double factor = 1;
+        for (const double next : {2.0, 5.0, 10.0, 20.0, 50.0})
+            if (span / (step * factor) * room > width)
+                factor = next;
+        m_x->setTickType(QValueAxis::TicksDynamic);
+        m_x->setTickAnchor(m_xTicks.first);
+        m_x->setTickInterval(step * factor);
+    }
+
     static QValueAxis *axis(const app::PlotAxis &ticks, const QString &title)
     {
         auto *axis = new QValueAxis;
@@ -90,6 +139,9 @@ private:
         axis->setTitleText(title);
         return axis;
     }
+
+    QValueAxis *m_x = nullptr;
+    app::PlotAxis m_xTicks;
 
     void add(QAbstractSeries *series, QAbstractAxis *x, QAbstractAxis *y, bool inLegend)
     {

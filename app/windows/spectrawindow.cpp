@@ -1,7 +1,5 @@
 #include "app/windows/spectrawindow.h"
 
-#include "app/mainwindow/historylink.h"
-#include "app/mainwindow/u1zintra.h"
 #include "app/windows/toolwindows.h"
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
@@ -11,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
+#include "platform/numbers.h"
 #include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/indicesreadings.h"
@@ -74,7 +73,7 @@ int indexOfReference(std::int32_t referencePath)
 
 QString pathText(double mm)
 {
-    return QString::number(mm, 'g', 10).replace('.', ',');
+    return QString::fromStdString(platform::shortestWithComma(mm));
 }
 
 // The reference path chosen from a list, by mouse or keyboard (F2 or typing
@@ -222,8 +221,9 @@ QString SpectraWindow::referenceText(std::int32_t referencePath)
     return QString::fromStdString(colour::referencePathLabel(referencePath));
 }
 
-SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_main(main), m_messages(messages)
+SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platform::Messages &messages,
+                             QWidget *parent)
+    : QWidget(parent, Qt::Window), m_table(table), m_record(std::move(record)), m_messages(messages)
 {
     setObjectName(QStringLiteral("Espectros"));
     setWindowTitle(QStringLiteral("Espectros"));
@@ -287,6 +287,7 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
     Tabla->setColumnWidth(Referencia, 160);
     for (int c = L; c < ColumnCount; ++c)
         Tabla->setColumnWidth(c, c == Muestra ? 46 : 52);
+    app::widenToHeadings(*Tabla);
 
     // Made where the chart always was, for the same order of the children.
     m_plot = app::makeSpectraPlot(this);
@@ -326,30 +327,8 @@ SpectraWindow::SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget
                 indexOfReference(m_rows[std::size_t(rows.first())].referencePath));
         plotSelection();
     });
-    app::closeOnEscape(*this);
+    app::setUpToolWindow(*this, QStringLiteral("'Herramientas|Espectros'"), m_table.window());
     plotSelection();
-}
-
-SpectraWindow::~SpectraWindow()
-{
-    if (m_placed && isVisible())
-        app::rememberToolWindow(*this);
-}
-
-void SpectraWindow::showEvent(QShowEvent *event)
-{
-    if (!m_placed) {
-        m_placed = true;
-        app::placeToolWindow(*this, m_main);
-    }
-    QWidget::showEvent(event);
-}
-
-void SpectraWindow::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    if (m_placed && !event->spontaneous())
-        app::rememberToolWindow(*this);
 }
 
 void SpectraWindow::ImportarClick()
@@ -370,7 +349,7 @@ void SpectraWindow::ImportarClick()
         app::rememberFolder(QStringLiteral("espectros"), files.first());
         const auto kind = spectra::ValueKind(Valores->currentIndex());
         // New rows take the main window's wine type.
-        const std::int32_t reference = colour::espesorRefFor(m_main.RadioButton1->isChecked());
+        const std::int32_t reference = m_table.referencePathForNewSamples();
 
         QProgressDialog progress(QStringLiteral("Leyendo los archivos…"), QStringLiteral("Cancelar"), 0,
                                  int(files.size()), this);
@@ -666,15 +645,14 @@ void SpectraWindow::AnadirClick()
     for (const int r : rows)
         samples.append(
             {QString::fromStdString(m_rows[std::size_t(r)].spectrum.name), m_rows[std::size_t(r)].reference});
-    const int firstRow = m_main.filaActual();
-    const int written = m_main.AnadirMuestras(samples);
+    const QStringList written = m_table.addSamples(samples);
     // Each sample that went into the table is recorded with its spectrum.
-    if (app::HistoryLink *history = m_main.history())
-        for (int i = 0; i < written; ++i) {
+    if (m_record)
+        for (int i = 0; i < written.size(); ++i) {
             const Row &row = m_rows[std::size_t(rows[i])];
             history::Record record = history::spectrumRecord(row.spectrum, row.sourceSha256, row.path,
                                                              row.referencePath, row.reference);
-            record.label = m_main.Resultados1->cell(1, firstRow + i); // numbered as the table shows it
-            history->record(std::move(record));
+            record.label = written[i]; // numbered as the table shows it
+            m_record(std::move(record));
         }
 }

@@ -20,15 +20,18 @@
 // and dialog goes through platform::Messages. Making it raises
 // platform::Error when the plot's module is missing (spectraplot.h).
 
+#include "app/windows/resultstable.h"
 #include "app/windows/spectraplot.h"
 #include "colour/coordinates.h"
 #include "colour/indices.h"
+#include "history/record.h"
 #include "spectra/spectrum.h"
 
 #include <QColor>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,7 +41,6 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class SpectraModel;
-class TForm1;
 
 namespace platform {
 class Messages;
@@ -75,8 +77,10 @@ public:
         ColumnCount
     };
 
-    SpectraWindow(TForm1 &main, platform::Messages &messages, QWidget *parent);
-    ~SpectraWindow() override;
+    // Where a sample added to the table is recorded with its spectrum; none:
+    // not recorded.
+    using RecordSink = std::function<void(history::Record)>;
+    SpectraWindow(app::ResultsTable &table, RecordSink record, platform::Messages &messages, QWidget *parent);
 
     // The commands, as the buttons run them.
     void ImportarClick();
@@ -126,10 +130,6 @@ public:
     // Sets the reference path of every selected row (2 or 10 mm).
     void setReferenceOfSelection(std::int32_t referencePath);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
     friend class SpectraModel;
     void compute(Row &row) const;
@@ -137,12 +137,12 @@ private:
     static std::optional<colour::Figure> indicesFigure(const Row &row, int column);
     void plotSelection();
 
-    TForm1 &m_main;
+    app::ResultsTable &m_table;
+    RecordSink m_record;
     platform::Messages &m_messages;
     app::SpectraPlot *m_plot = nullptr;
     SpectraModel *m_model = nullptr;
     std::vector<Row> m_rows;
     app::PlotContent m_plotted;
     int m_nextStyle = 0;
-    bool m_placed = false;
 };

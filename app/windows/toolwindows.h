@@ -1,25 +1,55 @@
 #pragma once
-// What the tool windows (Espectros, Comparación de color) and the file
-// dialogs of the Herramientas commands remember between runs, in the
-// user's settings (QSettings, organisation "ZINTRA").
+// What every tool window (Espectros, Comparación de color, Intensidad y
+// tonalidad, Historial de muestras, Evolución, Gráfico de control, Ensayos
+// de mezcla) does alike, set up by one call so that a behaviour a user
+// relies on is written once:
+// - Esc closes what is open inside the window (a drop-down list, a cell
+//   editor, a popup) alone; with nothing open it closes the window.
+// - The window opens where it was last left, in the user's settings; the
+//   first time beside the main window's content; never off the screen.
+// - F1, and Ctrl+Y as in the main window, open the Help at its topic.
+// The status line (statusline.h) and the export dialogs (exportfile.h) are
+// the other shared pieces.
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+
+class QTableView;
 class QWidget;
 
 namespace app {
 
+// Call at the end of the window's constructor. helpTopic is the topic's
+// first line as the Help text writes it. beside is the window it first opens
+// beside (the main window); null: its parent's window, else the screen's
+// free area.
+void setUpToolWindow(QWidget &window, const QString &helpTopic, const QWidget *beside = nullptr);
+
+// Who shows the Help at a topic: the main window sets it when made (and
+// clears it when gone). Without one, F1 does nothing.
+using HelpShower = std::function<void(const QString &topic)>;
+void setHelpShower(HelpShower shower);
+void showHelpTopic(const QString &topic);
+
+// The parts, for a window that wants only one of them.
 // Shows a tool window where it was last left (size and place), or, the
-// first time, beside the main window's content (right of its fixed layout,
-// top aligned), kept inside the screen.
-void placeToolWindow(QWidget &window, const QWidget &main);
+// first time, beside main's content (right of its fixed layout, top
+// aligned); either way kept inside the screen's free area.
+void placeToolWindow(QWidget &window, const QWidget *main);
 // Keeps the window's size and place for the next run.
 void rememberToolWindow(const QWidget &window);
-
 // Esc closes the window as it closes a dialog, but only once nothing inside
 // took it: an open list or cell editor closes first, alone.
 void closeOnEscape(QWidget &window);
+
+// Widens each column of the table whose heading would be cut ("Tonalidad",
+// "% amarillo") to show its heading whole; wider columns stay as they are.
+void widenToHeadings(QTableView &table);
+// Widens a column to show the longest of texts whole.
+void widenToTexts(QTableView &table, int column, const QStringList &texts);
 
 // The folder a command's file dialog last chose a file in (the user's
 // home folder the first time).

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -148,6 +150,28 @@ const char *const kHelpLines[] = {
     "compara con lo previsto y deja ambos registros vinculados. 'Abrir ensayo' recupera",
     "un ensayo registrado otro día.",
     "",
+    "'Historial|Evolución':",
+    "Dibuja L*, C*, h* y ΔE00 de los vinos elegidos a lo largo del tiempo, un color",
+    "por vino. El eje horizontal es la fecha de la medición; ΔE00 es la diferencia",
+    "con la primera medición de cada vino. h* se lee en grados (0 a 360): la línea no",
+    "salta al pasar por 0. Al pasar el ratón sobre un punto se ve su fecha y su valor.",
+    "",
+    "'Historial|Gráfico de control':",
+    "Compara cada medición de un vino de control con su línea de base: las primeras",
+    "mediciones (20 por omisión) o las de un intervalo de fechas. La línea continua es",
+    "la media de la línea de base; las discontinuas, la media ± 2 s y ± 3 s (s es la",
+    "desviación típica). z es la distancia a la media en desviaciones típicas. Los",
+    "puntos grises son la línea de base; los azules no incumplen ninguna regla; los",
+    "naranjas, solo 1-2s (aviso); los rojos, una regla de acción. Las reglas:",
+    "1-2s: una medición más allá de 2 s; es un aviso, revise las siguientes.",
+    "1-3s: una medición más allá de 3 s: error aleatorio o sistemático grande.",
+    "2-2s: dos mediciones seguidas más allá de 2 s del mismo lado: error sistemático.",
+    "R-4s: dos seguidas, una más allá de +2 s y otra de -2 s: error aleatorio.",
+    "4-1s: cuatro seguidas más allá de 1 s del mismo lado: deriva sistemática.",
+    "10-x: diez seguidas del mismo lado de la media: desplazamiento sistemático.",
+    "Ante una regla de acción, revise el equipo y la cubeta y repita la medición",
+    "antes de dar resultados. Las infracciones se exportan en PNG, PDF y CSV.",
+    "",
     "",
 };
 
@@ -211,4 +235,18 @@ void TForm3::FormActivate()
     QPalette text = RichEdit1->palette();
     text.setColor(QPalette::Base, QColor(255, 255, 235));
     RichEdit1->setPalette(text);
+}
+
+void TForm3::showTopic(const QString &heading)
+{
+    const QStringList lines = app::helpLines();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(heading))
+            continue;
+        QTextCursor cursor(RichEdit1->document()->findBlockByNumber(i));
+        RichEdit1->setTextCursor(cursor);
+        // A plain text's vertical scroll bar counts lines.
+        RichEdit1->verticalScrollBar()->setValue(i);
+        return;
+    }
 }

@@ -20,6 +20,10 @@ public:
     // Each time the window becomes the active one: the text's background
     // turns cream, red 255, green 255, blue 235.
     void FormActivate();
+    // Scrolls the text so that the topic whose first line starts with
+    // heading stands at the top, the caret on it; an unknown heading leaves
+    // the text where it was.
+    void showTopic(const QString &heading);
 };
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "app/mainwindow/menushortcuts.h"
+#include "app/windows/menushortcuts.h"
 
 #include <QKeyEvent>
 #include <QShortcut>
