@@ -1,5 +1,7 @@
 #include "history/export.h"
 
+#include "history/recordfields.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -42,74 +44,17 @@ QString stateText(const CurrentRecord &record)
 exchange::Rows exportRows(const std::vector<CurrentRecord> &records)
 {
     exchange::Rows rows;
-    rows.append({QStringLiteral("Fecha y hora"),
-                 QStringLiteral("Desfase UTC"),
-                 QStringLiteral("Etiqueta"),
-                 QStringLiteral("Etiqueta escrita"),
-                 QStringLiteral("Etiqueta numerada"),
-                 QStringLiteral("Analista"),
-                 QStringLiteral("Analista al medir"),
-                 QStringLiteral("Equipo"),
-                 QStringLiteral("Estación de trabajo"),
-                 QStringLiteral("Versión del programa"),
-                 QStringLiteral("Método"),
-                 QStringLiteral("Tipo de vino"),
-                 QStringLiteral("Nota del tipo de vino"),
-                 QStringLiteral("Espesor escrito"),
-                 QStringLiteral("Espesor (mm)"),
-                 QStringLiteral("Espesor de referencia (mm)"),
-                 QStringLiteral("Lectura 1 (A450 o A420)"),
-                 QStringLiteral("Lectura 2 (A520)"),
-                 QStringLiteral("Lectura 3 (A570 o A620)"),
-                 QStringLiteral("Lectura 4 (A630 o dilución)"),
-                 QStringLiteral("Archivo del espectro"),
-                 QStringLiteral("SHA-256 del espectro"),
-                 QStringLiteral("X"),
-                 QStringLiteral("Y"),
-                 QStringLiteral("Z"),
-                 QStringLiteral("L*"),
-                 QStringLiteral("C*"),
-                 QStringLiteral("h*"),
-                 QStringLiteral("a*"),
-                 QStringLiteral("b*"),
-                 QStringLiteral("Estado"),
-                 QStringLiteral("Motivo de la anulación"),
-                 QStringLiteral("UUID")});
+    // The heading comes from the field list itself, so a record with no
+    // rows to export still gets its columns.
+    QStringList heading;
+    for (const RecordField &field : recordFields(CurrentRecord()))
+        heading.append(field.heading);
+    rows.append(heading);
     for (const CurrentRecord &current : records) {
-        const Record &r = current.record;
-        rows.append({localTimeText(r),
-                     offsetText(r.utcOffsetSeconds),
-                     current.label,
-                     r.labelTyped,
-                     r.label,
-                     current.analyst,
-                     r.analyst,
-                     r.instrument,
-                     r.workstation,
-                     r.programVersion,
-                     r.method,
-                     r.wineType,
-                     current.wineNote,
-                     r.pathText,
-                     numberText(r.pathMm),
-                     numberText(r.referencePathMm),
-                     r.absorbanceTexts[0],
-                     r.absorbanceTexts[1],
-                     r.absorbanceTexts[2],
-                     r.absorbanceTexts[3],
-                     r.spectrumFile,
-                     r.spectrumSha256,
-                     numberText(r.X),
-                     numberText(r.Y),
-                     numberText(r.Z),
-                     numberText(r.L),
-                     numberText(r.C),
-                     numberText(r.h),
-                     numberText(r.a),
-                     numberText(r.b),
-                     stateText(current),
-                     current.voided ? current.voidReason : QString(),
-                     r.uuid});
+        QStringList row;
+        for (const RecordField &field : recordFields(current))
+            row.append(field.text);
+        rows.append(row);
     }
     return rows;
 }

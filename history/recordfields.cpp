@@ -22,6 +22,7 @@ std::vector<RecordField> recordFields(const CurrentRecord &current)
         same(QStringLiteral("Etiqueta numerada"), r.label),
         same(QStringLiteral("Analista"), current.analyst),
         same(QStringLiteral("Analista al medir"), r.analyst),
+        same(QStringLiteral("Usuario del servidor"), current.login),
         same(QStringLiteral("Equipo"), r.instrument),
         same(QStringLiteral("Estación de trabajo"), r.workstation),
         same(QStringLiteral("Versión del programa"), r.programVersion),

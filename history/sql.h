@@ -7,7 +7,7 @@
 namespace history {
 
 // Raises platform::Error: what the program was doing, then the database's
-// own reason; a file another program holds locked is said so in words.
+// reason in Spanish with what to do (history/sqlerror.h).
 [[noreturn]] void throwSqlError(const QString &what, const QSqlError &error);
 
 } // namespace history

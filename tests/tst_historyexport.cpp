@@ -50,6 +50,7 @@ CurrentRecord fourWavelengths()
     current.label = QStringLiteral("Crianza 3; lote \"B\"");
     current.analyst = QStringLiteral("luis");
     current.wineNote = QStringLiteral("tinto joven");
+    current.login = QStringLiteral("lmartin");
     return current;
 }
 
@@ -66,6 +67,7 @@ CurrentRecord spectrumRecord()
     r.referencePathMm = 10;
     r.spectrumFile = QStringLiteral("/datos/m;1.csv");
     r.spectrumSha256 = QStringLiteral("ab12");
+    r.spectrumReader = QStringLiteral("Cary CSV");
     r.labelTyped = r.label = QStringLiteral("m1");
     r.X = 90.25;
     current.label = QStringLiteral("m1");
@@ -136,7 +138,8 @@ void tst_HistoryExport::rows_data()
     QTest::addColumn<CurrentRecord>("record");
     QTest::addColumn<QStringList>("row");
 
-    QTest::newRow("four wavelengths: texts as typed, current label and analyst beside the measured ones")
+    QTest::newRow(
+        "four wavelengths: texts as typed, current label, analyst and server login beside the measured ones")
         << fourWavelengths()
         << QStringList {"17/12/2026 05:31:02",
                         "UTC+01:00",
@@ -145,6 +148,7 @@ void tst_HistoryExport::rows_data()
                         "Crianza 3",
                         "luis",
                         "ana",
+                        "lmartin",
                         "Cary 60",
                         "lab-1",
                         "2.1.0",
@@ -158,6 +162,7 @@ void tst_HistoryExport::rows_data()
                         "0.745",
                         "0,5",
                         " 0.2",
+                        "",
                         "",
                         "",
                         "27.710512345",
@@ -183,6 +188,7 @@ void tst_HistoryExport::rows_data()
                         "",
                         "",
                         "",
+                        "",
                         "Espectro completo (OIV-MA-AS2-11)",
                         "Blanco, Brandy",
                         "",
@@ -195,6 +201,7 @@ void tst_HistoryExport::rows_data()
                         "",
                         "/datos/m;1.csv",
                         "ab12",
+                        "Cary CSV",
                         "90.25",
                         "",
                         "",
@@ -219,6 +226,7 @@ void tst_HistoryExport::rows_data()
                                    "",
                                    "",
                                    "",
+                                   "",
                                    "Espectro completo (OIV-MA-AS2-11)",
                                    "Blanco, Brandy",
                                    "",
@@ -231,6 +239,7 @@ void tst_HistoryExport::rows_data()
                                    "",
                                    "/datos/m;1.csv",
                                    "ab12",
+                                   "Cary CSV",
                                    "90.25",
                                    "",
                                    "",
@@ -259,6 +268,7 @@ void tst_HistoryExport::rows()
                            "Etiqueta numerada",
                            "Analista",
                            "Analista al medir",
+                           "Usuario del servidor",
                            "Equipo",
                            "Estación de trabajo",
                            "Versión del programa",
@@ -274,6 +284,7 @@ void tst_HistoryExport::rows()
                            "Lectura 4 (A630 o dilución)",
                            "Archivo del espectro",
                            "SHA-256 del espectro",
+                           "Lector del espectro",
                            "X",
                            "Y",
                            "Z",
@@ -297,17 +308,19 @@ void tst_HistoryExport::csv_data()
     QTest::newRow("semicolon, decimal comma")
         << int(exchange::CsvStyle::SemicolonDecimalComma)
         << QByteArray(
-               "17/12/2026 05:31:02;UTC+01:00;\"Crianza 3; lote \"\"B\"\"\";Crianza;Crianza 3;luis;ana;Cary "
+               "17/12/2026 05:31:02;UTC+01:00;\"Crianza 3; lote \"\"B\"\"\";Crianza;Crianza "
+               "3;luis;ana;lmartin;Cary "
                "60;"
-               "lab-1;2.1.0;4 longitudes de onda;Tinto, Rosado;tinto joven;1;1;2;0,512;0,745;0,5;0,2;;;"
+               "lab-1;2.1.0;4 longitudes de onda;Tinto, Rosado;tinto joven;1;1;2;0,512;0,745;0,5;0,2;;;;"
                "27,710512345;0,00001;-3,5;59,7;40;359,99;1000000000000000000000;-0,004;;;"
                "0190f1a2-0000-7000-8000-000000000001\r\n");
     QTest::newRow("comma, decimal point")
         << int(exchange::CsvStyle::CommaDecimalPoint)
         << QByteArray(
-               "17/12/2026 05:31:02,UTC+01:00,\"Crianza 3; lote \"\"B\"\"\",Crianza,Crianza 3,luis,ana,Cary "
+               "17/12/2026 05:31:02,UTC+01:00,\"Crianza 3; lote \"\"B\"\"\",Crianza,Crianza "
+               "3,luis,ana,lmartin,Cary "
                "60,"
-               "lab-1,2.1.0,4 longitudes de onda,\"Tinto, Rosado\",tinto joven,1,1,2,0.512,0.745,0.5,0.2,,,"
+               "lab-1,2.1.0,4 longitudes de onda,\"Tinto, Rosado\",tinto joven,1,1,2,0.512,0.745,0.5,0.2,,,,"
                "27.710512345,0.00001,-3.5,59.7,40,359.99,1000000000000000000000,-0.004,,,"
                "0190f1a2-0000-7000-8000-000000000001\r\n");
 }

@@ -10,6 +10,7 @@
 #include "app/windows/historywindow.h"
 #include "colour/formatocelda.h"
 #include "exchange/textfile.h"
+#include "externalprogram.h"
 #include "fakemessages.h"
 #include "fakeresultstable.h"
 #include "history/rescue.h"
@@ -116,6 +117,8 @@ private slots:
     void sendToTable();
     void exportSelectedOrAllFound();
     void verifyIntegrityShowsTheReport();
+    void everyExportFormatEndsWithTheSeal_data();
+    void everyExportFormatEndsWithTheSeal();
     void historyThatCannotBeOpened();
     void keyboard();
     void settingsKeepNoPassword();
@@ -550,6 +553,87 @@ void tst_HistoryWindow::verifyIntegrityShowsTheReport()
     QCOMPARE(lines.value(4), QStringLiteral("Historial íntegro"));
 }
 
+void tst_HistoryWindow::everyExportFormatEndsWithTheSeal_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("fileType");
+    QTest::newRow("CSV with semicolons") << "h.csv"
+                                         << "CSV (punto y coma, coma decimal) (*.csv)";
+    QTest::newRow("CSV with commas") << "h.csv"
+                                     << "CSV (coma, punto decimal) (*.csv)";
+    QTest::newRow("Excel workbook") << "h.xlsx"
+                                    << "Libro de Excel (*.xlsx)";
+    QTest::newRow("PDF report on several pages") << "h.pdf"
+                                                 << "Informe PDF (*.pdf)";
+    QTest::newRow("the name's suffix wins over the type") << "h.xlsx"
+                                                          << "Informe PDF (*.pdf)";
+}
+
+// Whatever the format, the file ends with the record count and the last
+// link that zintra-calc --verify prints for the same history, and holds
+// every record found.
+void tst_HistoryWindow::everyExportFormatEndsWithTheSeal()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, fileType);
+    std::vector<history::Record> records;
+    for (int day = 0; day < 69; ++day)
+        records.push_back(makeRecord(QStringLiteral("Lote %1").arg(day), utc(2026, 8, 1).addDays(day)));
+    records.push_back(makeRecord(QStringLiteral("Otro"), utc(2026, 11, 1)));
+    m_store->insert(records);
+    open();
+    m_window->labelText()->setText(QStringLiteral("Lote"));
+    m_window->search();
+
+    const QString path = m_dir->filePath(fileName);
+    m_messages->fileAnswers.enqueue({path});
+    m_messages->filterAnswers.enqueue(fileType);
+    m_window->exportRecords();
+    QCOMPARE(m_messages->errors(), QStringList());
+    QCOMPARE(m_messages->fileDialogs.last().filter,
+             QString("CSV (punto y coma, coma decimal) (*.csv);;CSV (coma, punto decimal) (*.csv);;"
+                     "Libro de Excel (*.xlsx);;Informe PDF (*.pdf)"));
+    QCOMPARE(m_window->doneLabel()->text(), QStringLiteral("Exportado: 69 registros a ") + fileName);
+
+    const ProgramRun verify
+        = runProgram(QStringLiteral(ZINTRA_CALC),
+                     {QStringLiteral("--verify"), QStringLiteral("--database"), m_location.sqlitePath});
+    QCOMPARE(verify.exitCode, 0);
+    static const QRegularExpression lastLink(QStringLiteral("Último eslabón: ([0-9a-f]{64})"));
+    const QRegularExpressionMatch link = lastLink.match(QString::fromUtf8(verify.out));
+    QVERIFY2(link.hasMatch(), verify.out.constData());
+    const QString seal
+        = QStringLiteral("Historial: 70 registros. Último eslabón (SHA-256): ") + link.captured(1);
+
+    QString text;
+    if (fileName.endsWith(QLatin1String(".pdf"))) {
+        const ToolResult pdf
+            = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+        QVERIFY2(pdf.exitCode == 0, qPrintable(pdf.output));
+        text = pdf.output;
+        QVERIFY2(text.contains(QStringLiteral("Búsqueda: etiqueta «Lote»")), qPrintable(text.left(400)));
+        QVERIFY2(text.count(QLatin1Char('\f')) >= 2, "69 records fit on one page");
+    } else if (fileName.endsWith(QLatin1String(".xlsx"))) {
+        const ToolResult sheet = runTool(
+            QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/sharedStrings.xml")});
+        QVERIFY2(sheet.exitCode == 0, qPrintable(sheet.output));
+        // The workbook's texts, in the order first used: the seal is the last.
+        static const QRegularExpression cell(QStringLiteral("<t[^>]*>([^<]*)</t>"));
+        for (auto it = cell.globalMatch(sheet.output); it.hasNext();)
+            text += it.next().captured(1) + QLatin1Char('\n');
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        text = QString::fromUtf8(file.readAll()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    }
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last().trimmed().remove(QLatin1Char('\f')), seal);
+    for (const QString &label : {QStringLiteral("Lote 0"), QStringLiteral("Lote 68")})
+        QVERIFY2(text.contains(label), qPrintable(label));
+    QVERIFY(!text.contains(QStringLiteral("Otro")));
+}
+
 void tst_HistoryWindow::exportSelectedOrAllFound()
 {
     m_store->insert({makeRecord(QStringLiteral("Uno"), utc(2026, 8, 1)),
@@ -580,16 +664,14 @@ void tst_HistoryWindow::exportSelectedOrAllFound()
     m_window->search();
     QCOMPARE(m_window->records()->selectionModel()->selectedRows().size(), 1);
     m_messages->fileAnswers.enqueue({path});
-    m_window->exportCsv();
-    QCOMPARE(m_messages->fileDialogs.last().filter,
-             QString("CSV (punto y coma, coma decimal) (*.csv);;CSV (coma, punto decimal) (*.csv)"));
+    m_window->exportRecords();
     QCOMPARE(labelsIn(), (QStringList {"Dos", "Tres"}));
     QCOMPARE(m_window->doneLabel()->text(), QString("Exportado: 2 registros a h.csv"));
 
     // None selected: the same.
     m_window->records()->clearSelection();
     m_messages->fileAnswers.enqueue({path});
-    m_window->exportCsv();
+    m_window->exportRecords();
     QCOMPARE(labelsIn(), (QStringList {"Dos", "Tres"}));
 
     // Selected rows only, in the order measured.
@@ -600,13 +682,13 @@ void tst_HistoryWindow::exportSelectedOrAllFound()
     m_window->records()->selectionModel()->select(m_window->model()->index(2, 0),
                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_messages->fileAnswers.enqueue({path});
-    m_window->exportCsv();
+    m_window->exportRecords();
     QCOMPARE(labelsIn(), (QStringList {"Uno", "Tres"}));
     QCOMPARE(m_window->doneLabel()->text(), QString("Exportado: 2 registros elegidos a h.csv"));
 
     // Cancelled: the file stays as it was.
     m_messages->fileAnswers.enqueue({});
-    m_window->exportCsv();
+    m_window->exportRecords();
     QCOMPARE(labelsIn(), (QStringList {"Uno", "Tres"}));
     QCOMPARE(m_messages->errors(), QStringList());
 }
@@ -621,7 +703,7 @@ void tst_HistoryWindow::historyThatCannotBeOpened()
     m_location.sqlitePath = garbage;
     open();
     m_window->search();
-    m_window->exportCsv();
+    m_window->exportRecords();
     // Said in the window, never in a box; the window goes on.
     QVERIFY2(m_window->problemLabel()->text().startsWith(QStringLiteral("No se puede abrir el historial")),
              qPrintable(m_window->problemLabel()->text()));

@@ -84,6 +84,7 @@ void tst_RecordFields::everyExportColumnIsAFieldWithItsText()
     const history::CurrentRecord current = sample(method);
     const exchange::Rows exported = history::exportRows({current});
     const std::vector<history::RecordField> fields = history::recordFields(current);
+    QCOMPARE(exported[0].size(), qsizetype(fields.size()));
     for (qsizetype c = 0; c < exported[0].size(); ++c) {
         const auto field = std::find_if(fields.begin(), fields.end(), [&](const history::RecordField &f) {
             return f.heading == exported[0][c];

@@ -150,7 +150,10 @@ Historial de mediciones:
   --history            escribe los registros del historial, del más antiguo
                        al más reciente, separados por tabuladores y tras una
                        línea de cabecera: instante (ISO 8601 con su
-                       desfase), analista, equipo, método, tipo de vino,
+                       desfase), analista (en un servidor compartido
+                       protegido, el usuario con el que el servidor
+                       identificó a quien registró; si no, el nombre de
+                       la configuración), equipo, método, tipo de vino,
                        espesor, A450, A520, A570, A630 (como se
                        escribieron, con punto decimal; vacías en los
                        espectros), etiqueta, X, Y, Z, L*, C*, h*, a*, b* (sin

@@ -11,6 +11,8 @@ namespace {
 
 const QString kCsvSemicolonFilter = QStringLiteral("CSV (punto y coma, coma decimal) (*.csv)");
 const QString kCsvCommaFilter = QStringLiteral("CSV (coma, punto decimal) (*.csv)");
+const QString kXlsxFilter = QStringLiteral("Libro de Excel (*.xlsx)");
+const QString kPdfReportFilter = QStringLiteral("Informe PDF (*.pdf)");
 
 struct KindOfFile
 {
@@ -24,13 +26,34 @@ KindOfFile kindOfFile(ExportKind kind)
     case ExportKind::Csv:
         return {kCsvSemicolonFilter + QStringLiteral(";;") + kCsvCommaFilter, QStringLiteral("csv")};
     case ExportKind::Xlsx:
-        return {QStringLiteral("Libro de Excel (*.xlsx)"), QStringLiteral("xlsx")};
+        return {kXlsxFilter, QStringLiteral("xlsx")};
+    case ExportKind::Records:
+        return {QStringList {kCsvSemicolonFilter, kCsvCommaFilter, kXlsxFilter, kPdfReportFilter}.join(
+                    QStringLiteral(";;")),
+                QStringLiteral("csv")};
     case ExportKind::Png:
         return {QStringLiteral("Imagen PNG (*.png)"), QStringLiteral("png")};
     case ExportKind::Pdf:
         break;
     }
     return {QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf")};
+}
+
+// For Records: the format of the name's suffix, else of the chosen type.
+ExportKind chosenRecordsFormat(const QString &path, const QString &chosenFilter)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("xlsx"))
+        return ExportKind::Xlsx;
+    if (suffix == QLatin1String("pdf"))
+        return ExportKind::Pdf;
+    if (suffix == QLatin1String("csv"))
+        return ExportKind::Csv;
+    if (chosenFilter == kXlsxFilter)
+        return ExportKind::Xlsx;
+    if (chosenFilter == kPdfReportFilter)
+        return ExportKind::Pdf;
+    return ExportKind::Csv;
 }
 
 } // namespace
@@ -64,7 +87,8 @@ std::optional<ExportTarget> askExportFile(platform::Messages &messages, QWidget 
     rememberFolder(file.suffix, chosen.first());
     ExportTarget target;
     target.path = chosen.first();
-    if (kind == ExportKind::Csv && chosenFilter == kCsvCommaFilter)
+    target.format = kind == ExportKind::Records ? chosenRecordsFormat(target.path, chosenFilter) : kind;
+    if (target.format == ExportKind::Csv && chosenFilter == kCsvCommaFilter)
         target.csvStyle = exchange::CsvStyle::CommaDecimalPoint;
     return target;
 }

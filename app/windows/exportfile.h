@@ -18,11 +18,16 @@ class Messages;
 
 namespace app {
 
-enum class ExportKind { Csv, Xlsx, Png, Pdf };
+// Records is the history's choice in one dialog: CSV in its two styles, an
+// Excel workbook or a PDF report; the target says which was chosen.
+enum class ExportKind { Csv, Xlsx, Png, Pdf, Records };
 
 struct ExportTarget
 {
     QString path;
+    // What to write: the kind asked for, or for Records the file type chosen
+    // (the name's own .csv, .xlsx or .pdf wins over the type's list).
+    ExportKind format = ExportKind::Csv;
     // For a CSV: the style chosen in the dialog's file type (semicolon and
     // decimal comma is offered first).
     exchange::CsvStyle csvStyle = exchange::CsvStyle::SemicolonDecimalComma;

@@ -1,6 +1,7 @@
 #include "app/windows/historywindow.h"
 
 #include "app/windows/exportfile.h"
+#include "app/windows/recordsexport.h"
 #include "app/windows/statusline.h"
 #include "app/windows/toolwindows.h"
 
@@ -17,6 +18,7 @@
 #include "exchange/textfile.h"
 #include "history/export.h"
 #include "history/recordfields.h"
+#include "history/recordsreport.h"
 #include "history/rescue.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
@@ -419,7 +421,7 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     connect(m_void, &QPushButton::clicked, this, &HistoryWindow::voidRecord);
     connect(m_restore, &QPushButton::clicked, this, &HistoryWindow::restore);
     connect(m_send, &QPushButton::clicked, this, &HistoryWindow::sendToTable);
-    connect(m_export, &QPushButton::clicked, this, &HistoryWindow::exportCsv);
+    connect(m_export, &QPushButton::clicked, this, &HistoryWindow::exportRecords);
     connect(m_evolutionButton, &QPushButton::clicked, this, &HistoryWindow::showEvolution);
     connect(m_controlButton, &QPushButton::clicked, this, &HistoryWindow::showControlChart);
     connect(m_settings, &QPushButton::clicked, this, &HistoryWindow::openSettings);
@@ -936,7 +938,7 @@ void HistoryWindow::sendToTable()
     });
 }
 
-void HistoryWindow::exportCsv()
+void HistoryWindow::exportRecords()
 {
     platform::guarded(m_messages, this, [this] {
         // The rows the person chose, else every record of the last search
@@ -958,15 +960,29 @@ void HistoryWindow::exportCsv()
                       QStringLiteral("registros elegidos"))
             : counted(qsizetype(records.size()), QStringLiteral("registro"), QStringLiteral("registros"));
         const std::optional<ExportTarget> target = askExportFile(
-            m_messages, this, ExportKind::Csv, QStringLiteral("Exportar el historial (%1)").arg(what),
+            m_messages, this, ExportKind::Records, QStringLiteral("Exportar el historial (%1)").arg(what),
             QStringLiteral("historial"));
         if (!target)
             return;
-        exchange::Rows rows = history::exportRows(records);
-        if (history::Store *shown = store())
-            history::appendSeal(rows, shown->chainSeal());
-        exchange::writeFileAtomically(target->path, exchange::toCsv(rows, target->csvStyle));
+        history::Store *shown = store();
+        if (!shown)
+            return;
+        const QString scope = chosenRows ? QStringLiteral("Registros elegidos en la ventana")
+                                         : history::filterText(m_countFilter);
+        const QList<int> cut = writeRecords(*target, records, scope, shown->chainSeal());
         m_done->say(exportedText(*target, what));
+        if (!cut.isEmpty()) {
+            QStringList numbers;
+            for (int row : cut)
+                numbers << QString::number(row);
+            m_messages.showMessage(
+                this,
+                QStringLiteral("Exportado: %1. Una celda de Excel admite 32.767 caracteres: el texto de "
+                               "%2 %3 se ha cortado en el libro; el historial no cambia.")
+                    .arg(target->fileName(),
+                         cut.size() == 1 ? QStringLiteral("el registro") : QStringLiteral("los registros"),
+                         numbers.join(QStringLiteral(", "))));
+        }
     });
 }
 

@@ -118,7 +118,7 @@ public:
     void voidRecord();
     void restore();
     void sendToTable();
-    void exportCsv();
+    void exportRecords();
     void openSettings();
     // Incorporar…: a rescue file, or this workstation's records when the
     // history shown is a shared server, merged into it (by UUID).
