@@ -9,15 +9,15 @@ namespace print {
 
 namespace {
 
-QList<int> tableReportColumnWidths(const TableReportInput &input, int width,
-                                   const std::function<int(const QString &)> &textWidth, int gap)
+QList<int> tableReportColumnWidths(const TableReportInput &input, int width, const TextWidth &textWidth,
+                                   int gap)
 {
     QList<int> widths;
     for (const QString &heading : input.headings)
-        widths.append(textWidth(heading) + gap);
+        widths.append(textWidth(heading, true) + gap);
     for (const QStringList &row : input.rows)
         for (qsizetype c = 0; c < row.size() && c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], textWidth(row[c]) + gap);
+            widths[c] = std::max(widths[c], textWidth(row[c], false) + gap);
     qint64 total = 0;
     for (int w : widths)
         total += w;
@@ -30,7 +30,7 @@ QList<int> tableReportColumnWidths(const TableReportInput &input, int width,
 } // namespace
 
 QList<TableReportPage> layOutTableReport(const TableReportInput &input, int width, int height,
-                                         const std::function<int(const QString &)> &textWidth, int lineHeight)
+                                         const TextWidth &textWidth, int lineHeight)
 {
     const int gap = lineHeight / 2;
     const QList<int> widths = tableReportColumnWidths(input, width, textWidth, gap);

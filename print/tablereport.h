@@ -43,12 +43,12 @@ struct TableReportInput
     QStringList closingLines; // after the last row
 };
 
-// textWidth gives a text's width and lineHeight a line's height, both in
-// device pixels of the font the report is painted in (QFontMetrics). Always
-// at least one page.
+// textWidth gives a text's width (bold: in the bold font of the headings)
+// and lineHeight a line's height, both in device pixels of the font the
+// report is painted in (QFontMetrics, rounded up). Always at least one page.
+using TextWidth = std::function<int(const QString &text, bool bold)>;
 QList<TableReportPage> layOutTableReport(const TableReportInput &input, int width, int height,
-                                         const std::function<int(const QString &)> &textWidth,
-                                         int lineHeight);
+                                         const TextWidth &textWidth, int lineHeight);
 
 // Paints one page with the painter's font and pen.
 void paintTableReportPage(QPainter &painter, const TableReportPage &page);

@@ -613,6 +613,7 @@ void tst_HistoryWindow::everyExportFormatEndsWithTheSeal()
         text = pdf.output;
         QVERIFY2(text.contains(QStringLiteral("Búsqueda: etiqueta «Lote»")), qPrintable(text.left(400)));
         QVERIFY2(text.count(QLatin1Char('\f')) >= 2, "69 records fit on one page");
+        text.replace(QLatin1Char('\f'), QLatin1Char('\n'));
     } else if (fileName.endsWith(QLatin1String(".xlsx"))) {
         const ToolResult sheet = runTool(
             QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/sharedStrings.xml")});
@@ -628,7 +629,7 @@ void tst_HistoryWindow::everyExportFormatEndsWithTheSeal()
     }
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
-    QCOMPARE(lines.last().trimmed().remove(QLatin1Char('\f')), seal);
+    QCOMPARE(lines.last().trimmed(), seal);
     for (const QString &label : {QStringLiteral("Lote 0"), QStringLiteral("Lote 68")})
         QVERIFY2(text.contains(label), qPrintable(label));
     QVERIFY(!text.contains(QStringLiteral("Otro")));

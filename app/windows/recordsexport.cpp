@@ -8,11 +8,13 @@
 #include "platform/error.h"
 
 #include <QBuffer>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <cmath>
 
 namespace app {
 
@@ -34,12 +36,18 @@ QByteArray recordsReportPdf(const print::TableReportInput &report)
         if (!painter.begin(&writer))
             throw platform::Error("No se puede escribir el informe PDF");
         QFont font(QStringLiteral("Liberation Sans"));
-        font.setPointSizeF(8);
+        font.setPointSizeF(9);
         painter.setFont(font);
-        const QFontMetrics metrics(font, &writer);
+        QFont bold = font;
+        bold.setBold(true);
+        const QFontMetricsF normalMetrics(font, &writer);
+        const QFontMetricsF boldMetrics(bold, &writer);
+        // Rounded up and a pixel more: a text measured to fit is never cut.
+        const auto textWidth = [&](const QString &text, bool isBold) {
+            return int(std::ceil((isBold ? boldMetrics : normalMetrics).horizontalAdvance(text))) + 1;
+        };
         const QList<print::TableReportPage> pages = print::layOutTableReport(
-            report, writer.width(), writer.height(),
-            [&metrics](const QString &text) { return metrics.horizontalAdvance(text); }, metrics.height());
+            report, writer.width(), writer.height(), textWidth, int(std::ceil(normalMetrics.height())));
         for (qsizetype i = 0; i < pages.size(); ++i) {
             if (i > 0)
                 writer.newPage();
