@@ -1,16 +1,18 @@
 #pragma once
 // Records of the history on their way out, as the rows of a table: the
-// history window shows them and exports them as CSV (exchange/tableformats.h
-// turns the rows into the file's bytes, with the CSV export's conventions).
+// history window shows them and exports them as CSV or a workbook
+// (exchange/tableformats.h turns the rows into the file's bytes).
 //
 // The export's columns are the record's fields (history/recordfields.h, the
 // details tab's list): everything a record keeps except the spectrum's
 // values: when (the local time, its offset from UTC), the current label, the
-// label as typed and as numbered, who (the display name and, on a protected server, the login), where, the
-// instrument and the program's version, the method and the observations exactly as entered (the path and the
-// four absorbance texts), the spectrum's file and SHA-256, the results unrounded (the shortest text that
-// reads back to the same double, never in exponent form, so a spreadsheet reads it as a number; an empty cell
-// where there is no value), the state and the UUID.
+// label as typed and as numbered, who (the display name and, on a protected
+// server, the login), where, the instrument and the program's version, the
+// method and the observations exactly as entered (the path and the four
+// absorbance texts), the spectrum's file and SHA-256, the results unrounded
+// (the shortest text that reads back to the same double, never in exponent
+// form, so a spreadsheet reads it as a number; an empty cell where there is
+// no value), the state and the UUID.
 
 #include "exchange/tableformats.h"
 #include "history/chain.h"

@@ -1,14 +1,14 @@
 #pragma once
-// A record's fields in one list: the history window's details tab shows
-// them and the history's exports write them as their columns
-// (history/export.h), so that a field added here is in both. Each field has the export's column heading, the
-// name the details tab gives it (the readings named after the method:
-// "A450 escrita" for the four wavelengths, "A420 escrita" for the OIV
-// figures) and its text, the same in both: numbers unrounded
+// A record's fields in one list: the history window's details tab shows them
+// and the history's exports write them as their columns (history/export.h),
+// so that a field added here is in both. Each field has the export's column
+// heading, the name the details tab gives it (the readings named after the
+// method: "A450 escrita" for the four wavelengths, "A420 escrita" for the
+// OIV figures) and its text, the same in both: numbers unrounded
 // (history::numberText), the instant in the offset it was measured in.
 //
-// Order: when, the labels, who and where, the method and the observations
-// as typed, the spectrum's file, the results, the state and the UUID.
+// Order: when, the labels, who and where, the method and the observations as
+// typed, the spectrum's file, the results, the state and the UUID.
 
 #include "history/record.h"
 #include "history/store.h"
