@@ -100,7 +100,8 @@ std::vector<history::ColourRun> noisyRuns(int n)
     const QDateTime start(QDate(2000, 1, 1), QTime(9, 0), Qt::OffsetFromUTC, 3600);
     for (int k = 0; k < n; ++k)
         result.push_back({start.addSecs(3600LL * k), QStringLiteral("Control"), 50 + noise(generator),
-                          10 + noise(generator), 20 + noise(generator), false, QStringLiteral("id%1").arg(k)});
+                          10 + noise(generator), 20 + noise(generator), false,
+                          QStringLiteral("id%1").arg(k)});
     return result;
 }
 
@@ -110,8 +111,8 @@ double peakMegabytes()
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    const QRegularExpressionMatch m
-        = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
+                                          .match(QString::fromLatin1(status.readAll()));
     return m.hasMatch() ? m.captured(1).toDouble() / 1024 : 0;
 }
 
@@ -120,7 +121,8 @@ void BM_ControlWindow(benchmark::State &state)
     const auto input = noisyRuns(static_cast<int>(state.range(0)));
     NoMessages messages;
     ControlChartWindow window([&](const QString &) { return input; },
-                              [](const QString &) { return QStringList {QStringLiteral("Control")}; }, messages);
+                              [](const QString &) { return QStringList {QStringLiteral("Control")}; },
+                              messages);
     window.resize(1240, 800);
     for (auto _ : state) {
         window.showWine(QStringLiteral("Control"));

@@ -11,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace history {
 
@@ -209,7 +208,7 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         std::vector<PlotSample> samples(n);
         for (std::size_t r = 0; r < n; ++r)
             samples[r] = {chart.runs[r].instant.toMSecsSinceEpoch(), chart.charted(chart.runs[r], quantity),
-                          state[r][q] != 0};
+                          state[r][q]};
         const std::vector<std::size_t> drawn = pointsToDraw(samples);
         ChartSeries series {QStringLiteral("Mediciones"), kNormalPoint, true, {}};
         series.points.reserve(static_cast<qsizetype>(drawn.size()));
@@ -232,17 +231,31 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         layout.charts.append(std::move(c));
     }
     const auto comma = [](double value) { return platform::withDecimalComma(number(value, 2)); };
+    // A run's date written once for all its rows (a long series has a
+    // hundred thousand of them).
+    layout.violations.reserve(static_cast<qsizetype>(chart.violations.size()));
+    int lastRun = -1;
+    QString date;
     for (const Violation &v : chart.violations) {
         const ControlRun &run = chart.runs[static_cast<std::size_t>(v.run)];
         const auto q = static_cast<std::size_t>(v.quantity);
-        layout.violations.append({v.run, shownInstant(run.instant), quantityCaption(v.quantity),
+        if (v.run != lastRun) {
+            lastRun = v.run;
+            date = shownInstant(run.instant);
+        }
+        layout.violations.append({v.run, date, quantityCaption(v.quantity),
                                   QString::fromLatin1(ruleName(v.rule)), comma(run.value[q]),
                                   comma(run.z[q])});
     }
-    // One entry per run, its rules grouped by quantity.
-    std::map<int, QList<qsizetype>> byRun;
-    for (qsizetype i = 0; i < layout.violations.size(); ++i)
-        byRun[layout.violations[i].run].append(i);
+    // One entry per run, its rules grouped by quantity (the violations come
+    // ordered by run).
+    std::vector<std::pair<int, QList<qsizetype>>> byRun;
+    for (qsizetype i = 0; i < layout.violations.size(); ++i) {
+        if (byRun.empty() || byRun.back().first != layout.violations[i].run)
+            byRun.push_back({layout.violations[i].run, {}});
+        byRun.back().second.append(i);
+    }
+    layout.violationRuns.reserve(static_cast<qsizetype>(byRun.size()));
     for (const auto &[run, rows] : byRun) {
         ViolationRun entry {run, layout.violations[rows.first()].date, {}, false, rows};
         QStringList parts;

@@ -1,7 +1,8 @@
 // A long series thinned to what a chart draws: small series kept whole,
-// each column's first, last, lowest and highest point, every flagged point,
-// the x range's ends, runs out of time order; and, over a long noisy
-// series, the invariant that every column looks as it did.
+// each column's first, last, lowest and highest point, a flagged point of
+// each kind in each cell, the x range's ends, runs out of time order; and,
+// over a long noisy series, the invariant that every column and every mark
+// look as they did.
 
 #include "history/decimation.h"
 
@@ -42,7 +43,7 @@ void tst_Decimation::kept_data()
 {
     QTest::addColumn<Samples>("points");
     QTest::addColumn<int>("columns");
-    QTest::addColumn<Indices>("expected");
+    QTest::addColumn<Indices>("expected"); // in a grid of 4 rows
 
     QTest::newRow("small series kept whole") << flat(8) << 2 << Indices {0, 1, 2, 3, 4, 5, 6, 7};
     QTest::newRow("empty series") << Samples {} << 2 << Indices {};
@@ -51,8 +52,9 @@ void tst_Decimation::kept_data()
         // 4 (last); column two 5, 7 (flagged) and 9.
         Samples s = flat(10);
         s[3].y = 5;
-        s[7].flagged = true;
-        QTest::newRow("extremes, first, last and flagged of each column") << s << 2 << Indices {0, 3, 4, 5, 7, 9};
+        s[7].flag = 1;
+        QTest::newRow("extremes, first, last and flagged of each column")
+            << s << 2 << Indices {0, 3, 4, 5, 7, 9};
     }
     {
         Samples s = flat(10);
@@ -61,10 +63,15 @@ void tst_Decimation::kept_data()
         QTest::newRow("lowest and highest kept") << s << 2 << Indices {0, 2, 4, 5, 8, 9};
     }
     {
-        // Three runs that break rules in one crowded column, all kept.
+        // Runs that break rules in one crowded column: y 1 and 2 fall in
+        // rows 2 and 3 of 0..2; run 7 would be drawn over run 6, run 8 is
+        // of another kind.
         Samples s = flat(20);
-        s[5].flagged = s[6].flagged = s[7].flagged = true;
-        QTest::newRow("every flagged point kept") << s << 1 << Indices {0, 5, 6, 7, 19};
+        s[5] = {5, 1, 1};
+        s[6] = {6, 2, 1};
+        s[7] = {7, 2, 1};
+        s[8] = {8, 2, 2};
+        QTest::newRow("a flagged point of each kind in each cell") << s << 1 << Indices {0, 5, 6, 8, 19};
     }
     {
         // Recorded out of time order: x 9, 8 … 0. The index order stays,
@@ -78,7 +85,7 @@ void tst_Decimation::kept_data()
         Samples s = flat(10);
         s[4].y = qQNaN();
         s[6].y = qQNaN();
-        s[6].flagged = true;
+        s[6].flag = 1;
         QTest::newRow("a missing value drawn only when flagged") << s << 2 << Indices {0, 3, 5, 6, 9};
     }
     QTest::newRow("a single instant") << Samples(12, {100, 1, false}) << 2 << Indices {0, 11};
@@ -89,16 +96,17 @@ void tst_Decimation::kept()
     QFETCH(Samples, points);
     QFETCH(int, columns);
     QFETCH(Indices, expected);
-    const Indices kept = history::pointsToDraw(points, columns);
+    const Indices kept = history::pointsToDraw(points, columns, 4);
     QCOMPARE(kept, expected);
 }
 
-// 200,000 noisy runs a day apart, a few hundred flagged, in 500 columns:
-// each column's lowest and highest value survive, so does every flagged
-// run, and at most four others a column remain.
+// 200,000 noisy runs a day apart, a few hundred flagged, in 500 columns
+// and 100 rows: each column's lowest and highest value survive, every
+// flagged run has a kept mark in its cell, and at most four other points a
+// column remain.
 void tst_Decimation::columnsLookAsBefore()
 {
-    constexpr int kColumns = 500;
+    constexpr int kColumns = 500, kRows = 100;
     std::mt19937 generator(7);
     std::normal_distribution<double> noise(50, 1);
     Samples points;
@@ -107,29 +115,40 @@ void tst_Decimation::columnsLookAsBefore()
         const double y = noise(generator);
         const bool rule = std::abs(y - 50) > 3;
         flagged += rule;
-        points.push_back({qint64(i) * 86400000, y, rule});
+        points.push_back({qint64(i) * 86400000, y, rule ? 1 : 0});
     }
-    const Indices kept = history::pointsToDraw(points, kColumns);
+    const Indices kept = history::pointsToDraw(points, kColumns, kRows);
     QVERIFY(std::is_sorted(kept.begin(), kept.end()));
-    QVERIFY2(kept.size() <= std::size_t(4 * kColumns + flagged + 2), qPrintable(QString::number(kept.size())));
-    // As the chart cuts its x range: the first run's instant to the last's.
-    const auto columnOf
-        = [&](std::size_t i) { return std::min(kColumns - 1, int(double(i) / double(points.size() - 1) * kColumns)); };
+    QVERIFY2(kept.size() <= std::size_t(4 * kColumns + flagged + 2),
+             qPrintable(QString::number(kept.size())));
+    // As the chart cuts its ranges: the first run's instant to the last's,
+    // the lowest value to the highest.
+    const auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                                 [](const auto &a, const auto &b) { return a.y < b.y; });
+    const double bottom = low->y, height = high->y - low->y;
+    const auto columnOf = [&](std::size_t i) {
+        return std::min(kColumns - 1, int(double(i) / double(points.size() - 1) * kColumns));
+    };
+    const auto cellOf = [&](std::size_t i) {
+        return columnOf(i) * kRows + std::min(kRows - 1, int((points[i].y - bottom) / height * kRows));
+    };
     std::vector<double> allLow(kColumns, 1e9), allHigh(kColumns, -1e9), keptLow = allLow, keptHigh = allHigh;
     for (std::size_t i = 0; i < points.size(); ++i) {
         allLow[columnOf(i)] = std::min(allLow[columnOf(i)], points[i].y);
         allHigh[columnOf(i)] = std::max(allHigh[columnOf(i)], points[i].y);
     }
-    int flaggedKept = 0;
+    std::vector<bool> markedCell(kColumns * kRows, false);
     for (std::size_t i : kept) {
         keptLow[columnOf(i)] = std::min(keptLow[columnOf(i)], points[i].y);
         keptHigh[columnOf(i)] = std::max(keptHigh[columnOf(i)], points[i].y);
-        flaggedKept += points[i].flagged;
+        if (points[i].flag)
+            markedCell[cellOf(i)] = true;
     }
-    QCOMPARE(flaggedKept, flagged);
-    for (int c = 0; c < kColumns; ++c) {
+    for (int c = 0; c < kColumns; ++c)
         QVERIFY2(keptLow[c] == allLow[c] && keptHigh[c] == allHigh[c], qPrintable(QString::number(c)));
-    }
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (points[i].flag)
+            QVERIFY2(markedCell[cellOf(i)], qPrintable(QStringLiteral("run %1 has no mark").arg(i)));
 }
 
 QTEST_APPLESS_MAIN(tst_Decimation)

@@ -96,9 +96,10 @@ void tst_SpectraWindow::initTestCase()
     QVERIFY(m_dir.isValid());
     QByteArray broken = spectrumFile(1, "X");
     broken.replace("\n500;", "\n500;x");
-    const QList<QPair<QString, QByteArray>> files = {
-        {"dos.csv", spectrumFile(2, "Tinto ")}, {"roto.csv", broken}, {"muchos.csv", spectrumFile(52, "M")},
-        {"trescientos.csv", spectrumFile(300, "T")}};
+    const QList<QPair<QString, QByteArray>> files = {{"dos.csv", spectrumFile(2, "Tinto ")},
+                                                     {"roto.csv", broken},
+                                                     {"muchos.csv", spectrumFile(52, "M")},
+                                                     {"trescientos.csv", spectrumFile(300, "T")}};
     for (const auto &[name, bytes] : files) {
         QFile f(m_dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -463,8 +464,10 @@ void tst_SpectraWindow::legendCountsTheRest_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("rest");
-    QTest::newRow("52 spectra") << "muchos.csv" << "y 40 más";
-    QTest::newRow("300 spectra") << "trescientos.csv" << "y 288 más";
+    QTest::newRow("52 spectra") << "muchos.csv"
+                                << "y 40 más";
+    QTest::newRow("300 spectra") << "trescientos.csv"
+                                 << "y 288 más";
 }
 
 // The legend's last line as drawn: in the plot's scene, shown, whole and

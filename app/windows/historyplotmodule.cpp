@@ -106,8 +106,11 @@ public:
         }
         // Each series is one line series with its points drawn by the line
         // item itself (a scatter series makes a graphics item per point,
-        // which costs a 1,000-record chart ten times more to draw); points
-        // of another colour than the line's are configured one by one.
+        // which costs a 1,000-record chart ten times more to draw). Points
+        // of another colour than the line's are drawn again on top, by one
+        // line series without a line per colour: configuring points one by
+        // one makes Qt Charts walk every point for each on each paint, which
+        // costs seconds with ten thousand red runs.
         for (const history::ChartSeries &s : layout.series) {
             auto *series = new QLineSeries;
             series->setName(history::legendName(s.name));
@@ -115,13 +118,20 @@ public:
             QStringList tips;
             points.reserve(s.points.size());
             tips.reserve(s.points.size());
-            QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
-            for (qsizetype i = 0; i < s.points.size(); ++i) {
-                const history::ChartPoint &p = s.points[i];
+            QList<QColor> markColours;
+            QList<QList<QPointF>> marks;
+            for (const history::ChartPoint &p : s.points) {
                 points.append(QPointF(double(p.msecs), p.y));
                 tips.append(p.tooltip);
-                if (p.colour != s.colour)
-                    colours[int(i)][QXYSeries::PointConfiguration::Color] = p.colour;
+                if (p.colour == s.colour)
+                    continue;
+                qsizetype k = markColours.indexOf(p.colour);
+                if (k < 0) {
+                    k = markColours.size();
+                    markColours.append(p.colour);
+                    marks.append(QList<QPointF>());
+                }
+                marks[k].append(points.last());
             }
             series->append(points);
             QPen pen(s.colour);
@@ -132,10 +142,18 @@ public:
             series->setColor(s.colour);
             series->setPointsVisible(true);
             series->setMarkerSize(6);
-            series->setPointsConfiguration(colours);
             attach(series, layout.legend);
             nameInTooltip(series, s.name);
             m_tips.append({series, points, tips});
+            for (qsizetype k = 0; k < marks.size(); ++k) {
+                auto *marked = new QLineSeries;
+                marked->append(marks[k]);
+                marked->setPen(Qt::NoPen);
+                marked->setColor(markColours[k]);
+                marked->setPointsVisible(true);
+                marked->setMarkerSize(6);
+                attach(marked, false);
+            }
         }
         // Points of the former scale are not left on the screen.
         scene()->invalidate(scene()->sceneRect());
