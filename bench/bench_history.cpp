@@ -14,6 +14,7 @@
 #include "history/series.h"
 #include "tools/controlcommand.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -124,10 +125,14 @@ void BM_ControlWindow(benchmark::State &state)
                               [](const QString &) { return QStringList {QStringLiteral("Control")}; },
                               messages);
     window.resize(1240, 800);
+    QElapsedTimer clock;
     for (auto _ : state) {
+        clock.start();
         window.showWine(QStringLiteral("Control"));
+        state.counters["shown_ms"] = double(clock.restart());
         for (QWidget *plot : window.plots())
             benchmark::DoNotOptimize(plot->grab());
+        state.counters["painted_ms"] = double(clock.elapsed());
     }
     state.counters["violation_runs"] = double(window.violations()->topLevelItemCount());
     state.counters["drawn_points"] = double(window.layout().charts.front().series.front().points.size());

@@ -104,13 +104,12 @@ public:
             series->setPen(pen);
             attach(series, layout.legend); // the key, with the limits' values
         }
-        // Each series is one line series with its points drawn by the line
-        // item itself (a scatter series makes a graphics item per point,
-        // which costs a 1,000-record chart ten times more to draw). Points
-        // of another colour than the line's are drawn again on top, by one
-        // line series without a line per colour: configuring points one by
-        // one makes Qt Charts walk every point for each on each paint, which
-        // costs seconds with ten thousand red runs.
+        // Each series is one line series, and its points are drawn by one
+        // line series without a line per colour (a scatter series makes a
+        // graphics item per point, which costs a 1,000-record chart ten
+        // times more to draw; configuring the points' colours one by one
+        // makes Qt Charts walk every point for each on each paint, which
+        // costs seconds with ten thousand red runs).
         for (const history::ChartSeries &s : layout.series) {
             auto *series = new QLineSeries;
             series->setName(history::legendName(s.name));
@@ -123,8 +122,6 @@ public:
             for (const history::ChartPoint &p : s.points) {
                 points.append(QPointF(double(p.msecs), p.y));
                 tips.append(p.tooltip);
-                if (p.colour == s.colour)
-                    continue;
                 qsizetype k = markColours.indexOf(p.colour);
                 if (k < 0) {
                     k = markColours.size();
@@ -140,8 +137,6 @@ public:
                 pen.setStyle(Qt::NoPen);
             series->setPen(pen);
             series->setColor(s.colour);
-            series->setPointsVisible(true);
-            series->setMarkerSize(6);
             attach(series, layout.legend);
             nameInTooltip(series, s.name);
             m_tips.append({series, points, tips});
