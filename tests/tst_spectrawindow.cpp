@@ -470,14 +470,15 @@ void tst_SpectraWindow::legendCountsTheRest_data()
                                  << "y 288 más";
 }
 
-// The legend's last line as drawn: in the plot's scene, shown, whole and
-// inside the plot, under the twelve names.
+// The legend's last line as drawn, with the window as small as it goes: in
+// the plot's scene, shown, whole and inside the plot, under the twelve
+// names (a plot shorter than its legend lost it).
 void tst_SpectraWindow::legendCountsTheRest()
 {
     QFETCH(QString, file);
     QFETCH(QString, rest);
     SpectraWindow *window = open();
-    window->resize(1000, 700);
+    window->resize(900, 400); // the plot at its smallest
     importFiles({file});
     window->Tabla->selectAll();
     auto *view = qobject_cast<QGraphicsView *>(window->Grafico);
