@@ -1,19 +1,29 @@
 // A wine's evolution and a control wine's charts: 1,000 records laid out
 // and drawn into the charts (the layout, the plot module's chart build,
-// and with a first paint), and zintra-calc --control's work over 10,000
-// runs (statistics, rules and the text written).
+// and with a first paint), the Gráfico de control window showing 200,000
+// runs with the noise of a real control (its charts painted, its list of
+// violations filled; the process's peak memory as "peak_MB": run it
+// alone, --benchmark_filter=BM_ControlWindow), and zintra-calc --control's
+// work over 10,000 runs (statistics, rules and the text written).
 
+#include "app/windows/controlchartwindow.h"
 #include "app/windows/historyplot.h"
+#include "bench/nomessages.h"
 #include "history/chartlayout.h"
 #include "history/controlchart.h"
 #include "history/series.h"
 #include "tools/controlcommand.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -79,6 +89,56 @@ BENCHMARK(BM_ControlCharted)
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A control wine measured every hour: normal noise around its colour, so
+// that the rules fire about as often as in a laboratory's daily controls.
+std::vector<history::ColourRun> noisyRuns(int n)
+{
+    std::vector<history::ColourRun> result;
+    result.reserve(static_cast<std::size_t>(n));
+    std::mt19937 generator(29);
+    std::normal_distribution<double> noise(0, 0.3);
+    const QDateTime start(QDate(2000, 1, 1), QTime(9, 0), Qt::OffsetFromUTC, 3600);
+    for (int k = 0; k < n; ++k)
+        result.push_back({start.addSecs(3600LL * k), QStringLiteral("Control"), 50 + noise(generator),
+                          10 + noise(generator), 20 + noise(generator), false,
+                          QStringLiteral("id%1").arg(k)});
+    return result;
+}
+
+// The process's peak resident memory so far, in MB (VmHWM).
+double peakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB"))
+                                          .match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toDouble() / 1024 : 0;
+}
+
+void BM_ControlWindow(benchmark::State &state)
+{
+    const auto input = noisyRuns(static_cast<int>(state.range(0)));
+    NoMessages messages;
+    ControlChartWindow window([&](const QString &) { return input; },
+                              [](const QString &) { return QStringList {QStringLiteral("Control")}; },
+                              messages);
+    window.resize(1240, 800);
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        window.showWine(QStringLiteral("Control"));
+        state.counters["shown_ms"] = double(clock.restart());
+        for (QWidget *plot : window.plots())
+            benchmark::DoNotOptimize(plot->grab());
+        state.counters["painted_ms"] = double(clock.elapsed());
+    }
+    state.counters["violation_runs"] = double(window.violations()->topLevelItemCount());
+    state.counters["drawn_points"] = double(window.layout().charts.front().series.front().points.size());
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_ControlWindow)->Arg(200000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ControlCommand(benchmark::State &state)
 {

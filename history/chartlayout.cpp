@@ -1,6 +1,7 @@
 #include "history/chartlayout.h"
 
 #include "diagram/plotaxis.h"
+#include "history/decimation.h"
 #include "history/export.h"
 #include "platform/numbers.h"
 
@@ -10,7 +11,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace history {
 
@@ -168,12 +168,16 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
             s = std::max(s, 1);
         }
     }
+    // A tooltip's first lines, made only for the runs that are drawn.
     std::vector<QString> heads(n);
-    for (std::size_t r = 0; r < n; ++r) {
-        const ControlRun &run = chart.runs[r];
-        heads[r] = shownInstant(run.instant) + QLatin1Char('\n') + run.label
-            + (run.baseline ? QStringLiteral("\nLínea de base") : QString());
-    }
+    const auto head = [&](std::size_t r) -> const QString & {
+        if (heads[r].isEmpty()) {
+            const ControlRun &run = chart.runs[r];
+            heads[r] = shownInstant(run.instant) + QLatin1Char('\n') + run.label
+                + (run.baseline ? QStringLiteral("\nLínea de base") : QString());
+        }
+        return heads[r];
+    };
     for (Quantity quantity : kQuantities) {
         const auto q = static_cast<std::size_t>(quantity);
         const QString caption = quantityCaption(quantity);
@@ -199,39 +203,59 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
             {named(QStringLiteral("+3 s"), mean + 3 * sd), mean + 3 * sd, kActionLine, true},
             {named(QStringLiteral("−3 s"), mean - 3 * sd), mean - 3 * sd, kActionLine, true},
         };
+        // Every run counts in the ranges and the list; a long series draws
+        // only what its width shows, every run that breaks a rule among it.
+        std::vector<PlotSample> samples(n);
+        for (std::size_t r = 0; r < n; ++r)
+            samples[r] = {chart.runs[r].instant.toMSecsSinceEpoch(), chart.charted(chart.runs[r], quantity),
+                          state[r][q]};
+        const std::vector<std::size_t> drawn = pointsToDraw(samples);
         ChartSeries series {QStringLiteral("Mediciones"), kNormalPoint, true, {}};
-        series.points.reserve(static_cast<qsizetype>(n));
-        for (std::size_t r = 0; r < n; ++r) {
+        series.points.reserve(static_cast<qsizetype>(drawn.size()));
+        for (std::size_t r : drawn) {
             const ControlRun &run = chart.runs[r];
             const int s = state[r][q];
             const QColor colour = s == 2 ? kActionPoint
                 : s == 1                 ? kWarningPoint
                 : run.baseline           ? kBaselinePoint
                                          : kNormalPoint;
-            QString tooltip = heads[r]
+            QString tooltip = head(r)
                 + QStringLiteral("\n%1 %2 (z %3)").arg(caption, number(run.value[q], 2), number(run.z[q], 2));
             const QString rules = completedRules(chart, static_cast<int>(r), QStringLiteral(", "));
             if (!rules.isEmpty())
                 tooltip += QStringLiteral("\nReglas: ") + rules;
-            series.points.append(
-                {run.instant.toMSecsSinceEpoch(), chart.charted(run, quantity), colour, tooltip});
+            series.points.append({samples[r].x, samples[r].y, colour, tooltip});
         }
         c.series.append(std::move(series));
         fitRanges(c);
         layout.charts.append(std::move(c));
     }
     const auto comma = [](double value) { return platform::withDecimalComma(number(value, 2)); };
+    // A run's date written once for all its rows (a long series has a
+    // hundred thousand of them).
+    layout.violations.reserve(static_cast<qsizetype>(chart.violations.size()));
+    int lastRun = -1;
+    QString date;
     for (const Violation &v : chart.violations) {
         const ControlRun &run = chart.runs[static_cast<std::size_t>(v.run)];
         const auto q = static_cast<std::size_t>(v.quantity);
-        layout.violations.append({v.run, shownInstant(run.instant), quantityCaption(v.quantity),
+        if (v.run != lastRun) {
+            lastRun = v.run;
+            date = shownInstant(run.instant);
+        }
+        layout.violations.append({v.run, date, quantityCaption(v.quantity),
                                   QString::fromLatin1(ruleName(v.rule)), comma(run.value[q]),
                                   comma(run.z[q])});
     }
-    // One entry per run, its rules grouped by quantity.
-    std::map<int, QList<qsizetype>> byRun;
-    for (qsizetype i = 0; i < layout.violations.size(); ++i)
-        byRun[layout.violations[i].run].append(i);
+    // One entry per run, its rules grouped by quantity (the violations come
+    // ordered by run).
+    std::vector<std::pair<int, QList<qsizetype>>> byRun;
+    for (qsizetype i = 0; i < layout.violations.size(); ++i) {
+        if (byRun.empty() || byRun.back().first != layout.violations[i].run)
+            byRun.push_back({layout.violations[i].run, {}});
+        byRun.back().second.append(i);
+    }
+    layout.violationRuns.reserve(static_cast<qsizetype>(byRun.size()));
     for (const auto &[run, rows] : byRun) {
         ViolationRun entry {run, layout.violations[rows.first()].date, {}, false, rows};
         QStringList parts;

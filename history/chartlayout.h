@@ -134,6 +134,9 @@ struct ControlLayout
     QList<ViolationRun> violationRuns; // one per run that broke a rule, in the runs' order
 };
 
+// A long series' charts hold only the points drawn (decimation.h: each
+// pixel column's extremes and every run that breaks a rule); the
+// violations hold every run's.
 ControlLayout layOutControlCharts(const ControlChart &chart);
 
 // The control chart as a table for a spreadsheet: a block of limits

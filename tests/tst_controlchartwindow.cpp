@@ -59,14 +59,14 @@ std::vector<history::ColourRun> controlRuns()
     return runs;
 }
 
-// The baseline's 20 runs, then 60 runs far off on L*: well over a hundred
-// violations, more than the window's list shows at once.
-std::vector<history::ColourRun> driftingRuns()
+// The baseline's 20 runs, then `later` runs far off on L*: with 60, well
+// over a hundred violations, more than the window's list shows at once.
+std::vector<history::ColourRun> driftingRuns(int later = 60)
 {
     std::vector<history::ColourRun> runs;
     for (int k = 0; k < 20; ++k)
         runs.push_back(controlRun(k));
-    for (int k = 20; k < 80; ++k)
+    for (int k = 20; k < 20 + later; ++k)
         runs.push_back(controlRun(k, 60));
     return runs;
 }
@@ -96,6 +96,7 @@ private slots:
     void exports_data();
     void exports();
     void exportsHoldEveryViolation();
+    void longListShowsTheLatest();
     void keyboard();
     void moduleMissing();
 
@@ -112,6 +113,8 @@ void tst_ControlChartWindow::init()
     const auto runs = [](const QString &label) {
         if (label == QLatin1String("Control B"))
             return driftingRuns();
+        if (label == QLatin1String("Control C"))
+            return driftingRuns(1200);
         return label == QLatin1String("Control A") ? controlRuns() : std::vector<history::ColourRun>();
     };
     const auto labels = [](const QString &text) {
@@ -281,6 +284,31 @@ void tst_ControlChartWindow::exportsHoldEveryViolation()
             QStringLiteral("%1 %2 %3 %4 %5").arg(last.date, last.quantity, last.rule, last.value, last.z)),
         qPrintable(text.output.right(400)));
     QVERIFY(text.output.contains(QStringLiteral("de %1)").arg(violations.size())));
+}
+
+// 1,200 runs that break rules: the list shows the latest 1,000 under a
+// row that counts the rest; the CSV export holds every run.
+void tst_ControlChartWindow::longListShowsTheLatest()
+{
+    m_window->showWine(QStringLiteral("Control C"));
+    const QList<history::ViolationRun> &runs = m_window->layout().violationRuns;
+    QCOMPARE(runs.size(), 1200);
+    QTreeWidget *list = m_window->violations();
+    QCOMPARE(list->topLevelItemCount(), 1001);
+    QCOMPARE(list->topLevelItem(0)->text(0),
+             QStringLiteral("… y 200 mediciones anteriores con infracciones, todas en las exportaciones"));
+    QCOMPARE(list->topLevelItem(0)->childCount(), 0);
+    QCOMPARE(list->topLevelItem(1)->text(0), runs[200].date);
+    QCOMPARE(list->topLevelItem(1000)->text(0), runs.last().date);
+    QVERIFY(list->topLevelItem(1000)->childCount() > 0);
+
+    const QString csv = m_dir.filePath(QStringLiteral("c.csv"));
+    m_messages.fileAnswers.enqueue({csv});
+    m_window->exportCsvButton()->click();
+    QCOMPARE(m_messages.errors(), QStringList());
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count('\n'), 1 + 6 + 1 + 1 + 1220);
 }
 
 void tst_ControlChartWindow::keyboard()

@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +73,8 @@ private slots:
     void escapeClosesTheListFirst_data();
     void escapeClosesTheListFirst();
     void plotColoursLegendAndRemoval();
+    void legendCountsTheRest_data();
+    void legendCountsTheRest();
     void plotModuleMissingOrBroken_data();
     void plotModuleMissingOrBroken();
 
@@ -92,8 +96,10 @@ void tst_SpectraWindow::initTestCase()
     QVERIFY(m_dir.isValid());
     QByteArray broken = spectrumFile(1, "X");
     broken.replace("\n500;", "\n500;x");
-    const QList<QPair<QString, QByteArray>> files = {
-        {"dos.csv", spectrumFile(2, "Tinto ")}, {"roto.csv", broken}, {"muchos.csv", spectrumFile(52, "M")}};
+    const QList<QPair<QString, QByteArray>> files = {{"dos.csv", spectrumFile(2, "Tinto ")},
+                                                     {"roto.csv", broken},
+                                                     {"muchos.csv", spectrumFile(52, "M")},
+                                                     {"trescientos.csv", spectrumFile(300, "T")}};
     for (const auto &[name, bytes] : files) {
         QFile f(m_dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -452,6 +458,50 @@ void tst_SpectraWindow::plotColoursLegendAndRemoval()
     QCOMPARE(window->Tabla->model()->rowCount(), 0);
     QVERIFY(window->rows().empty());
     QVERIFY(window->plotted().curves.isEmpty());
+}
+
+void tst_SpectraWindow::legendCountsTheRest_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("52 spectra") << "muchos.csv"
+                                << "y 40 más";
+    QTest::newRow("300 spectra") << "trescientos.csv"
+                                 << "y 288 más";
+}
+
+// The legend's last line as drawn, with the window as small as it goes: in
+// the plot's scene, shown, whole and inside the plot, under the twelve
+// names (a plot shorter than its legend lost it).
+void tst_SpectraWindow::legendCountsTheRest()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, rest);
+    SpectraWindow *window = open();
+    window->resize(900, 400); // the plot at its smallest
+    importFiles({file});
+    window->Tabla->selectAll();
+    auto *view = qobject_cast<QGraphicsView *>(window->Grafico);
+    QVERIFY(view);
+    QCoreApplication::processEvents();
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    QStringList texts;
+    const QGraphicsTextItem *found = nullptr;
+    for (const QGraphicsItem *item : view->scene()->items()) {
+        const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible())
+            continue;
+        texts << text->toPlainText();
+        if (text->toPlainText() == rest)
+            found = text;
+    }
+    QVERIFY2(found, qPrintable(texts.join(QLatin1String(" | "))));
+    QVERIFY2(shown.contains(found->sceneBoundingRect()),
+             qPrintable(QStringLiteral("%1,%2 %3×%4")
+                            .arg(found->sceneBoundingRect().x())
+                            .arg(found->sceneBoundingRect().y())
+                            .arg(found->sceneBoundingRect().width())
+                            .arg(found->sceneBoundingRect().height())));
 }
 
 void tst_SpectraWindow::plotModuleMissingOrBroken_data()

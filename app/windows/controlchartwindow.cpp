@@ -270,10 +270,19 @@ void ControlChartWindow::showChosen()
         if (m_chart->actionRuleFired())
             heading += QStringLiteral(" · FUERA DE CONTROL");
         m_heading->setText(heading);
-        // One row per run, its rules and values beneath when opened.
+        // One row per run, its rules and values beneath when opened; of a
+        // long series only the latest runs, after a line that counts the
+        // rest (a list of tens of thousands of rows takes seconds to fill
+        // and is never read; the exports hold every row).
         m_violations->clear();
         QList<QTreeWidgetItem *> runs;
-        for (const history::ViolationRun &run : std::as_const(m_layout.violationRuns)) {
+        const qsizetype hidden = std::max<qsizetype>(0, m_layout.violationRuns.size() - kListedRuns);
+        if (hidden > 0) {
+            runs.append(new QTreeWidgetItem(QStringList {
+                QStringLiteral("… y %1 mediciones anteriores con infracciones, todas en las exportaciones")
+                    .arg(hidden)}));
+        }
+        for (const history::ViolationRun &run : m_layout.violationRuns.sliced(hidden)) {
             auto *top = new QTreeWidgetItem(QStringList {run.date, run.summary});
             top->setToolTip(1, run.summary);
             if (run.action)
@@ -293,6 +302,8 @@ void ControlChartWindow::showChosen()
             runs.append(top);
         }
         m_violations->addTopLevelItems(runs);
+        if (hidden > 0)
+            m_violations->topLevelItem(0)->setFirstColumnSpanned(true);
         for (QPushButton *button : {m_exportPng, m_exportPdf, m_exportCsv})
             button->setEnabled(true);
     });

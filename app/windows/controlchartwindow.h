@@ -54,7 +54,9 @@ public:
     QDateEdit *fromDate() const { return m_from; }
     QDateEdit *toDate() const { return m_to; }
     QPushButton *showButton() const { return m_show; }
-    // One row per run that broke a rule, its rules and values beneath.
+    // One row per run that broke a rule, its rules and values beneath: the
+    // latest kListedRuns of them, after a row that counts the others.
+    static constexpr qsizetype kListedRuns = 1000;
     QTreeWidget *violations() const { return m_violations; }
     QWidget *chartsArea() const { return m_area; }
     app::StatusLine *statusLine() const { return m_status; }

@@ -104,10 +104,12 @@ public:
             series->setPen(pen);
             attach(series, layout.legend); // the key, with the limits' values
         }
-        // Each series is one line series with its points drawn by the line
-        // item itself (a scatter series makes a graphics item per point,
-        // which costs a 1,000-record chart ten times more to draw); points
-        // of another colour than the line's are configured one by one.
+        // Each series is one line series, and its points are drawn by one
+        // line series without a line per colour (a scatter series makes a
+        // graphics item per point, which costs a 1,000-record chart ten
+        // times more to draw; configuring the points' colours one by one
+        // makes Qt Charts walk every point for each on each paint, which
+        // costs seconds with ten thousand red runs).
         for (const history::ChartSeries &s : layout.series) {
             auto *series = new QLineSeries;
             series->setName(history::legendName(s.name));
@@ -115,13 +117,18 @@ public:
             QStringList tips;
             points.reserve(s.points.size());
             tips.reserve(s.points.size());
-            QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
-            for (qsizetype i = 0; i < s.points.size(); ++i) {
-                const history::ChartPoint &p = s.points[i];
+            QList<QColor> markColours;
+            QList<QList<QPointF>> marks;
+            for (const history::ChartPoint &p : s.points) {
                 points.append(QPointF(double(p.msecs), p.y));
                 tips.append(p.tooltip);
-                if (p.colour != s.colour)
-                    colours[int(i)][QXYSeries::PointConfiguration::Color] = p.colour;
+                qsizetype k = markColours.indexOf(p.colour);
+                if (k < 0) {
+                    k = markColours.size();
+                    markColours.append(p.colour);
+                    marks.append(QList<QPointF>());
+                }
+                marks[k].append(points.last());
             }
             series->append(points);
             QPen pen(s.colour);
@@ -130,12 +137,18 @@ public:
                 pen.setStyle(Qt::NoPen);
             series->setPen(pen);
             series->setColor(s.colour);
-            series->setPointsVisible(true);
-            series->setMarkerSize(6);
-            series->setPointsConfiguration(colours);
             attach(series, layout.legend);
             nameInTooltip(series, s.name);
             m_tips.append({series, points, tips});
+            for (qsizetype k = 0; k < marks.size(); ++k) {
+                auto *marked = new QLineSeries;
+                marked->append(marks[k]);
+                marked->setPen(Qt::NoPen);
+                marked->setColor(markColours[k]);
+                marked->setPointsVisible(true);
+                marked->setMarkerSize(6);
+                attach(marked, false);
+            }
         }
         // Points of the former scale are not left on the screen.
         scene()->invalidate(scene()->sceneRect());

@@ -69,12 +69,11 @@ public:
             // An empty series whose only trace is its legend entry.
             auto *rest = new QLineSeries;
             rest->setName(content.legendRest);
-            rest->setPen(Qt::NoPen);
+            // Transparent rather than no pen: the legend takes its marker's
+            // colour from the series' pen, and paints "no pen" black.
+            rest->setPen(QPen(Qt::transparent));
+            rest->setColor(Qt::transparent);
             add(rest, x, y, true);
-            for (QLegendMarker *legend : plot->legend()->markers(rest)) {
-                legend->setBrush(Qt::NoBrush);
-                legend->setPen(Qt::NoPen);
-            }
         }
         for (const double nm : content.markedWavelengths) {
             auto *marker = new QLineSeries;

@@ -19,6 +19,7 @@
 #include <QAbstractTableModel>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -293,7 +294,12 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     m_plot = app::makeSpectraPlot(this);
     Grafico = m_plot->widget();
     Grafico->setFocusPolicy(Qt::NoFocus);
-    Grafico->setMinimumHeight(300);
+    // Never shorter than its legend, the twelve names and the line that
+    // counts the rest ("y 288 más"): a legend taller than the plot loses
+    // its last lines. An entry takes well under two lines of the window's
+    // text; the title, the margins and the legend's padding under five.
+    const int line = QFontMetrics(Grafico->font()).lineSpacing();
+    Grafico->setMinimumHeight(std::max(300, ((diagram::kLegendEntries + 1) * 2 + 5) * line));
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(Tabla);
