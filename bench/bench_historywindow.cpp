@@ -92,7 +92,7 @@ void firstPage(benchmark::State &state)
     TForm1 form(messages);
     app::HistoryWindow::Source source;
     source.location = [&h] { return h.location; };
-    app::HistoryWindow window(form, messages, source, nullptr);
+    app::HistoryWindow window(form.resultsTable(), messages, source, nullptr);
     switch (Search(state.range(0))) {
     case Everything:
         break;
