@@ -5,6 +5,9 @@
 #include "app/windows/u2zintra_about.h"
 #include "app/windows/u3zintra_help.h"
 #include "app/windows/u5zintra_splash.h"
+#include "platform/fonts.h"
+
+#include <QApplication>
 
 TForm1 *Form1 = nullptr;
 TForm2 *Form2 = nullptr;
@@ -21,8 +24,15 @@ void createForms(platform::Messages &messages)
         window->setAttribute(Qt::WA_QuitOnClose, false);
         return window;
     };
+    // Every window sets the window font, but a line edit first lays out its
+    // empty text in the application's font: made under the window font, the
+    // windows load no font the start-up does not show. The desktop's font
+    // comes back for the message boxes and dialogs made later.
+    const QFont desktopFont = QApplication::font();
+    QApplication::setFont(platform::windowFont());
     Form1 = new TForm1(messages);
     Form5 = onlyHides(new TForm5);
+    QApplication::setFont(desktopFont);
     // About, Help and the numbering dialog are made when first shown: nobody
     // sees them at start-up.
     Form1->attachWindowMakers(

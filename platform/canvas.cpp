@@ -188,6 +188,10 @@ QFont Canvas::font() const
     font.setBold(m_fontBold);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
     font.setHintingPreference(QFont::PreferFullHinting);
+    // Nothing is left to the application's font (italic, spacing, style
+    // hint...): a painter would take it from there while the metrics do not,
+    // and the text drawn would not be the text measured.
+    font.setResolveMask(QFont::AllPropertiesResolved);
     return font;
 }
 

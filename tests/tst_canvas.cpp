@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QSet>
 #include <QTest>
 
@@ -53,6 +54,7 @@ private slots:
     void fontsStandIn();
     void textBox_data();
     void textBox();
+    void textIgnoresApplicationFont();
     void newBitmapResetsState();
     void reportsChanges();
 };
@@ -299,6 +301,34 @@ void TestCanvas::textBox()
     QCOMPARE(boxed > 0, shows);
     if (shows)
         QVERIFY2(red > 0, "no character drawn");
+}
+
+void TestCanvas::textIgnoresApplicationFont()
+{
+    // The windows are built under the window font as the application's
+    // (app/forms.cpp): the diagram's texts must not follow it.
+    const auto drawn = [] {
+        Canvas canvas;
+        canvas.newBitmap(60, 20);
+        canvas.setFontName(QStringLiteral("Arial"));
+        canvas.setFontSize(7);
+        canvas.textOut(2, 3, QStringLiteral("+b* 60"));
+        return std::pair(canvas.image(), canvas.textExtent(QStringLiteral("+b* 60")));
+    };
+    const auto [usual, usualExtent] = drawn();
+    const QFont saved = QGuiApplication::font();
+    QFont odd(QStringLiteral("DejaVu Serif"));
+    odd.setStyleHint(QFont::Serif);
+    odd.setPixelSize(20);
+    odd.setItalic(true);
+    odd.setStretch(QFont::Condensed);
+    odd.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    odd.setUnderline(true);
+    QGuiApplication::setFont(odd);
+    const auto [unusual, unusualExtent] = drawn();
+    QGuiApplication::setFont(saved);
+    QCOMPARE(unusualExtent, usualExtent);
+    QCOMPARE(paintedPixels(unusual), paintedPixels(usual));
 }
 
 void TestCanvas::newBitmapResetsState()
