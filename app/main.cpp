@@ -3,6 +3,7 @@
 // event loop until the main window closes.
 
 #include "app/application.h"
+#include "app/fontconfigwarmup.h"
 #include "app/forms.h"
 #include "app/mainwindow/u1zintra.h"
 #include "files/recovery.h"
@@ -13,9 +14,11 @@
 
 int main(int argc, char **argv)
 {
+    app::FontconfigWarmUp fontconfig;
     platform::QtMessages messages;
     app::Application application(argc, argv, messages);
     app::installSpanishTranslations(application);
+    fontconfig.wait();
     app::createForms(messages);
     // Every change of the table is kept as a recovery copy from here on.
     Form1->keepRecoveryCopies(files::defaultRecoveryFolder());

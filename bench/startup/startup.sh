@@ -8,14 +8,14 @@
 #
 # Prints both medians, their ratio and each program's peak resident memory,
 # and exits with 1 when the program misses a goal: start-up within 1.3 times
-# the minimal program's, peak memory below 60 MB. Builds in build/startup
+# the minimal program's, peak memory below 40 MB. Builds in build/startup
 # (Release, as the program is shipped), or in $ZINTRA_STARTUP_BUILD.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 runs=${1:-40}
 max_ratio=1.3
-max_peak_mb=60
+max_peak_mb=40
 build=${ZINTRA_STARTUP_BUILD:-build/startup}
 case $build in /*) ;; *) build=$PWD/$build ;; esac
 
