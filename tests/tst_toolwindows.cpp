@@ -2,7 +2,9 @@
 // them: Esc on an open list, calendar or cell editor closes that alone and
 // then the window; F1 opens the Help at the window's own topic; the place
 // and size come back after a restart, and a place off the screen comes back
-// onto it; the first opening stands beside the main window.
+// onto it; the first opening stands beside the main window; no two controls
+// of a window, or of a dialog it asks, share an Alt+letter, and the letter
+// runs its command.
 
 #include "app/windows/blendwindow.h"
 #include "app/windows/comparisonwindow.h"
@@ -18,23 +20,37 @@
 #include "history/store.h"
 #include "platform/usersettings.h"
 #include "windowfixture.h"
+#include "winespectrum.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QShortcut>
+#include <QShortcutEvent>
+#include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
 
 enum Kind { Spectra, Comparison, Indices, History, Evolution, ControlChart, Blend, HistorySettings };
+// The dialogs the windows' commands ask for, through platform::Messages.
+enum Dialog { NoDialog, Correct, Void, Restore, Merge, RegisterTrial };
 
 history::Record oneRecord(const QString &method, const QString &wineType)
 {
@@ -48,6 +64,167 @@ history::Record oneRecord(const QString &method, const QString &wineType)
                QStringLiteral("51.45"),  QStringLiteral("45.12"),  QStringLiteral("17.64"),
                QStringLiteral("43.00"),  QStringLiteral("13.67")};
     return r;
+}
+
+// A control's hold on an Alt+letter key of its window.
+struct Mnemonic
+{
+    QKeySequence key;
+    QString control; // "QPushButton «I&ncorporar…»"
+    const QObject *receiver; // what Qt gives the key to
+    bool takesKeyNow; // shown and enabled: Qt passes over hidden and disabled controls
+    QList<std::pair<const QStackedWidget *, int>> pages; // the pages of stacks (tabs) it is on
+};
+
+QString describe(const QObject *object)
+{
+    if (const auto *button = qobject_cast<const QAbstractButton *>(object))
+        return QStringLiteral("%1 «%2»").arg(QLatin1String(object->metaObject()->className()),
+                                             button->text());
+    return QStringLiteral("%1 %2").arg(QLatin1String(object->metaObject()->className()),
+                                       object->objectName());
+}
+
+// Every Alt+letter the controls of window hold: buttons (check boxes and
+// radio buttons too), labels with a buddy, group boxes, tabs, the menu bar's
+// menus and shortcuts. A disabled control counts, as it is enabled when it
+// applies; a hidden one does not (Qt gives it no key), unless it is on a page
+// of a stack that is not shown now: it holds its key once its tab is chosen.
+QList<Mnemonic> mnemonicsOf(const QWidget *window)
+{
+    QList<Mnemonic> found;
+    const auto add = [&](const QWidget *widget, const QObject *receiver, const QKeySequence &key,
+                         const QString &control, bool enabled) {
+        if (key.isEmpty() || widget->window() != window)
+            return;
+        Mnemonic m {key, control, receiver, enabled && widget->isVisible() && widget->isEnabled(), {}};
+        for (const QWidget *w = widget; w != window; w = w->parentWidget()) {
+            if (const auto *stack = qobject_cast<const QStackedWidget *>(w->parentWidget()))
+                m.pages.append({stack, stack->indexOf(w)});
+            else if (w->isHidden())
+                return;
+        }
+        found.append(m);
+    };
+    const auto kind = [](const QObject *o) { return QLatin1String(o->metaObject()->className()); };
+    for (const QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        add(button, button, button->shortcut(), describe(button), true);
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy())
+            add(label, label, QKeySequence::mnemonic(label->text()),
+                QStringLiteral("%1 «%2»").arg(kind(label), label->text()), true);
+    for (const QGroupBox *box : window->findChildren<QGroupBox *>())
+        add(box, box, QKeySequence::mnemonic(box->title()),
+            QStringLiteral("%1 «%2»").arg(kind(box), box->title()), true);
+    for (const QTabBar *bar : window->findChildren<QTabBar *>())
+        for (int i = 0; i < bar->count(); ++i)
+            add(bar, bar, QKeySequence::mnemonic(bar->tabText(i)),
+                QStringLiteral("tab «%1»").arg(bar->tabText(i)), bar->isTabEnabled(i));
+    for (const QMenuBar *bar : window->findChildren<QMenuBar *>())
+        for (const QAction *menu : bar->actions())
+            add(bar, bar, QKeySequence::mnemonic(menu->text()), QStringLiteral("menu «%1»").arg(menu->text()),
+                menu->isEnabled());
+    for (const QShortcut *shortcut : window->findChildren<QShortcut *>())
+        if (const auto *owner = qobject_cast<const QWidget *>(shortcut->parent());
+            owner && shortcut->key()[0].keyboardModifiers() == Qt::AltModifier)
+            add(owner, shortcut, shortcut->key(),
+                QStringLiteral("QShortcut %1").arg(shortcut->key().toString()), shortcut->isEnabled());
+    return found;
+}
+
+// Two pages of one tab widget are never shown together: their controls may
+// hold the same key.
+bool onOtherPages(const Mnemonic &m, const Mnemonic &other)
+{
+    for (const auto &[stack, page] : m.pages)
+        for (const auto &[otherStack, otherPage] : other.pages)
+            if (stack == otherStack && page != otherPage)
+                return true;
+    return false;
+}
+
+// Holds back every shortcut Qt delivers, so that no command runs, and
+// records whom Qt gave it to and whether Qt found it ambiguous (then it only
+// moves the focus between the controls that share it).
+class ShortcutProbe : public QObject
+{
+public:
+    struct Taken
+    {
+        const QObject *receiver;
+        bool ambiguous;
+    };
+    QList<Taken> taken;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return false;
+        taken.append({watched, static_cast<QShortcutEvent *>(event)->isAmbiguous()});
+        return true;
+    }
+};
+
+// What is wrong with the Alt+letters of the active window: the keys two
+// controls share (two pages of one tab widget may share one), and, every
+// Alt+letter pressed as a person presses it, what Qt did otherwise than the
+// controls found say (a key that only moves the focus, a key taken by a
+// control of a kind not looked for, a key held that runs nothing). Empty
+// when nothing is.
+QString mnemonicProblems(QWidget *window)
+{
+    QStringList problems;
+    const QList<Mnemonic> held = mnemonicsOf(window);
+    QList<QKeySequence> keys;
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        keys << QKeySequence(Qt::ALT | Qt::Key(letter));
+    for (const Mnemonic &m : held)
+        if (!keys.contains(m.key))
+            keys << m.key;
+    for (const QKeySequence &key : keys) {
+        QStringList sharing;
+        QList<const Mnemonic *> same;
+        for (const Mnemonic &m : held)
+            if (m.key == key)
+                same << &m;
+        for (const Mnemonic *m : same)
+            for (const Mnemonic *other : same)
+                if (m != other && !onOtherPages(*m, *other) && !sharing.contains(m->control))
+                    sharing << m->control;
+        if (!sharing.isEmpty())
+            problems
+                << QStringLiteral("%1 shared by %2").arg(key.toString(), sharing.join(QStringLiteral(", ")));
+    }
+    ShortcutProbe probe;
+    qApp->installEventFilter(&probe);
+    for (const QKeySequence &key : keys) {
+        QWidget *focus = QApplication::focusWidget();
+        QWidget *target = focus && focus->window() == window ? focus : window;
+        const Qt::Key code = key[0].key();
+        probe.taken.clear();
+        QTest::sendKeyEvent(QTest::Click, target, code, QString(QChar(code)).toLower(), Qt::AltModifier);
+        QStringList now;
+        for (const Mnemonic &m : held)
+            if (m.key == key && m.takesKeyNow)
+                now << m.control;
+        for (const ShortcutProbe::Taken &taken : probe.taken) {
+            const auto holder = std::find_if(held.begin(), held.end(), [&](const Mnemonic &m) {
+                return m.key == key && m.receiver == taken.receiver;
+            });
+            if (taken.ambiguous)
+                problems << QStringLiteral("%1 only moves the focus (%2)")
+                                .arg(key.toString(), describe(taken.receiver));
+            else if (holder == held.end())
+                problems << QStringLiteral("%1 taken by %2, not looked for")
+                                .arg(key.toString(), describe(taken.receiver));
+        }
+        if (probe.taken.isEmpty() && !now.isEmpty())
+            problems
+                << QStringLiteral("%1 runs nothing, though %2 holds it").arg(key.toString(), now.join(u','));
+    }
+    qApp->removeEventFilter(&probe);
+    return problems.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -68,9 +245,15 @@ private slots:
     void firstOpeningStandsBesideTheMainWindow();
     void headingsAreNotCut_data();
     void headingsAreNotCut();
+    void mnemonicsAreNotShared_data();
+    void mnemonicsAreNotShared();
+    void altLetterRunsTheHistorysCommand_data();
+    void altLetterRunsTheHistorysCommand();
 
 private:
     QWidget *make(Kind kind);
+    void ask(Dialog dialog, QWidget *window);
+    QStringList historyState(const app::HistoryWindow &window) const;
     void windows_data();
 
     QTemporaryDir m_dir;
@@ -85,8 +268,16 @@ void tst_ToolWindows::initTestCase()
     QVERIFY(m_dir.isValid());
     m_location.sqlitePath = m_dir.filePath(QStringLiteral("historial.sqlite"));
     history::Store store(m_location, QStringLiteral("tool-windows-filler"));
+    // And a voided one, newest, for Restaurar; with a rescue file beside
+    // the history for Incorporar.
+    history::Record voided = oneRecord(history::kMethodFourWavelengths, QStringLiteral("Tinto, Rosado"));
+    voided.instant = voided.instant.addDays(1);
     store.insert({oneRecord(history::kMethodFourWavelengths, QStringLiteral("Tinto, Rosado")),
-                  oneRecord(history::kMethodOivIndices, QStringLiteral("Blanco"))});
+                  oneRecord(history::kMethodOivIndices, QStringLiteral("Blanco")), voided});
+    store.change(voided.uuid, history::Field::Voided, QStringLiteral("1"), QStringLiteral("cubeta rayada"),
+                 QStringLiteral("María"));
+    QFile rescue(m_dir.filePath(QStringLiteral("historial-rescate-2026-05-01_12-00-00-000.sqlite")));
+    QVERIFY(rescue.open(QIODevice::WriteOnly));
 }
 
 void tst_ToolWindows::init()
@@ -119,6 +310,7 @@ QWidget *tst_ToolWindows::make(Kind kind)
     case History: {
         app::HistoryWindow::Source source;
         source.location = [this] { return m_location; };
+        source.local = [this] { return m_location; };
         m_owned = std::make_unique<app::HistoryWindow>(m_table, *m_messages, source, nullptr);
         break;
     }
@@ -343,6 +535,173 @@ void tst_ToolWindows::headingsAreNotCut()
         QVERIFY2(table->columnWidth(c) > metrics.horizontalAdvance(heading),
                  qPrintable(QStringLiteral("%1: %2 px").arg(heading).arg(table->columnWidth(c))));
     }
+}
+
+// The dialog the command asks for, asked through the stand-in, which keeps
+// its settings and cancels it.
+void tst_ToolWindows::ask(Dialog dialog, QWidget *window)
+{
+    auto *history = qobject_cast<app::HistoryWindow *>(window);
+    switch (dialog) {
+    case NoDialog:
+        break;
+    case Correct:
+        history->correct();
+        break;
+    case Void:
+        history->voidRecord();
+        break;
+    case Restore: // on the voided record, the newest once voided ones show
+        history->showVoided()->setChecked(true);
+        history->search();
+        history->restore();
+        break;
+    case Merge:
+        history->mergeRecords();
+        break;
+    case RegisterTrial: {
+        // Two wines of the Espectros list, blended half and half.
+        using Candidate = app::BlendWindow::Candidate;
+        app::BlendWindow::Sources sources;
+        sources.spectra = [] {
+            QList<Candidate> wines;
+            for (const auto &wine :
+                 {testwines::wine("Joven", 0.45, 0.20, 0.10), testwines::wine("Prensa", 1.10, 0.55, 0.35)}) {
+                Candidate c;
+                c.name = QString::fromStdString(wine.name);
+                c.origin = QStringLiteral("Espectros");
+                c.spectrum = wine;
+                c.measuredPath = 1;
+                wines << c;
+            }
+            return wines;
+        };
+        sources.recordTrial = [](const history::Record &) { return QString(); };
+        auto blend = std::make_unique<app::BlendWindow>(*m_messages, sources, *m_form);
+        for (int row : {0, 1}) {
+            blend->Candidatos->setCurrentRow(row);
+            blend->AnadirVinoClick();
+        }
+        for (int row : {0, 1})
+            blend->Vinos->setItem(row, app::BlendWindow::Proporcion,
+                                  new QTableWidgetItem(QStringLiteral("50")));
+        QVERIFY(blend->prediction());
+        blend->RegistrarEnsayoClick();
+        break;
+    }
+    }
+}
+
+void tst_ToolWindows::mnemonicsAreNotShared_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("dialog");
+    QTest::newRow("Espectros") << int(Spectra) << int(NoDialog);
+    QTest::newRow("Comparación de color") << int(Comparison) << int(NoDialog);
+    QTest::newRow("Intensidad y tonalidad (OIV)") << int(Indices) << int(NoDialog);
+    QTest::newRow("Historial de muestras") << int(History) << int(NoDialog);
+    QTest::newRow("Historial, Corregir el registro") << int(History) << int(Correct);
+    QTest::newRow("Historial, Anular el registro") << int(History) << int(Void);
+    QTest::newRow("Historial, Restaurar el registro") << int(History) << int(Restore);
+    QTest::newRow("Historial, Incorporar al historial") << int(History) << int(Merge);
+    QTest::newRow("Evolución") << int(Evolution) << int(NoDialog);
+    QTest::newRow("Gráfico de control") << int(ControlChart) << int(NoDialog);
+    QTest::newRow("Ensayos de mezcla") << int(Blend) << int(NoDialog);
+    QTest::newRow("Ensayos de mezcla, Registrar ensayo") << int(Blend) << int(RegisterTrial);
+    QTest::newRow("Configuración del historial") << int(HistorySettings) << int(NoDialog);
+}
+
+// Qt runs an Alt+letter only when one control of the active window holds
+// it; when two do, it moves the focus between them and runs neither.
+void tst_ToolWindows::mnemonicsAreNotShared()
+{
+    QFETCH(int, kind);
+    QFETCH(int, dialog);
+    QWidget *window = make(Kind(kind));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    if (dialog == NoDialog) {
+        const QString problems = mnemonicProblems(window);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        return;
+    }
+    // The real dialog, made from the settings the window asked with.
+    ask(Dialog(dialog), window);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_messages->forms.size() + m_messages->choices.size(), 1);
+    QString problems = QStringLiteral("no dialog opened");
+    QTimer::singleShot(0, window, [&problems] {
+        auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!shown) { // closed all the same, so that the test does not wait forever
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QDialog *>(top); dialog && dialog->isVisible())
+                    dialog->reject();
+            return;
+        }
+        // Its window counts as active as soon as the window under it is
+        // (the transient parent): wait until the dialog itself is.
+        shown->activateWindow();
+        problems = QTest::qWaitFor([shown] { return QApplication::activeWindow() == shown; })
+            ? mnemonicProblems(shown)
+            : QStringLiteral("the dialog never became active");
+        shown->reject();
+    });
+    platform::QtMessages real;
+    if (m_messages->forms.isEmpty())
+        real.askChoice(window, m_messages->choices.first());
+    else
+        real.askForm(window, m_messages->forms.first());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+QStringList tst_ToolWindows::historyState(const app::HistoryWindow &window) const
+{
+    QStringList state;
+    for (const FakeMessages::Shown &shown : m_messages->shown)
+        state << QStringLiteral("box: ") + shown.text.section(QLatin1Char('\n'), 0, 0);
+    state << QStringLiteral("samples sent: %1").arg(m_table.added.size());
+    const QTabWidget *tabs = window.findChild<QTabWidget *>();
+    state << QStringLiteral("tab: ") + tabs->tabText(tabs->currentIndex());
+    state << (window.showVoided()->isChecked() ? QStringLiteral("Mostrar anuladas ticked")
+                                               : QStringLiteral("Mostrar anuladas not ticked"));
+    return state;
+}
+
+void tst_ToolWindows::altLetterRunsTheHistorysCommand_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("done");
+    QTest::newRow("Alt+I, Verificar integridad") << int(Qt::Key_I) << "box: Registros: 3";
+    QTest::newRow("Alt+L, Enviar a la tabla")
+        << int(Qt::Key_L) << "box: No se envían a la tabla: 1 registro sin coordenadas de color.";
+    QTest::newRow("Alt+N, Incorporar") << int(Qt::Key_N) << "box: Incorporar al historial";
+    QTest::newRow("Alt+U, Mostrar anuladas") << int(Qt::Key_U) << "Mostrar anuladas ticked";
+    QTest::newRow("Alt+P, Espectro") << int(Qt::Key_P) << "tab: Es&pectro";
+    QTest::newRow("Alt+Y, Observaciones y resultados")
+        << int(Qt::Key_Y) << "tab: Observaciones &y resultados";
+}
+
+// The letter pressed in the history window's search box runs its command,
+// and nothing else happens.
+void tst_ToolWindows::altLetterRunsTheHistorysCommand()
+{
+    QFETCH(int, key);
+    QFETCH(QString, done);
+    auto *window = qobject_cast<app::HistoryWindow *>(make(History));
+    window->findChild<QTabWidget *>()->setCurrentIndex(2);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QCOMPARE(QApplication::focusWidget(), window->labelText());
+    const QStringList before = historyState(*window);
+    QTest::keyClick(window->labelText(), Qt::Key(key), Qt::AltModifier);
+    const auto changes = [&] {
+        QStringList after = historyState(*window);
+        for (const QString &item : before)
+            after.removeOne(item);
+        return after;
+    };
+    QTRY_COMPARE(changes(), QStringList {done});
 }
 
 QTEST_MAIN(tst_ToolWindows)

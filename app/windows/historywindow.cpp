@@ -248,7 +248,7 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     wineCaption->setBuddy(m_wineType);
     for (QComboBox *list : {m_method, m_wineType})
         list->addItem(kAll);
-    m_showVoided = new QCheckBox(QStringLiteral("Mostrar a&nuladas"), this);
+    m_showVoided = new QCheckBox(QStringLiteral("Mostrar an&uladas"), this);
     m_search = new QPushButton(QStringLiteral("&Buscar"), this);
     m_search->setAutoDefault(false);
 
@@ -325,7 +325,7 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     m_spectrumNote->setTextFormat(Qt::PlainText);
     auto *spectrumLayout = new QVBoxLayout(m_spectrumPage);
     spectrumLayout->addWidget(m_spectrumNote);
-    m_tabs->addTab(m_details, QStringLiteral("Observaciones y res&ultados"));
+    m_tabs->addTab(m_details, QStringLiteral("Observaciones &y resultados"));
     m_tabs->addTab(m_spectrumPage, QStringLiteral("Es&pectro"));
     m_tabs->addTab(m_trail, QStringLiteral("Tra&zabilidad"));
 
@@ -347,13 +347,13 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     m_correct = new QPushButton(QStringLiteral("C&orregir…"), this);
     m_void = new QPushButton(QStringLiteral("&Anular…"), this);
     m_restore = new QPushButton(QStringLiteral("Re&staurar…"), this);
-    m_send = new QPushButton(QStringLiteral("Env&iar a la tabla"), this);
+    m_send = new QPushButton(QStringLiteral("Enviar a &la tabla"), this);
     m_export = new QPushButton(QStringLiteral("E&xportar…"), this);
     m_evolutionButton = new QPushButton(QStringLiteral("E&volución…"), this);
     m_controlButton = new QPushButton(QStringLiteral("Gráfico de cont&rol…"), this);
     m_settings = new QPushButton(QStringLiteral("Con&figuración…"), this);
     m_close = new QPushButton(QStringLiteral("&Cerrar"), this);
-    m_merge = new QPushButton(QStringLiteral("Incor&porar…"), this);
+    m_merge = new QPushButton(QStringLiteral("I&ncorporar…"), this);
     m_merge->setToolTip(QStringLiteral("Incorpora al historial un archivo de rescate o, con un servidor "
                                        "compartido, los registros de este equipo (ninguno dos veces)"));
     for (QPushButton *button : {m_correct, m_void, m_restore, m_send, m_export, m_evolutionButton,
