@@ -4,9 +4,10 @@
 // quarter of the start-up's work, once per process. FontconfigWarmUp reads
 // it on a second thread while the application object connects to the
 // display and waits for the display server's answers, so that the windows
-// are built on a configuration already read. (A new thread runs once the
-// main thread first waits: without a display server to wait for, as on the
-// offscreen platform, the two take their turns and nothing is gained.)
+// are built on a configuration already read. (The scheduler may keep a new
+// thread on its parent's processor until the parent first waits: without a
+// display server to wait for, as on the offscreen platform, the two may take
+// their turns and gain nothing.)
 
 #include <thread>
 
