@@ -10,34 +10,62 @@
 
 #include <QSqlQuery>
 
+#include <iterator>
+
 namespace history {
 
 // Named, not anonymous: the library is built as one unity source.
 namespace audit {
 
-// The field's key in the audit table, and the record_state column it sets.
+// One row a field, in the enum's order. The key is the field's in the audit
+// table, and the record_state column the schema's trigger sets from it; the
+// name is the one the window shows; current is the field's value in a
+// record's state as an audit row holds it ("1" or "0" for the void).
+struct FieldRow
+{
+    Field field;
+    const char *key;
+    const char *name; // UTF-8
+    QString (*current)(const CurrentRecord &record);
+};
+
+// clang-format off
+constexpr FieldRow kFields[] = {
+    {Field::Label, "label", "Etiqueta", [](const CurrentRecord &r) { return r.label; }},
+    {Field::Analyst, "analyst", "Analista", [](const CurrentRecord &r) { return r.analyst; }},
+    {Field::WineNote, "wine_note", "Nota del tipo de vino", [](const CurrentRecord &r) { return r.wineNote; }},
+    {Field::Voided, "voided", "Anulada", [](const CurrentRecord &r) { return r.voided ? QStringLiteral("1") : QStringLiteral("0"); }},
+    {Field::MeasuredBlend, "measured_blend", "Mezcla medida", [](const CurrentRecord &r) { return r.measuredBlend; }},
+};
+// clang-format on
+
+constexpr bool inEnumOrder()
+{
+    for (std::size_t i = 0; i < std::size(kFields); ++i)
+        if (std::size_t(kFields[i].field) != i)
+            return false;
+    return true;
+}
+// The enum has no count of its own: this names its last field, so a field
+// added at the enum's end is named here as well as given its row.
+static_assert(inEnumOrder() && std::size(kFields) == std::size_t(Field::MeasuredBlend) + 1,
+              "every Field has its row in kFields, in the enum's order");
+
+const FieldRow &rowOf(Field field)
+{
+    return kFields[std::size_t(field)];
+}
+
 QString fieldKey(Field field)
 {
-    switch (field) {
-    case Field::Label:
-        return QStringLiteral("label");
-    case Field::Analyst:
-        return QStringLiteral("analyst");
-    case Field::WineNote:
-        return QStringLiteral("wine_note");
-    case Field::MeasuredBlend:
-        return QStringLiteral("measured_blend");
-    case Field::Voided:
-        break;
-    }
-    return QStringLiteral("voided");
+    return QLatin1String(rowOf(field).key);
 }
 
 Field fieldFromKey(const QString &key)
 {
-    for (Field field : {Field::Label, Field::Analyst, Field::WineNote, Field::Voided, Field::MeasuredBlend})
-        if (fieldKey(field) == key)
-            return field;
+    for (const FieldRow &row : kFields)
+        if (key == QLatin1String(row.key))
+            return row.field;
     return Field::Label;
 }
 
@@ -72,19 +100,7 @@ bool apply(QSqlDatabase &db, const AuditEntry &entry, const Dialect &dialect, Ch
 
 QString fieldName(Field field)
 {
-    switch (field) {
-    case Field::Label:
-        return QStringLiteral("Etiqueta");
-    case Field::Analyst:
-        return QStringLiteral("Analista");
-    case Field::WineNote:
-        return QStringLiteral("Nota del tipo de vino");
-    case Field::MeasuredBlend:
-        return QStringLiteral("Mezcla medida");
-    case Field::Voided:
-        break;
-    }
-    return QStringLiteral("Anulada");
+    return QString::fromUtf8(audit::rowOf(field).name);
 }
 
 AuditEntry Store::change(const QString &recordUuid, Field field, const QString &newValue,
@@ -107,31 +123,14 @@ AuditEntry Store::change(const QString &recordUuid, Field field, const QString &
     entry.field = field;
     entry.reason = reason;
     entry.newValue = newValue;
-    switch (field) {
-    case Field::Label:
-        entry.oldValue = current->label;
-        break;
-    case Field::Analyst:
-        entry.oldValue = current->analyst;
-        break;
-    case Field::WineNote:
-        entry.oldValue = current->wineNote;
-        break;
-    case Field::Voided:
-        entry.oldValue = current->voided ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-    case Field::MeasuredBlend:
-        entry.oldValue = current->measuredBlend;
-        break;
-    }
+    entry.oldValue = audit::rowOf(field).current(*current);
     if (entry.oldValue == entry.newValue)
         throw platform::Error("El valor nuevo es igual al actual: no hay nada que cambiar");
 
     const QString failed
         = QStringLiteral("No se pudo guardar el cambio en el historial %1").arg(m_location.describe());
     QSqlDatabase db = writableDatabase();
-    m_dialect.beginWrite(db, failed);
-    try {
+    m_dialect.inWriteTransaction(db, failed, [&] {
         ChainWriter chain(db, m_dialect, failed);
         audit::apply(db, entry, m_dialect, chain, failed);
         chain.finish();
@@ -142,12 +141,7 @@ AuditEntry Store::change(const QString &recordUuid, Field field, const QString &
             if (!queue.exec())
                 throwSqlError(failed, queue.lastError());
         }
-        if (!db.commit())
-            throwSqlError(failed, db.lastError());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    });
     return entry;
 }
 
@@ -174,18 +168,12 @@ void Store::insertAudit(const std::vector<AuditEntry> &entries)
     const QString failed
         = QStringLiteral("No se pudo guardar el cambio en el historial %1").arg(m_location.describe());
     QSqlDatabase db = writableDatabase();
-    m_dialect.beginWrite(db, failed);
-    try {
+    m_dialect.inWriteTransaction(db, failed, [&] {
         ChainWriter chain(db, m_dialect, failed);
         for (const AuditEntry &entry : entries)
             audit::apply(db, entry, m_dialect, chain, failed);
         chain.finish();
-        if (!db.commit())
-            throwSqlError(failed, db.lastError());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    });
 }
 
 std::vector<AuditEntry> Store::trail(const QString &recordUuid)

@@ -9,7 +9,8 @@
 
 namespace history {
 
-// What can be corrected, the void, and a blend trial's measured blend.
+// What can be corrected, the void, and a blend trial's measured blend. Each
+// has one row in the table of fields in history/audit.cpp.
 enum class Field { Label, Analyst, WineNote, Voided, MeasuredBlend };
 // "Etiqueta", "Analista", "Nota del tipo de vino", "Anulada", "Mezcla medida"
 QString fieldName(Field field);

@@ -135,16 +135,25 @@ QStringList Dialect::afterInsertTrigger(const QString &name, const QString &tabl
                 .arg(name, table)};
 }
 
-void Dialect::beginWrite(QSqlDatabase &db, const QString &what) const
+void Dialect::inWriteTransaction(QSqlDatabase &db, const QString &what,
+                                 const std::function<void()> &work) const
 {
     if (m_kind == Location::Kind::Postgres) {
         if (!db.transaction())
             throwSqlError(what, db.lastError());
-        return;
+    } else {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            throwSqlError(what, begin.lastError());
     }
-    QSqlQuery begin(db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throwSqlError(what, begin.lastError());
+    try {
+        work();
+        if (!db.commit())
+            throwSqlError(what, db.lastError());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
 }
 
 } // namespace history

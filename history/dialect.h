@@ -32,6 +32,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 namespace history {
 
 // Whether a connection may change the history. A reader never creates,
@@ -76,8 +78,11 @@ public:
     QStringList afterInsertTrigger(const QString &name, const QString &table,
                                    const QString &statements) const;
 
-    // Begins a writing transaction; raises platform::Error with what.
-    void beginWrite(QSqlDatabase &db, const QString &what) const;
+    // Runs work inside one writing transaction, then commits it. When the
+    // transaction cannot begin or commit, raises platform::Error with what
+    // (history/sql.h). Whatever work raises, and a failed commit, rolls the
+    // transaction back and is raised again as it was.
+    void inWriteTransaction(QSqlDatabase &db, const QString &what, const std::function<void()> &work) const;
 
 private:
     Location::Kind m_kind;

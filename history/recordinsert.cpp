@@ -16,8 +16,7 @@ int Store::insert(const std::vector<Record> &records, bool queueForServer)
     int inserted = 0;
     QSqlDatabase db = writableDatabase();
     const QString failed = QStringLiteral("No se pudo guardar en el historial %1").arg(m_location.describe());
-    m_dialect.beginWrite(db, failed);
-    try {
+    m_dialect.inWriteTransaction(db, failed, [&] {
         ChainWriter chain(db, m_dialect, failed);
         const QStringList linkColumns {QStringLiteral("chain_position"), QStringLiteral("chain_link")};
         QSqlQuery insertRecord(db);
@@ -57,12 +56,7 @@ int Store::insert(const std::vector<Record> &records, bool queueForServer)
             }
         }
         chain.finish();
-        if (!db.commit())
-            throwSqlError(failed, db.lastError());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    });
     return inserted;
 }
 

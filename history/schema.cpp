@@ -189,8 +189,8 @@ void migrate(QSqlDatabase &db, int target)
     // and insert opens the history too.
     if (readSchemaVersion(db) == target)
         return;
-    Dialect::of(db).beginWrite(db, QStringLiteral("No se pudo preparar el historial"));
-    try {
+    const QString failed = QStringLiteral("No se pudo preparar el historial");
+    Dialect::of(db).inWriteTransaction(db, failed, [&] {
         // Read inside the transaction: two programs opening a new file at
         // once migrate it one after the other.
         exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"));
@@ -214,14 +214,9 @@ void migrate(QSqlDatabase &db, int target)
             query.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));
             query.addBindValue(target);
             if (!query.exec())
-                throwSqlError(QStringLiteral("No se pudo preparar el historial"), query.lastError());
+                throwSqlError(failed, query.lastError());
         }
-        if (!db.commit())
-            throwSqlError(QStringLiteral("No se pudo preparar el historial"), db.lastError());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    });
 }
 
 } // namespace history

@@ -1,5 +1,6 @@
 #include "history/serversetup.h"
 
+#include "history/dialect.h"
 #include "history/sql.h"
 #include "history/store.h"
 #include "platform/error.h"
@@ -81,19 +82,12 @@ void setUpServer(const Location &location)
     Store store(location, QStringLiteral("zintra-setup-server"));
     QSqlDatabase db = QSqlDatabase::database(QStringLiteral("zintra-setup-server"), false);
     const QString failed = QStringLiteral("No se pudo proteger el historial %1").arg(location.describe());
-    if (!db.transaction())
-        throwSqlError(failed, db.lastError());
-    try {
+    Dialect(location.kind).inWriteTransaction(db, failed, [&] {
         QSqlQuery query(db);
         for (const QString &sql : serversetup::statements())
             if (!query.exec(sql))
                 throwSqlError(failed, query.lastError());
-        if (!db.commit())
-            throwSqlError(failed, db.lastError());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    });
 }
 
 bool isProtectedServer(QSqlDatabase &db)

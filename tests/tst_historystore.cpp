@@ -4,10 +4,12 @@
 // trials with their wines and the link to their measured blend, searches
 // (each such case once on either database); and, on SQLite files, what goes
 // wrong: a newer, foreign, empty, damaged or locked file refused and left
-// alone by readers and writers, and the recorder thread that never loses a
-// sample (rescue files, merged back by UUID).
+// alone by readers and writers, a writing transaction kept whole or not at
+// all, and the recorder thread that never loses a sample (rescue files,
+// merged back by UUID).
 
 #include "externalprogram.h"
+#include "history/dialect.h"
 #include "history/recorder.h"
 #include "history/rescue.h"
 #include "history/schema.h"
@@ -120,6 +122,8 @@ private slots:
     void refusesWithoutTouching();
     void aNewerFileIsRefusedWithItsLogUntouched();
     void aReadWaitsForALockOnlyAMoment();
+    void aWriteTransactionIsWholeOrNothing_data();
+    void aWriteTransactionIsWholeOrNothing();
     void recorderWritesOffTheCallersThread();
     void recorderKeepsSamplesOfABrokenFileAndRescuesThem();
     void recorderSaysWhenNoRescueFileCanBeWritten();
@@ -814,6 +818,81 @@ void tst_HistoryStore::aReadWaitsForALockOnlyAMoment()
     QVERIFY(holder.waitForFinished(10000));
     history::Store store(sqliteAt(path), QStringLiteral("t"), history::Access::ReadOnly);
     QCOMPARE(store.count({}), 1);
+}
+
+void tst_HistoryStore::aWriteTransactionIsWholeOrNothing_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("error"); // empty: it commits
+    QTest::addColumn<int>("rowsKept");
+    QTest::newRow("work done is committed") << QStringLiteral("insert") << QString() << 1;
+    QTest::newRow("work that raises is undone, its error raised as it was")
+        << QStringLiteral("insert, raise") << QStringLiteral("El trabajo falló") << 0;
+    QTest::newRow("a refused commit is undone and said")
+        << QStringLiteral("insert an orphan")
+        << QStringLiteral("No se pudo probar: FOREIGN KEY constraint failed Unable to commit transaction")
+        << 0;
+    QTest::newRow("no work runs when the write lock is another's")
+        << QStringLiteral("insert, locked out")
+        << QStringLiteral(
+               "No se pudo probar: otro programa lo tiene bloqueado; inténtelo de nuevo en un momento "
+               "(database is locked Unable to fetch row)")
+        << 0;
+}
+
+void tst_HistoryStore::aWriteTransactionIsWholeOrNothing()
+{
+    QFETCH(QString, work);
+    QFETCH(QString, error);
+    QFETCH(int, rowsKept);
+    QTemporaryDir dir;
+    const history::Location location = sqliteAt(dir.filePath(QStringLiteral("t.sqlite")));
+    {
+        QSqlDatabase db = rawConnection(location, QStringLiteral("writer"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QSqlDatabase other = rawConnection(location, QStringLiteral("other"));
+        QVERIFY(db.open() && other.open());
+        QSqlQuery query(db);
+        for (const char *sql :
+             {"PRAGMA foreign_keys=ON", "CREATE TABLE parent (id INTEGER PRIMARY KEY)",
+              "CREATE TABLE child (parent_id INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)"})
+            QVERIFY2(query.exec(QLatin1String(sql)), qPrintable(query.lastError().text()));
+        QSqlQuery lock(other);
+        if (work.endsWith(QLatin1String("locked out")))
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        bool ran = false;
+        QString raised;
+        try {
+            history::Dialect(history::Location::Kind::Sqlite)
+                .inWriteTransaction(db, QStringLiteral("No se pudo probar"), [&] {
+                    ran = true;
+                    QSqlQuery insert(db);
+                    if (!insert.exec(work == QLatin1String("insert an orphan")
+                                         ? QStringLiteral("INSERT INTO child VALUES (7)")
+                                         : QStringLiteral("INSERT INTO child VALUES (NULL)")))
+                        throw platform::Error(insert.lastError().text().toStdString());
+                    if (work == QLatin1String("insert, raise"))
+                        throw platform::Error("El trabajo falló");
+                });
+        } catch (const platform::Error &e) {
+            raised = QString::fromStdString(e.text());
+        }
+        QCOMPARE(raised, error);
+        QCOMPARE(ran, !work.endsWith(QLatin1String("locked out")));
+        if (lock.isActive())
+            QVERIFY(other.rollback());
+        // The writer's own connection would still see rows a transaction
+        // left open; another's sees only what was committed.
+        for (QSqlDatabase *reader : {&db, &other}) {
+            QSqlQuery count(*reader);
+            QVERIFY2(count.exec(QStringLiteral("SELECT COUNT(*) FROM child")) && count.next(),
+                     qPrintable(count.lastError().text()));
+            QCOMPARE(count.value(0).toInt(), rowsKept);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
 }
 
 void tst_HistoryStore::recorderWritesOffTheCallersThread()
