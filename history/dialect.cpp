@@ -92,7 +92,7 @@ QString Dialect::connectOptions(const Location &location, Access access) const
     // must not freeze for seconds. A writer waits longer, for another
     // program's transaction of a batch to end.
     return access == Access::ReadOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=250;QSQLITE_OPEN_READONLY")
-                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000");
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kSqliteWriterWaitMs);
 }
 
 QStringList Dialect::sessionSetup(Access access) const

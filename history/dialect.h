@@ -41,6 +41,10 @@ namespace history {
 // moment.
 enum class Access { ReadWrite, ReadOnly };
 
+// How long a writer waits for another program's lock on a SQLite file
+// before it says the history is locked.
+inline constexpr int kSqliteWriterWaitMs = 10000;
+
 class Dialect
 {
 public:

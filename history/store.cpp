@@ -8,10 +8,12 @@
 #include "history/sql.h"
 #include "platform/error.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 
 namespace history {
@@ -62,12 +64,27 @@ QSqlDatabase addConnection(const Location &location, const Dialect &dialect, con
     return db;
 }
 
+// SQLite's codes for a file another connection holds locked.
+bool lockedByAnother(const QSqlError &error)
+{
+    return error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6");
+}
+
+// Switching a file to write-ahead logging needs it alone for a moment, and
+// SQLite refuses the switch at once, without waiting, while another program
+// holds a write lock on it: two programs that open one new history at the
+// same moment. A statement refused so is tried again, for as long as a
+// writer waits for a lock.
 void runSetup(QSqlDatabase &db, const QStringList &statements, const QString &failed)
 {
     QSqlQuery setup(db);
+    const QDeadlineTimer patience(kSqliteWriterWaitMs);
     for (const QString &sql : statements)
-        if (!setup.exec(sql))
-            throwSqlError(failed, setup.lastError());
+        while (!setup.exec(sql)) {
+            if (!lockedByAnother(setup.lastError()) || patience.hasExpired())
+                throwSqlError(failed, setup.lastError());
+            QThread::msleep(5);
+        }
 }
 
 // SQLite's own check of every page's structure (not of each index against

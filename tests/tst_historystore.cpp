@@ -122,6 +122,7 @@ private slots:
     void refusesWithoutTouching();
     void aNewerFileIsRefusedWithItsLogUntouched();
     void aReadWaitsForALockOnlyAMoment();
+    void aNewHistoryOpensWhileAnotherProgramWritesIt();
     void aWriteTransactionIsWholeOrNothing_data();
     void aWriteTransactionIsWholeOrNothing();
     void recorderWritesOffTheCallersThread();
@@ -818,6 +819,34 @@ void tst_HistoryStore::aReadWaitsForALockOnlyAMoment()
     QVERIFY(holder.waitForFinished(10000));
     history::Store store(sqliteAt(path), QStringLiteral("t"), history::Access::ReadOnly);
     QCOMPARE(store.count({}), 1);
+}
+
+// Two programs opening one new history at once: while the other holds its
+// write lock, SQLite refuses the switch to write-ahead logging at once; the
+// writer waits for it as for any lock.
+void tst_HistoryStore::aNewHistoryOpensWhileAnotherProgramWritesIt()
+{
+    const QString sqlite3 = findProgram(QStringLiteral("sqlite3"));
+    SKIP_OR_FAIL_IF_MISSING(sqlite3, "The SQLite shell sqlite3 (Debian package sqlite3)");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("h.sqlite"));
+    QFile empty(path);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    QProcess holder;
+    holder.start(sqlite3, {path});
+    QVERIFY(holder.waitForStarted());
+    holder.write("BEGIN IMMEDIATE;\nSELECT 'tomado';\n.shell sleep 0.3\nCOMMIT;\n");
+    holder.closeWriteChannel();
+    while (!holder.readAllStandardOutput().contains("tomado"))
+        QVERIFY(holder.waitForReadyRead(10000));
+    {
+        history::Store store(sqliteAt(path), QStringLiteral("t"));
+        store.insert({sampleRecord(QStringLiteral("A"))});
+        QCOMPARE(store.count({}), 1);
+    }
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitCode(), 0);
 }
 
 void tst_HistoryStore::aWriteTransactionIsWholeOrNothing_data()
