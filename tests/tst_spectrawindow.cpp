@@ -75,6 +75,7 @@ private slots:
     void plotColoursLegendAndRemoval();
     void legendCountsTheRest_data();
     void legendCountsTheRest();
+    void redrawnPlotHasOneSetOfAxes();
     void plotModuleMissingOrBroken_data();
     void plotModuleMissingOrBroken();
 
@@ -502,6 +503,29 @@ void tst_SpectraWindow::legendCountsTheRest()
                             .arg(found->sceneBoundingRect().y())
                             .arg(found->sceneBoundingRect().width())
                             .arg(found->sceneBoundingRect().height())));
+}
+
+// What the plot shows the moment it is redrawn, before control returns to
+// the event loop (as under the file dialog that the click on Importar…
+// opens when it also ends the renaming of a sample): every text once. The
+// old axes' labels and titles stayed drawn over the new ones.
+void tst_SpectraWindow::redrawnPlotHasOneSetOfAxes()
+{
+    SpectraWindow *window = open();
+    importFiles({"dos.csv"});
+    window->Tabla->selectRow(0); // another legend and absorbance scale
+    auto *view = qobject_cast<QGraphicsView *>(window->Grafico);
+    QVERIFY(view);
+    QCoreApplication::processEvents(); // lays the chart out; leaves what waits for deletion
+    QStringList texts;
+    for (const QGraphicsItem *item : view->scene()->items()) {
+        const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            texts << text->toPlainText();
+    }
+    const QString shown = texts.join(QLatin1String(" | "));
+    QVERIFY2(texts.contains("Longitud de onda (nm)") && texts.contains("Absorbancia"), qPrintable(shown));
+    QVERIFY2(texts.removeDuplicates() == 0, qPrintable(shown));
 }
 
 void tst_SpectraWindow::plotModuleMissingOrBroken_data()

@@ -28,6 +28,16 @@ public:
         chart()->setLocale(QLocale(QLocale::Spanish, QLocale::Spain));
         chart()->setLocalizeNumbers(true);
         setRenderHint(QPainter::Antialiasing);
+        // The same two axes for the plot's life, each drawing giving them
+        // their range and ticks. A chart's removed axis hides only itself:
+        // its labels, title and grid stay drawn until Qt deletes it on
+        // return to the event loop, so a dialog opened by the click that
+        // redrew the plot (Importar… just after renaming a sample) showed
+        // the old axes' labels over the new ones.
+        m_x->setTitleText(QStringLiteral("Longitud de onda (nm)"));
+        m_y->setTitleText(QStringLiteral("Absorbancia"));
+        chart()->addAxis(m_x, Qt::AlignBottom);
+        chart()->addAxis(m_y, Qt::AlignLeft);
     }
 
     QWidget *widget() override { return this; }
@@ -37,16 +47,9 @@ public:
         QChart *plot = chart();
         plot->setTitle(content.title);
         plot->removeAllSeries();
-        for (QAbstractAxis *axis : plot->axes()) {
-            plot->removeAxis(axis); // the chart gives it back to us
-            delete axis;
-        }
-        auto *x = axis(content.x, QStringLiteral("Longitud de onda (nm)"));
-        m_x = x;
+        setTicks(*m_x, content.x);
+        setTicks(*m_y, content.y);
         m_xTicks = content.x;
-        auto *y = axis(content.y, QStringLiteral("Absorbancia"));
-        plot->addAxis(x, Qt::AlignBottom);
-        plot->addAxis(y, Qt::AlignLeft);
 
         for (const app::PlotCurve &curve : content.curves) {
             auto *series = new QLineSeries;
@@ -55,7 +58,7 @@ public:
             QPen pen(curve.colour, 1.5);
             pen.setStyle(curve.line);
             series->setPen(pen);
-            add(series, x, y, curve.inLegend);
+            add(series, curve.inLegend);
             // The whole name over a legend entry that shows it cut.
             for (QLegendMarker *marker : plot->legend()->markers(series))
                 connect(marker, &QLegendMarker::hovered, this, [this, name = curve.name](bool over) {
@@ -73,7 +76,7 @@ public:
             // colour from the series' pen, and paints "no pen" black.
             rest->setPen(QPen(Qt::transparent));
             rest->setColor(Qt::transparent);
-            add(rest, x, y, true);
+            add(rest, true);
         }
         for (const double nm : content.markedWavelengths) {
             auto *marker = new QLineSeries;
@@ -82,7 +85,7 @@ public:
             QPen pen(Qt::gray);
             pen.setStyle(Qt::DashLine);
             marker->setPen(pen);
-            add(marker, x, y, false);
+            add(marker, false);
             // The label at the top of the line, on a point drawn without a mark.
             auto *label = new QScatterSeries;
             label->append(nm, content.y.last);
@@ -93,7 +96,7 @@ public:
             label->setPointLabelsColor(Qt::darkGray);
             label->setPointLabelsClipping(false);
             label->setPointLabelsVisible(true);
-            add(label, x, y, false);
+            add(label, false);
         }
         fitWavelengthTicks();
     }
@@ -111,7 +114,7 @@ private:
     // fits, so that none is cut to "…" in a narrow window.
     void fitWavelengthTicks()
     {
-        if (!m_x || m_xTicks.intervals <= 0)
+        if (m_xTicks.intervals <= 0)
             return;
         const double width = chart()->plotArea().width();
         if (width <= 0)
@@ -129,24 +132,24 @@ private:
         m_x->setTickInterval(step * factor);
     }
 
-    static QValueAxis *axis(const app::PlotAxis &ticks, const QString &title)
+    static void setTicks(QValueAxis &axis, const app::PlotAxis &ticks)
     {
-        auto *axis = new QValueAxis;
-        axis->setRange(ticks.first, ticks.last);
-        axis->setTickCount(ticks.intervals + 1);
-        axis->setLabelFormat(QStringLiteral("%.%1f").arg(ticks.decimals));
-        axis->setTitleText(title);
-        return axis;
+        axis.setTickType(QValueAxis::TicksFixed);
+        axis.setRange(ticks.first, ticks.last);
+        axis.setTickCount(ticks.intervals + 1);
+        axis.setLabelFormat(QStringLiteral("%.%1f").arg(ticks.decimals));
     }
 
-    QValueAxis *m_x = nullptr;
-    app::PlotAxis m_xTicks;
+    // Owned by the chart once added.
+    QValueAxis *m_x = new QValueAxis;
+    QValueAxis *m_y = new QValueAxis;
+    app::PlotAxis m_xTicks {0, 1, 0, 0}; // none drawn yet
 
-    void add(QAbstractSeries *series, QAbstractAxis *x, QAbstractAxis *y, bool inLegend)
+    void add(QAbstractSeries *series, bool inLegend)
     {
         chart()->addSeries(series);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        series->attachAxis(m_x);
+        series->attachAxis(m_y);
         if (!inLegend)
             for (QLegendMarker *legend : chart()->legend()->markers(series))
                 legend->setVisible(false);
