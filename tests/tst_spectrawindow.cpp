@@ -76,6 +76,8 @@ private slots:
     void legendCountsTheRest_data();
     void legendCountsTheRest();
     void redrawnPlotHasOneSetOfAxes();
+    void shortPlotCutsNoAxisLabel_data();
+    void shortPlotCutsNoAxisLabel();
     void plotModuleMissingOrBroken_data();
     void plotModuleMissingOrBroken();
 
@@ -526,6 +528,49 @@ void tst_SpectraWindow::redrawnPlotHasOneSetOfAxes()
     const QString shown = texts.join(QLatin1String(" | "));
     QVERIFY2(texts.contains("Longitud de onda (nm)") && texts.contains("Absorbancia"), qPrintable(shown));
     QVERIFY2(texts.removeDuplicates() == 0, qPrintable(shown));
+}
+
+void tst_SpectraWindow::shortPlotCutsNoAxisLabel_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("as short as the history window's Espectro tab") << 190;
+    QTest::newRow("tall") << 400;
+}
+
+// Qt Charts shows "…" for a tick label that has less room than its height:
+// a short plot shows fewer absorbance ticks rather than none readable. (Its
+// vertical title may still be cut: it is longer than such a plot is high.)
+void tst_SpectraWindow::shortPlotCutsNoAxisLabel()
+{
+    QFETCH(int, height);
+    SpectraWindow *window = open();
+    importFiles({"dos.csv"});
+    window->Tabla->selectRow(0);
+    auto *view = qobject_cast<QGraphicsView *>(window->Grafico);
+    QVERIFY(view);
+    view->setMinimumHeight(0);
+    view->setFixedHeight(height);
+    // Drawn until it is laid out: the chart places its axes, then the ticks
+    // follow the plot's area.
+    const auto texts = [view] {
+        QStringList shown;
+        for (const QGraphicsItem *item : view->scene()->items()) {
+            const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+            if (text && text->isVisible())
+                shown << text->toPlainText();
+        }
+        return shown;
+    };
+    QStringList labels;
+    for (int round = 0; round < 5 && labels != texts(); ++round) {
+        labels = texts();
+        view->viewport()->grab();
+    }
+    const QString shown = labels.join(QLatin1String(" | "));
+    QVERIFY2(labels.contains(QStringLiteral("0,00")) && labels.contains(QStringLiteral("380")),
+             qPrintable(shown));
+    QVERIFY2(!labels.contains(QStringLiteral("…")) && !labels.contains(QStringLiteral("...")),
+             qPrintable(shown));
 }
 
 void tst_SpectraWindow::plotModuleMissingOrBroken_data()

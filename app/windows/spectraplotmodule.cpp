@@ -38,6 +38,9 @@ public:
         m_y->setTitleText(QStringLiteral("Absorbancia"));
         chart()->addAxis(m_x, Qt::AlignBottom);
         chart()->addAxis(m_y, Qt::AlignLeft);
+        // The ticks follow the plot's area once the chart has laid it out
+        // (a resize of the view only asks for that layout).
+        connect(chart(), &QChart::plotAreaChanged, this, [this] { fitTicksToPlot(); });
     }
 
     QWidget *widget() override { return this; }
@@ -50,6 +53,7 @@ public:
         setTicks(*m_x, content.x);
         setTicks(*m_y, content.y);
         m_xTicks = content.x;
+        m_yTicks = content.y;
 
         for (const app::PlotCurve &curve : content.curves) {
             auto *series = new QLineSeries;
@@ -98,38 +102,40 @@ public:
             label->setPointLabelsVisible(true);
             add(label, false);
         }
-        fitWavelengthTicks();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QChartView::resizeEvent(event);
-        fitWavelengthTicks();
+        fitTicksToPlot();
     }
 
 private:
-    // As many wavelength ticks as their labels have room for: the step of
-    // the layout's ticks, doubled (1, 2, 5, 10 times…) until each label
-    // fits, so that none is cut to "…" in a narrow window.
-    void fitWavelengthTicks()
+    // As many ticks as their labels have room for, along the plot's width
+    // for the wavelengths and its height for the absorbances: the step of
+    // the layout's ticks, multiplied by 2, 5, 10… until each label fits, so
+    // that none is cut to "…" in a narrow or a short plot (the history
+    // window's Espectro tab).
+    void fitTicksToPlot()
     {
-        if (m_xTicks.intervals <= 0)
+        const QRectF area = chart()->plotArea();
+        fitTicks(*m_x, m_xTicks, area.width(),
+                 QFontMetrics(m_x->labelsFont()).horizontalAdvance(QStringLiteral("0000")) + 12);
+        // Qt shares the axis's height among the ticks, not the intervals
+        // between them, and pads each label by 8 pixels above and below (its
+        // text margin and the axis's label padding).
+        const double labelHeight = QFontMetrics(m_y->labelsFont()).height() + 16;
+        fitTicks(*m_y, m_yTicks, area.height() - labelHeight, labelHeight);
+    }
+
+    static void fitTicks(QValueAxis &axis, const app::PlotAxis &ticks, double length, double room)
+    {
+        if (ticks.intervals <= 0 || length <= 0)
             return;
-        const double width = chart()->plotArea().width();
-        if (width <= 0)
-            return;
-        const QFontMetrics metrics(m_x->labelsFont());
-        const double room = metrics.horizontalAdvance(QStringLiteral("0000")) + 12;
-        const double span = m_xTicks.last - m_xTicks.first;
-        const double step = span / m_xTicks.intervals;
+        const double span = ticks.last - ticks.first;
+        const double step = span / ticks.intervals;
         double factor = 1;
         for (const double next : {2.0, 5.0, 10.0, 20.0, 50.0})
-            if (span / (step * factor) * room > width)
+            if (span / (step * factor) * room > length)
                 factor = next;
-        m_x->setTickType(QValueAxis::TicksDynamic);
-        m_x->setTickAnchor(m_xTicks.first);
-        m_x->setTickInterval(step * factor);
+        axis.setTickType(QValueAxis::TicksDynamic);
+        axis.setTickAnchor(ticks.first);
+        axis.setTickInterval(step * factor);
     }
 
     static void setTicks(QValueAxis &axis, const app::PlotAxis &ticks)
@@ -144,6 +150,7 @@ private:
     QValueAxis *m_x = new QValueAxis;
     QValueAxis *m_y = new QValueAxis;
     app::PlotAxis m_xTicks {0, 1, 0, 0}; // none drawn yet
+    app::PlotAxis m_yTicks {0, 1, 0, 0};
 
     void add(QAbstractSeries *series, bool inLegend)
     {
