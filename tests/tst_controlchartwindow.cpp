@@ -2,7 +2,7 @@
 // on runs held in a vector: the wine found and charted, the runs that break
 // a rule drawn red (in the layout and in the plot's pixels), the violation
 // list, a refused baseline that changes nothing, the three exports, the
-// keyboard, and the plot module missing.
+// keyboard, the texts of redrawn charts, and the plot module missing.
 
 #include "app/windows/controlchartwindow.h"
 #include "app/windows/statusline.h"
@@ -12,6 +12,8 @@
 
 #include <QDateEdit>
 #include <QFile>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,6 +73,36 @@ std::vector<history::ColourRun> driftingRuns(int later = 60)
     return runs;
 }
 
+// The texts a plot shows (titles, tick labels), sorted.
+QStringList shownTexts(QWidget *plot)
+{
+    QStringList texts;
+    const auto *view = qobject_cast<QGraphicsView *>(plot);
+    for (const QGraphicsItem *item : view->scene()->items()) {
+        const auto *text = dynamic_cast<const QGraphicsTextItem *>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            texts << text->toPlainText();
+    }
+    texts.sort();
+    return texts;
+}
+
+// The texts of a new plot of this size after drawing these charts in turn,
+// each laid out, with no event loop run.
+QStringList textsAfterDrawing(const QList<history::ChartLayout> &charts, QSize size)
+{
+    QWidget host;
+    host.resize(size);
+    app::HistoryPlot *plot = app::makeHistoryPlot(&host);
+    plot->widget()->resize(size);
+    host.show();
+    for (const history::ChartLayout &chart : charts) {
+        plot->show(chart);
+        QCoreApplication::processEvents();
+    }
+    return shownTexts(plot->widget());
+}
+
 int pixelsOf(const QImage &image, QRgb colour)
 {
     int count = 0;
@@ -98,6 +130,7 @@ private slots:
     void exportsHoldEveryViolation();
     void longListShowsTheLatest();
     void keyboard();
+    void redrawnChartsHaveOneSetOfAxes();
     void moduleMissing();
 
 private:
@@ -328,6 +361,32 @@ void tst_ControlChartWindow::keyboard()
              qPrintable(m_window->heading()->text()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!m_window->isVisible());
+}
+
+// What the charts show the moment they are redrawn, before control returns
+// to the event loop (as under the file dialog of a click on Exportar…
+// handled together with the Enter that redrew them): what charts drawn
+// afresh show. The old axes' labels and titles stayed drawn over the new.
+void tst_ControlChartWindow::redrawnChartsHaveOneSetOfAxes()
+{
+    showControl();
+    QCoreApplication::processEvents(); // Control A's charts laid out, as on the screen
+    m_window->baselineRuns()->setValue(3);
+    m_window->showWine(QStringLiteral("Control B")); // other dates, limits and ticks
+    QCoreApplication::processEvents(); // lays the charts out; leaves what waits for deletion
+    const QList<history::ChartLayout> &charts = m_window->layout().charts;
+    for (int i = 0; i < history::kQuantityCount; ++i) {
+        QWidget *plot = m_window->plots()[i];
+        const QStringList shown = shownTexts(plot);
+        QVERIFY2(shown.contains(charts[i].yTitle) && shown.contains(charts[i].xTitle),
+                 qPrintable(shown.join(QLatin1String(" | "))));
+        QCOMPARE(shown, textsAfterDrawing({charts[i]}, plot->size()));
+    }
+    // A plot given the other kind of y axis (h*'s angles, L*'s values)
+    // shows that one alone.
+    const QSize size = m_window->plots().first()->size();
+    QCOMPARE(textsAfterDrawing({charts[0], charts[4]}, size), textsAfterDrawing({charts[4]}, size));
+    QCOMPARE(textsAfterDrawing({charts[4], charts[0]}, size), textsAfterDrawing({charts[0]}, size));
 }
 
 void tst_ControlChartWindow::moduleMissing()

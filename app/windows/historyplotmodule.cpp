@@ -17,6 +17,8 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 
@@ -33,7 +35,11 @@ public:
         chart()->setMargins(QMargins(4, 4, 4, 4));
         QFont small = chart()->font();
         small.setPointSizeF(small.pointSizeF() * 0.85);
-        m_axisFont = small;
+        for (QAbstractAxis *axis : std::initializer_list<QAbstractAxis *> {m_x, m_values, m_angles}) {
+            axis->setLabelsFont(small);
+            axis->setTitleFont(small);
+        }
+        m_angles->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         // The tooltips follow the pointer, not only the line under it.
         setMouseTracking(true);
     }
@@ -45,45 +51,49 @@ public:
         QChart *plot = chart();
         plot->removeAllSeries();
         m_tips.clear();
-        for (QAbstractAxis *axis : plot->axes()) {
-            plot->removeAxis(axis); // the chart gives it back to us
-            delete axis;
-        }
         plot->setTitle(layout.title);
         plot->legend()->setVisible(layout.legend);
-        auto *x = new QDateTimeAxis;
         // Days within a year or so; months beyond.
         constexpr qint64 kYear = 400LL * 24 * 3600 * 1000;
-        x->setFormat(layout.xMax - layout.xMin < kYear ? QStringLiteral("dd/MM/yy")
-                                                       : QStringLiteral("MM/yyyy"));
-        x->setTickCount(4);
-        x->setRange(QDateTime::fromMSecsSinceEpoch(layout.xMin), QDateTime::fromMSecsSinceEpoch(layout.xMax));
-        x->setLabelsFont(m_axisFont);
-        x->setTitleText(layout.xTitle);
-        x->setTitleFont(m_axisFont);
-        QValueAxis *y = nullptr;
+        m_x->setFormat(layout.xMax - layout.xMin < kYear ? QStringLiteral("dd/MM/yy")
+                                                         : QStringLiteral("MM/yyyy"));
+        m_x->setTickCount(4);
+        m_x->setRange(QDateTime::fromMSecsSinceEpoch(layout.xMin),
+                      QDateTime::fromMSecsSinceEpoch(layout.xMax));
+        m_x->setTitleText(layout.xTitle);
+        QValueAxis *y = m_values;
+        QValueAxis *unused = m_angles;
         if (layout.angle) {
             // Labels as angles at the ticks of the unwrapped line.
-            auto *angles = new QCategoryAxis;
-            angles->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            std::swap(y, unused);
+            for (const QString &label : m_angles->categoriesLabels())
+                m_angles->remove(label);
             const double step = (layout.yMax - layout.yMin) / std::max(1, layout.yIntervals);
             for (int i = 0; i < layout.tickLabels.size(); ++i)
-                angles->append(layout.tickLabels[i], layout.yMin + i * step);
-            y = angles;
+                m_angles->append(layout.tickLabels[i], layout.yMin + i * step);
         } else {
-            y = new QValueAxis;
-            y->setTickCount(layout.yIntervals + 1);
-            y->setLabelFormat(QStringLiteral("%.%1f").arg(layout.yDecimals));
+            m_values->setTickCount(layout.yIntervals + 1);
+            m_values->setLabelFormat(QStringLiteral("%.%1f").arg(layout.yDecimals));
         }
-        y->setLabelsFont(m_axisFont);
         y->setTitleText(layout.yTitle);
-        y->setTitleFont(m_axisFont);
         y->setRange(layout.yMin, layout.yMax);
-        plot->addAxis(x, Qt::AlignBottom);
-        plot->addAxis(y, Qt::AlignLeft);
+        // The same axes for the plot's life, joining the chart when first
+        // drawn on. A chart's removed axis hides only itself: its labels,
+        // title and grid stay drawn until Qt deletes it on return to the
+        // event loop, so a dialog opened before then (a click on Exportar…
+        // handled with the Enter that redrew the charts) showed the old
+        // labels over the new ones. The y axis of the other kind is hidden,
+        // which takes it out of the layout too.
+        const QList<QAbstractAxis *> added = plot->axes();
+        if (!added.contains(m_x))
+            plot->addAxis(m_x, Qt::AlignBottom);
+        if (!added.contains(y))
+            plot->addAxis(y, Qt::AlignLeft);
+        y->setVisible(true);
+        unused->setVisible(false);
         const auto attach = [&](QXYSeries *series, bool inLegend) {
             plot->addSeries(series);
-            series->attachAxis(x);
+            series->attachAxis(m_x);
             series->attachAxis(y);
             if (!inLegend)
                 for (QLegendMarker *marker : plot->legend()->markers(series))
@@ -199,7 +209,10 @@ private:
         QList<QPointF> points;
         QStringList tips;
     };
-    QFont m_axisFont;
+    // Made once for the plot's life; the chart owns those it holds.
+    QDateTimeAxis *m_x = new QDateTimeAxis(this);
+    QValueAxis *m_values = new QValueAxis(this);
+    QCategoryAxis *m_angles = new QCategoryAxis(this);
     QList<SeriesTips> m_tips;
 };
 
