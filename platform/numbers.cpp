@@ -242,6 +242,35 @@ std::string shortestWithComma(double value)
     return withDecimalComma(QString::fromStdString(shortestText(value))).toStdString();
 }
 
+std::string messageNumber(double value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    if (value == 0)
+        return "0";
+    // The decimals that leave four significant digits, none for 1000 and
+    // more; to_chars rounds the last one.
+    const int magnitude = int(std::floor(std::log10(std::abs(value))));
+    const int decimals = std::clamp(3 - magnitude, 0, 340);
+    std::string text(400, '\0');
+    const auto result
+        = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    text.resize(std::size_t(result.ptr - text.data()));
+    if (const std::size_t point = text.find('.'); point != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+        else
+            text[point] = ',';
+    }
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
 QString withDecimalComma(QString text)
 {
     if (const qsizetype point = text.indexOf(QLatin1Char('.')); point >= 0)

@@ -59,6 +59,13 @@ void appendShortest(std::string &out, double value);
 // "1e-07", "-0".
 std::string shortestWithComma(double value);
 
+// A measured number as a message quotes it: at most four significant digits
+// (whole numbers of 10,000 and more as they are), the decimal comma, no
+// exponent, no trailing zeros: -6.387772737070918e-05 gives "-0,00006388",
+// 392.5 gives "392,5", 0.123456 gives "0,1235", 1e-12 gives "0,000000000001".
+// Infinities are "inf" and "-inf", a NaN "nan".
+std::string messageNumber(double value);
+
 // A number's text written with a decimal point ("51.45", "-0.5"), as a
 // window shows it: with a decimal comma ("51,45"). Only the first "." is a
 // decimal mark; a text without one comes back as it was.

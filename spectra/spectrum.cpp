@@ -29,7 +29,7 @@ std::string lineTag(const std::string &file, int line)
 
 std::string numberText(double value)
 {
-    return platform::shortestText(value);
+    return platform::messageNumber(value);
 }
 
 namespace {

@@ -67,7 +67,8 @@ std::vector<Spectrum> finishSpectra(std::vector<RawSpectrum> raw, const std::str
 // "«F»" and "«F», línea N", the head of every message about a file.
 std::string fileTag(const std::string &file);
 std::string lineTag(const std::string &file, int line);
-// A number as the messages show it: the shortest text that reads back.
+// A number as the messages show it: at most four significant digits with
+// the decimal comma (platform::messageNumber).
 std::string numberText(double value);
 
 } // namespace spectra

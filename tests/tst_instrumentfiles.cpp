@@ -493,7 +493,7 @@ void tst_InstrumentFiles::refusals_data()
     second.y = {QList<double>(81, 0.5), QList<double>(81, 0.5)};
     second.y[1][40] = -0.5;
     QTest::newRow("GRAMS negative absorbance in the second subfile")
-        << gramsFile(second) << ", muestra «dañado 2»: absorbancia negativa (-0.5)";
+        << gramsFile(second) << ", muestra «dañado 2»: absorbancia negativa (-0,5)";
     second.y[1][40] = std::nan("");
     QTest::newRow("GRAMS NaN in the second subfile")
         << gramsFile(second) << ", muestra «dañado 2»: absorbancia no finita (nan)";

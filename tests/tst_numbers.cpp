@@ -58,6 +58,8 @@ private slots:
     void shortestText();
     void shortestWithComma_data();
     void shortestWithComma();
+    void messageNumber_data();
+    void messageNumber();
 };
 
 void tst_Numbers::textToInt_data()
@@ -329,6 +331,30 @@ void tst_Numbers::shortestWithComma()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(QString::fromStdString(platform::shortestWithComma(value)), text);
+}
+
+void tst_Numbers::messageNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("baseline noise: four digits, no exponent") << -6.387772737070918e-05 << "-0,00006388";
+    QTest::newRow("a half nanometre") << 392.5 << "392,5";
+    QTest::newRow("the fifth digit rounds") << 0.123456 << "0,1235";
+    QTest::newRow("rounding up to a whole number") << 0.99996 << "1";
+    QTest::newRow("a wavelength stays whole") << 780.0 << "780";
+    QTest::newRow("thousands lose their decimals") << 1234.56 << "1235";
+    QTest::newRow("large whole numbers as they are") << 123456.0 << "123456";
+    QTest::newRow("minus zero") << -0.0 << "0";
+    QTest::newRow("rounded to zero is no minus") << -0.00000001 << "-0,00000001";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "inf";
+    QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "nan";
+}
+
+void tst_Numbers::messageNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(platform::messageNumber(value)), text);
 }
 
 QTEST_APPLESS_MAIN(tst_Numbers)

@@ -257,19 +257,19 @@ void tst_Spectra::refusals_data()
     QTest::newRow("missing value") << with(600, "600;\n")
                                    << "«vino.txt», línea 46: falta el valor de la columna 2";
     QTest::newRow("negative absorbance")
-        << with(700, "700;-0,01\n") << "«vino.txt», línea 66: absorbancia negativa (-0.01)";
+        << with(700, "700;-0,01\n") << "«vino.txt», línea 66: absorbancia negativa (-0,01)";
     QTest::newRow("infinite absorbance")
         << with(700, "700;inf\n") << "«vino.txt», línea 66: absorbancia no finita (inf)";
     QTest::newRow("transmittance above 100 %")
         << "nm;%T\n"
             + rows(380, 780, 5,
                    [](int nm) { return QByteArray::number(nm) + (nm == 380 ? ";100,5\n" : ";50\n"); })
-        << "«vino.txt», línea 2: transmitancia fuera de 0–100 % (100.5)";
+        << "«vino.txt», línea 2: transmitancia fuera de 0–100 % (100,5)";
     QTest::newRow("negative fractional transmittance")
         << "nm;T\n"
             + rows(380, 780, 5,
                    [](int nm) { return QByteArray::number(nm) + (nm == 385 ? ";-0,1\n" : ";0,5\n"); })
-        << "«vino.txt», línea 3: transmitancia fuera de 0–1 (-0.1)";
+        << "«vino.txt», línea 3: transmitancia fuera de 0–1 (-0,1)";
 }
 
 void tst_Spectra::refusals()
