@@ -101,11 +101,16 @@ std::shared_ptr<std::vector<double>> wavelengthsOf(const Declared &declared)
 {
     const std::uint32_t points = declared.points;
     auto wavelengths = std::make_shared<std::vector<double>>(points);
-    const bool stepped = std::isfinite(declared.step) && declared.step != 0;
-    for (std::uint32_t i = 0; i < points; ++i)
-        (*wavelengths)[i] = stepped ? declared.first + declared.step * double(i)
-            : points > 1 ? declared.first + (declared.last - declared.first) * double(i) / double(points - 1)
-                         : declared.first;
+    std::vector<double> &nm = *wavelengths;
+    if (std::isfinite(declared.step) && declared.step != 0) {
+        for (std::uint32_t i = 0; i < points; ++i)
+            nm[i] = declared.first + declared.step * double(i);
+    } else if (points > 1) {
+        for (std::uint32_t i = 0; i < points; ++i)
+            nm[i] = declared.first + (declared.last - declared.first) * double(i) / double(points - 1);
+    } else if (points == 1) {
+        nm[0] = declared.first;
+    }
     return wavelengths;
 }
 
@@ -141,12 +146,12 @@ std::vector<RawSpectrum> samples(const Declared &declared, const BinaryFields &v
     const std::uint64_t available = valuesAt <= values.size() ? (values.size() - valuesAt) / 4 : 0;
     // A spectrum of no points still takes a sample: at most one per value.
     if (points > available / perPoint || declared.spectra > std::max<std::uint64_t>(available, 1)) {
-        const std::string count = std::to_string(points) + " puntos";
-        incomplete(file,
-                   codes.size() > 1 ? "declara " + std::to_string(codes.size()) + " canales de " + count
-                       : declared.spectra > 1
-                       ? "declara " + std::to_string(declared.spectra) + " espectros de " + count
-                       : "declara " + count);
+        std::string what = "declara ";
+        if (codes.size() > 1)
+            what += std::to_string(codes.size()) + " canales de ";
+        else if (declared.spectra > 1)
+            what += std::to_string(declared.spectra) + " espectros de ";
+        incomplete(file, what + std::to_string(points) + " puntos");
     }
     if (exact && values.size() - valuesAt != perPoint * points * 4)
         damaged(file, "tiene más valores de los que declara");
