@@ -5,7 +5,14 @@
 #include "spectra/compounddocument.h"
 #include "spectra/instrumenttext.h"
 
+#include <QByteArrayView>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace spectra {
 
@@ -13,54 +20,179 @@ namespace {
 
 constexpr std::string_view kMagic = "L~S ";
 constexpr std::size_t kPlainHeader = 1856;
-constexpr std::uint32_t kXNanometres = 0x10000103, kXWavenumbers = 0x10000100;
-constexpr std::uint32_t kYAbsorbance = 3;
 
-// Where one container keeps the fields both share.
-struct Layout
+// An axis code: the unit in the low bytes, the kind of axis in the high byte
+// (0x10 spectral, 0x20 time).
+constexpr std::uint32_t kXNanometres = 0x10000103, kXWavenumbers = 0x10000100, kXRamanShift = 0x10000101;
+constexpr std::uint32_t kTimeAxis = 0x20;
+constexpr std::uint32_t kYTransmittance = 0, kYReflectance = 2, kYAbsorbance = 3, kYBackground = 8,
+                        kYReference = 9, kYSample = 10, kYFluorescence = 14, kYCircularDichroism = 0x1001,
+                        kYHighTension = 0x2001;
+
+std::string xUnitName(std::uint32_t code)
 {
-    std::size_t points, first, last, xUnit, yUnit;
+    if (code == kXWavenumbers)
+        return "cm-1";
+    if (code == kXRamanShift)
+        return "desplazamiento Raman (cm-1)";
+    if (code >> 24 == kTimeAxis)
+        return "tiempo";
+    return "una unidad desconocida";
+}
+
+std::optional<std::string> yUnitName(std::uint32_t code)
+{
+    switch (code) {
+    case kYTransmittance:
+        return "transmitancia (%T)";
+    case kYReflectance:
+        return "reflectancia (%R)";
+    case kYAbsorbance:
+        return "absorbancia";
+    case kYBackground:
+        return "intensidad de haz simple (fondo)";
+    case kYReference:
+        return "intensidad de haz simple (referencia)";
+    case kYSample:
+        return "intensidad de haz simple (muestra)";
+    case kYFluorescence:
+        return "intensidad de fluorescencia";
+    case kYCircularDichroism:
+        return "dicroísmo circular (mdeg)";
+    case kYHighTension:
+        return "tensión HT (V)";
+    }
+    return std::nullopt;
+}
+
+// "A", "A y B", "A, B y C".
+std::string channelList(const std::vector<std::uint32_t> &codes)
+{
+    std::string list;
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == codes.size() ? " y " : ", ";
+        list += yUnitName(codes[i]).value_or("un canal de unidad desconocida");
+    }
+    return list;
+}
+
+[[noreturn]] void incomplete(const std::string &file, const std::string &what)
+{
+    throw platform::Error(fileTag(file) + ": archivo JASCO incompleto (" + what + ")");
+}
+
+[[noreturn]] void damaged(const std::string &file, const std::string &what)
+{
+    throw platform::Error(fileTag(file) + ": archivo JASCO dañado (" + what + ")");
+}
+
+// What either container's header says of its values.
+struct Declared
+{
+    std::uint32_t points = 0;
+    double first = 0, last = 0, step = 0;
+    std::uint32_t xUnit = 0;
+    std::vector<std::uint32_t> channels; // Y codes
+    std::uint32_t spectra = 1;
 };
-constexpr Layout kPlain {132, 136, 144, 160, 164};
-constexpr Layout kDataInfo {20, 24, 32, 48, 52};
 
-std::vector<RawSpectrum> sample(const BinaryFields &header, const Layout &layout, const BinaryFields &values,
-                                std::size_t valuesAt, std::string name, const std::string &file,
-                                ValueKind kind)
+std::shared_ptr<std::vector<double>> wavelengthsOf(const Declared &declared)
 {
-    if (!header.holds(layout.yUnit, 1, 4))
-        throw platform::Error(fileTag(file) + ": archivo JASCO incompleto (falta la cabecera)");
-    const std::uint32_t xUnit = header.get<std::uint32_t>(layout.xUnit);
-    const std::uint32_t yUnit = header.get<std::uint32_t>(layout.yUnit);
-    if (xUnit != kXNanometres)
-        throw platform::Error(
-            fileTag(file) + ": el eje X del archivo JASCO está en "
-            + (xUnit == kXWavenumbers ? std::string("cm-1") : "unidades de código " + std::to_string(xUnit))
-            + "; ZINTRA necesita nm");
-    if (kind == ValueKind::Detect && yUnit != kYAbsorbance)
-        throw platform::Error(fileTag(file) + ": el eje Y del archivo JASCO tiene la unidad de código "
-                              + std::to_string(yUnit)
-                              + "; ZINTRA necesita absorbancia (elija qué son los valores)");
-
-    const std::uint32_t points = header.get<std::uint32_t>(layout.points);
-    if (!values.holds(valuesAt, points, 4))
-        throw platform::Error(fileTag(file) + ": archivo JASCO incompleto (declara " + std::to_string(points)
-                              + " puntos)");
-    const double first = header.get<double>(layout.first), last = header.get<double>(layout.last);
+    const std::uint32_t points = declared.points;
     auto wavelengths = std::make_shared<std::vector<double>>(points);
-    for (std::uint32_t i = 0; i < points; ++i)
-        (*wavelengths)[i] = points > 1 ? first + (last - first) * double(i) / double(points - 1) : first;
+    std::vector<double> &nm = *wavelengths;
+    if (std::isfinite(declared.step) && declared.step != 0) {
+        for (std::uint32_t i = 0; i < points; ++i)
+            nm[i] = declared.first + declared.step * double(i);
+    } else if (points > 1) {
+        for (std::uint32_t i = 0; i < points; ++i)
+            nm[i] = declared.first + (declared.last - declared.first) * double(i) / double(points - 1);
+    } else if (points == 1) {
+        nm[0] = declared.first;
+    }
+    return wavelengths;
+}
 
-    RawSpectrum raw;
-    raw.name = std::move(name);
-    raw.scale = kind == ValueKind::Transmittance ? Scale::PercentTransmittance : Scale::Absorbance;
-    raw.wavelengths = std::move(wavelengths);
-    raw.values.resize(points);
-    for (std::uint32_t i = 0; i < points; ++i)
-        raw.values[i] = values.get<float>(valuesAt + std::size_t(i) * 4);
-    std::vector<RawSpectrum> samples;
-    samples.push_back(std::move(raw));
-    return samples;
+// The samples of the values from `valuesAt`; `exact`: the values must end
+// where the declared ones do.
+std::vector<RawSpectrum> samples(const Declared &declared, const BinaryFields &values, std::size_t valuesAt,
+                                 bool exact, const std::string &name, const std::string &file, ValueKind kind)
+{
+    if (declared.xUnit != kXNanometres)
+        throw platform::Error(fileTag(file) + ": el eje X del archivo JASCO está en "
+                              + xUnitName(declared.xUnit) + "; ZINTRA necesita nm");
+    const std::vector<std::uint32_t> &codes = declared.channels;
+    std::size_t channel = codes.size();
+    for (std::size_t k = 0; k < codes.size() && channel == codes.size(); ++k)
+        if (codes[k] == kYAbsorbance || codes[k] == kYTransmittance)
+            channel = k;
+    if (codes.size() == 1 && channel == codes.size()) {
+        if (kind == ValueKind::Detect)
+            throw platform::Error(
+                fileTag(file) + ": el eje Y del archivo JASCO está en "
+                + yUnitName(codes[0]).value_or("una unidad desconocida")
+                + "; ZINTRA necesita absorbancia o transmitancia (elija qué son los valores)");
+        channel = 0;
+    } else if (channel == codes.size()) {
+        throw platform::Error(fileTag(file) + ": el archivo JASCO tiene los canales " + channelList(codes)
+                              + "; ZINTRA necesita absorbancia o transmitancia");
+    }
+
+    // Every count comes from the header: each must fit in the bytes there
+    // are before anything is sized from it.
+    const std::uint32_t points = declared.points;
+    const std::uint64_t perPoint = std::uint64_t(codes.size()) * declared.spectra;
+    const std::uint64_t available = valuesAt <= values.size() ? (values.size() - valuesAt) / 4 : 0;
+    // A spectrum of no points still takes a sample: at most one per value.
+    if (points > available / perPoint || declared.spectra > std::max<std::uint64_t>(available, 1)) {
+        std::string what = "declara ";
+        if (codes.size() > 1)
+            what += std::to_string(codes.size()) + " canales de ";
+        else if (declared.spectra > 1)
+            what += std::to_string(declared.spectra) + " espectros de ";
+        incomplete(file, what + std::to_string(points) + " puntos");
+    }
+    if (exact && values.size() - valuesAt != perPoint * points * 4)
+        damaged(file, "tiene más valores de los que declara");
+
+    Scale scale = codes[channel] == kYTransmittance ? Scale::PercentTransmittance : Scale::Absorbance;
+    if (kind == ValueKind::Absorbance)
+        scale = Scale::Absorbance;
+    else if (kind == ValueKind::Transmittance)
+        scale = Scale::PercentTransmittance;
+    const std::shared_ptr<const std::vector<double>> wavelengths = wavelengthsOf(declared);
+    std::vector<RawSpectrum> taken(declared.spectra);
+    for (std::uint32_t s = 0; s < declared.spectra; ++s) {
+        RawSpectrum &raw = taken[s];
+        raw.name = declared.spectra > 1 ? name + " " + std::to_string(s + 1) : name;
+        raw.scale = scale;
+        raw.wavelengths = wavelengths;
+        raw.values.resize(points);
+        const std::size_t from = valuesAt + std::size_t((s * codes.size() + channel) * points) * 4;
+        values.getScaled<float>(from, points, 1.0, raw.values.data());
+    }
+    return taken;
+}
+
+// The name in "SampleInfo", or empty: a name that its length does not fit
+// is no name, and the file's stands in.
+std::string sampleName(const CompoundDocument &document)
+{
+    if (!document.has("SampleInfo"))
+        return {};
+    const std::string info = document.stream("SampleInfo");
+    const BinaryFields fields(info, false);
+    if (!fields.holds(4, 1, 4))
+        return {};
+    const std::uint32_t length = fields.get<std::uint32_t>(4);
+    if (!fields.holds(8, length, 1))
+        return {};
+    QStringDecoder utf16(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
+    QString name = utf16(QByteArrayView(info.data() + 8, qsizetype(length)));
+    if (const qsizetype end = name.indexOf(QChar(0)); end >= 0)
+        name.truncate(end);
+    return name.trimmed().toStdString();
 }
 
 } // namespace
@@ -80,20 +212,60 @@ std::vector<RawSpectrum> readJascoJws(std::string_view bytes, const std::string 
 {
     const BinaryFields fields(bytes, false);
     if (bytes.size() < kPlainHeader)
-        throw platform::Error(fileTag(file) + ": archivo JASCO incompleto (falta la cabecera)");
+        incomplete(file, "falta la cabecera");
+    const std::uint16_t channels = fields.get<std::uint16_t>(130);
+    if (channels == 0)
+        damaged(file, "declara 0 canales");
+    if (channels > 1)
+        throw platform::Error(fileTag(file) + ": archivo JASCO de " + std::to_string(channels)
+                              + " canales en el contenedor «L~S »; ZINTRA solo lee los de un canal");
+    Declared declared;
+    declared.points = fields.get<std::uint32_t>(132);
+    declared.first = fields.get<double>(136);
+    declared.last = fields.get<double>(144);
+    declared.step = fields.get<double>(152);
+    declared.xUnit = fields.get<std::uint32_t>(160);
+    declared.channels = {fields.get<std::uint32_t>(164)};
     std::string name = instrumentText(fields.text(384, 64));
     if (name.empty())
         name = baseName;
-    return sample(fields, kPlain, fields, kPlainHeader, std::move(name), file, kind);
+    return samples(declared, fields, kPlainHeader, false, name, file, kind);
 }
 
 std::vector<RawSpectrum> readJascoJws(const CompoundDocument &document, const std::string &file,
                                       std::string_view baseName, ValueKind kind)
 {
-    const std::string info = document.stream("DataInfo");
-    const std::string values = document.stream("Y-Data");
-    return sample(BinaryFields(info, false), kDataInfo, BinaryFields(values, false), 0, std::string(baseName),
-                  file, kind);
+    const std::string infoBytes = document.stream("DataInfo");
+    const std::string valueBytes = document.stream("Y-Data");
+    const BinaryFields info(infoBytes, false);
+    if (!info.holds(0, 13, 4))
+        incomplete(file, "falta la cabecera");
+    Declared declared;
+    declared.spectra = info.get<std::uint32_t>(4);
+    const std::uint32_t channels = info.get<std::uint32_t>(12);
+    if (channels == 0)
+        damaged(file, "declara 0 canales");
+    if (declared.spectra == 0)
+        damaged(file, "declara 0 espectros");
+    if (!info.holds(52, channels, 4))
+        incomplete(file, "falta la cabecera");
+    // Nothing public says how a series of multi-channel spectra is ordered.
+    if (declared.spectra > 1 && channels > 1)
+        throw platform::Error(fileTag(file) + ": archivo JASCO de " + std::to_string(declared.spectra)
+                              + " espectros de " + std::to_string(channels)
+                              + " canales; ZINTRA solo separa los espectros de un canal");
+    declared.points = info.get<std::uint32_t>(20);
+    declared.first = info.get<double>(24);
+    declared.last = info.get<double>(32);
+    declared.step = info.get<double>(40);
+    declared.xUnit = info.get<std::uint32_t>(48);
+    declared.channels.resize(channels);
+    for (std::uint32_t k = 0; k < channels; ++k)
+        declared.channels[k] = info.get<std::uint32_t>(52 + std::size_t(k) * 4);
+    std::string name = sampleName(document);
+    if (name.empty())
+        name = baseName;
+    return samples(declared, BinaryFields(valueBytes, false), 0, true, name, file, kind);
 }
 
 } // namespace spectra

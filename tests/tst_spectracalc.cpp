@@ -172,7 +172,7 @@ void tst_SpectraCalc::help()
     QVERIFY(help.contains("Uso: zintra-calc [ARCHIVO]..."));
     QVERIFY(help.contains("Uso: zintra-calc --spectra [OPCIONES] ARCHIVO..."));
     QVERIFY(help.contains("--reference-path MM"));
-    QVERIFY(help.contains("Uso: zintra-calc --read-spectrum ARCHIVO"));
+    QVERIFY(help.contains("Uso: zintra-calc --read-spectrum [OPCIONES] ARCHIVO"));
     QCOMPARE(process.exitCode(), 0);
 }
 

@@ -13,14 +13,22 @@
 namespace tools {
 
 const char kReadSpectrumHelp[] = R"(
-Uso: zintra-calc --read-spectrum ARCHIVO
+Uso: zintra-calc --read-spectrum [OPCIONES] ARCHIVO
 Escribe lo que se lee de un archivo de espectros (los mismos formatos que
 --spectra, y los archivos propios de los equipos: GRAMS .spc, Shimadzu
-UVProbe .spc, JASCO .jws, los CSV de Cary WinUV) como texto separado por
-tabuladores: una línea "nm" y el nombre de cada muestra, y después una línea
-por longitud de onda, en orden creciente, con la absorbancia de cada muestra
-(la transmitancia se convierte en absorbancia; vacío donde la muestra no
-tiene valor). Sirve para pasar el archivo de un equipo a una hoja de cálculo.
+UVProbe .spc, JASCO .jws y .jwb, los CSV de Cary WinUV) como texto separado
+por tabuladores: una línea "nm" y el nombre de cada muestra, y después una
+línea por longitud de onda, en orden creciente, con la absorbancia de cada
+muestra (la transmitancia se convierte en absorbancia; vacío donde la
+muestra no tiene valor). Sirve para pasar el archivo de un equipo a una hoja
+de cálculo.
+
+  --absorbance         los valores son absorbancias
+  --transmittance      los valores son transmitancias en % (por omisión lo
+                       dice el archivo; si no, absorbancias); con una de las
+                       dos se lee también el archivo de un equipo cuyo eje Y
+                       está en otra unidad
+
 Código de salida 1 si el archivo no se puede leer; 2 si el uso es incorrecto.
 )";
 
@@ -97,7 +105,25 @@ std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples, cons
 int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err)
 {
     std::optional<std::string> file;
+    bool absorbance = false, transmittance = false, fileFollows = false;
+    const auto kindOption = [](std::string_view argument) {
+        return argument == "--absorbance" || argument == "--transmittance";
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (kindOption(argument)) {
+            (argument == "--absorbance" ? absorbance : transmittance) = true;
+            continue;
+        }
+        // "--read-spectrum --absorbance FILE": the file comes after the kind.
+        if (argument == "--read-spectrum" && i + 1 < arguments.size() && kindOption(arguments[i + 1])) {
+            fileFollows = true;
+            continue;
+        }
+        if (fileFollows && !file && !argument.starts_with('-')) {
+            file.emplace(argument);
+            continue;
+        }
         const TakenOption taken = takeOption(arguments, i, "--read-spectrum");
         if (!taken.matched)
             return usageError(
@@ -108,9 +134,16 @@ int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out,
             return usageError(err, "«--read-spectrum» lee un solo archivo");
         file.emplace(*taken.value);
     }
+    if (absorbance && transmittance)
+        return usageError(err, "--absorbance y --transmittance se excluyen");
+    if (!file)
+        return usageError(err, "«--read-spectrum» espera un archivo");
+    const spectra::ValueKind kind = absorbance ? spectra::ValueKind::Absorbance
+        : transmittance                        ? spectra::ValueKind::Transmittance
+                                               : spectra::ValueKind::Detect;
     std::string table;
     try {
-        table = spectrumTable(spectra::readRawSpectrumFile(*file).samples, *file);
+        table = spectrumTable(spectra::readRawSpectrumFile(*file, kind).samples, *file);
     } catch (const platform::Error &error) {
         std::fprintf(err, "%s: %s\n", kProgram, outputText(error.what()).c_str());
         return kSomeRefused;

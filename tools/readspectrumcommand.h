@@ -1,7 +1,10 @@
 #pragma once
-// zintra-calc --read-spectrum FILE: what the spectrum readers read from a
-// file (spectra/reader.h), as tab-separated text, to turn an instrument's
-// file into a spreadsheet or to check a reader.
+// zintra-calc --read-spectrum [--absorbance | --transmittance] FILE: what
+// the spectrum readers read from a file (spectra/reader.h), as tab-separated
+// text, to turn an instrument's file into a spreadsheet or to check a reader.
+// The two options force what the values are, as with --spectra
+// (spectra::ValueKind): an instrument's file whose Y is in another unit is
+// then read too.
 //
 // Output: a header line "nm", then a tab and each sample's name; then one
 // line per wavelength of any sample, ascending, the wavelength then each
@@ -14,8 +17,8 @@
 //
 // Exit code: 0; 1 for a file that cannot be read, with its Spanish message
 // naming the file on standard error ("zintra-calc: «F»: ..."); 2 for a usage
-// error (no file, two files, an unknown option) or an output that cannot be
-// written.
+// error (no file, two files, an unknown option, both kinds forced) or an
+// output that cannot be written.
 
 #include <cstdio>
 #include <span>

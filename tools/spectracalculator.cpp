@@ -24,7 +24,7 @@ Calcula por el método de referencia (espectro completo de 380 a 780 nm cada
 archivos de espectros: CSV o texto en cualquiera de las disposiciones que
 exportan los espectrofotómetros, CGATS (.sp, .ti3, .it8, .cgats), o los
 archivos propios de los equipos (GRAMS .spc, Shimadzu UVProbe .spc, JASCO
-.jws), reconocidos por su contenido.
+.jws y .jwb), reconocidos por su contenido.
 
   --path MM            espesor de cubeta en que se midió (10 por omisión)
   --reference-path MM  espesor al que se refieren las coordenadas (10 por

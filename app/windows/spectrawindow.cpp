@@ -343,9 +343,9 @@ void SpectraWindow::ImportarClick()
         const double path = spectra::parsePath(EspesorMedido->text().toStdString());
         platform::FileDialogSettings settings;
         settings.title = QStringLiteral("Importar espectros");
-        settings.filter
-            = QStringLiteral("Espectros (*.csv *.txt *.tsv *.dat *.sp *.ti3 *.it8 *.cgats *.spc *.jws);;"
-                             "Archivos de los equipos (*.spc *.jws *.csv);;Todos los archivos (*)");
+        settings.filter = QStringLiteral(
+            "Espectros (*.csv *.txt *.tsv *.dat *.sp *.ti3 *.it8 *.cgats *.spc *.jws *.jwb);;"
+            "Archivos de los equipos (*.spc *.jws *.jwb *.csv);;Todos los archivos (*)");
         settings.multipleFiles = true;
         settings.folder = app::lastFolder(QStringLiteral("espectros"));
         settings.size = app::kFileDialogSize;
