@@ -9,10 +9,10 @@
 // (spectra/methods.h): the reference colour is the full or the abridged
 // one, or none; the quick method needs its four wavelengths, and may still
 // refuse an opaque point (infinite absorbance) at one of them. A colour
-// without the other: no ΔE00 (0), and the reason in quickProblem. A path that is not a positive finite number raises
-// platform::Error "El espesor debe ser mayor que 0", as referenceColour does.
-// Example: a flat absorbance of 0.30 measured at 10 mm and referred to
-// 10 mm is the grey L* 76.1, a* = b* = 0 by the reference method.
+// without the other: no ΔE00 (0), and the reason in quickProblem. A path that is not a positive finite number
+// raises platform::Error "El espesor debe ser mayor que 0", as referenceColour does. Example: a flat
+// absorbance of 0.30 measured at 10 mm and referred to 10 mm is the grey L* 76.1, a* = b* = 0 by the
+// reference method.
 
 #include "colour/coordinates.h"
 #include "spectra/methods.h"

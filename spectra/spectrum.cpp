@@ -235,15 +235,17 @@ bool finishValues(RawSpectrum &raw, const Column &column, const Where &where, Pr
     if (noise > 0) {
         const std::string count = std::to_string(noise);
         if (raw.scale == Scale::Absorbance)
-            notes.push_back(count + (noise == 1 ? " absorbancia negativa de " : " absorbancias negativas hasta ")
+            notes.push_back(count
+                            + (noise == 1 ? " absorbancia negativa de " : " absorbancias negativas hasta ")
                             + numberText(lowest) + " (ruido de la línea base), "
                             + (noise == 1 ? "conservada como se midió" : "conservadas como se midieron"));
         else
-            notes.push_back(count + (noise == 1 ? " transmitancia por encima de " : " transmitancias por encima de ")
-                            + (full == 100.0 ? "100 % hasta " + numberText(highestT) + " %"
-                                             : "1 hasta " + numberText(highestT))
-                            + " (ruido de la línea base), "
-                            + (noise == 1 ? "conservada como se midió" : "conservadas como se midieron"));
+            notes.push_back(
+                count + (noise == 1 ? " transmitancia por encima de " : " transmitancias por encima de ")
+                + (full == 100.0 ? "100 % hasta " + numberText(highestT) + " %"
+                                 : "1 hasta " + numberText(highestT))
+                + " (ruido de la línea base), "
+                + (noise == 1 ? "conservada como se midió" : "conservadas como se midieron"));
     }
     if (!column.order.empty()) {
         std::vector<double> sorted;
@@ -294,8 +296,8 @@ std::vector<Spectrum> finishSpectra(std::vector<RawSpectrum> raw, const std::str
             continue; // the file is refused: the rest is only checked
         const ValueKind readAs
             = one.scale == Scale::Absorbance ? ValueKind::Absorbance : ValueKind::Transmittance;
-        spectra.push_back(Spectrum {std::move(one.name), file, column.ascending, std::move(one.values), readAs,
-                                    FileReader::Text, std::move(notes)});
+        spectra.push_back(Spectrum {std::move(one.name), file, column.ascending, std::move(one.values),
+                                    readAs, FileReader::Text, std::move(notes)});
     }
     if (!problems.lines.empty())
         problems.raise();

@@ -114,7 +114,7 @@ void tst_BlendCalc::run_data()
         << QByteArray() << QByteArray("zintra-calc: Los mínimos suman 110 %: ninguna mezcla llega al 100 %\n")
         << 1;
     QTest::newRow("a spectrum covering 400-700 nm: the abridged colour, marked")
-        << QStringList {"--blend", "--spectra", "corto.csv", "--mix", "A=50,B=50"} 
+        << QStringList {"--blend", "--spectra", "corto.csv", "--mix", "A=50,B=50"}
         << QByteArray("A\t50.00\nB\t50.00\n"
                       "Mezcla\t53.317\t56.234\t60.353\t79.7\t0.00\t0.00\t0.00\t0.00\t\tabreviado 400-700\n")
         << QByteArray() << 0;

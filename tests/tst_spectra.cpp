@@ -215,10 +215,10 @@ void tst_Spectra::refusals_data()
     QTest::newRow("starts at 400 nm, read")
         << "nm;A\n" + rows(400, 780, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
         << "(read without complaint)";
-    QTest::newRow("step over 10 nm, read") << "nm;A\n"
-            + rows(380, 500, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
+    QTest::newRow("step over 10 nm, read")
+        << "nm;A\n" + rows(380, 500, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
             + rows(511, 780, 1, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
-                                           << "(read without complaint)";
+        << "(read without complaint)";
     QTest::newRow("repeated wavelength")
         << with(390, "385;0,2\n")
         << "«vino.txt», línea 4: longitud de onda repetida (385 nm) — deje una sola medida de cada longitud "
@@ -258,12 +258,13 @@ void tst_Spectra::refusals_data()
                                    << "«vino.txt», línea 46: falta el valor de la columna 2";
     QTest::newRow("absorbance just beyond the baseline noise")
         << with(700, "700;-0,0101\n")
-        << "«vino.txt», línea 66: absorbancia negativa (-0,0101), más allá del ruido de la línea base (-0,01) "
+        << "«vino.txt», línea 66: absorbancia negativa (-0,0101), más allá del ruido de la línea base "
+           "(-0,01) "
            "— si son transmitancias, elija «Transmitancias (%)» en Valores (--transmittance en zintra-calc); "
            "si son absorbancias, repita el blanco y la medida";
-    QTest::newRow("infinite absorbance")
-        << with(700, "700;inf\n")
-        << "«vino.txt», línea 66: absorbancia no finita (inf) — repita la medida o quite ese punto del archivo";
+    QTest::newRow("infinite absorbance") << with(700, "700;inf\n")
+                                         << "«vino.txt», línea 66: absorbancia no finita (inf) — repita la "
+                                            "medida o quite ese punto del archivo";
     QTest::newRow("transmittance of 103 %")
         << "nm;%T\n"
             + rows(380, 780, 5,
@@ -275,20 +276,25 @@ void tst_Spectra::refusals_data()
             + rows(380, 780, 5,
                    [](int nm) { return QByteArray::number(nm) + (nm % 100 == 85 ? ";-0,1\n" : ";0,5\n"); })
         << "«vino.txt», línea 3: transmitancia fuera de 0–1 (-0,1) y 3 puntos más — si son absorbancias, "
-           "elija «Absorbancias» en Valores (--absorbance en zintra-calc); si no, repita el blanco y la medida";
+           "elija «Absorbancias» en Valores (--absorbance en zintra-calc); si no, repita el blanco y la "
+           "medida";
     // Every problem of every sample in one message, in the file's order of
     // samples.
-    QTest::newRow("two samples, two problems")
-        << "nm;A;B\n"
+    QTest::newRow("two samples, two problems") << "nm;A;B\n"
             + rows(380, 780, 5,
                    [](int nm) {
                        return QByteArray::number(nm)
-                           + (nm == 400 ? ";-0,5;0,2\n" : nm == 500 ? ";0,2;nan\n" : ";0,2;0,2\n");
+                           + (nm == 400       ? ";-0,5;0,2\n"
+                                  : nm == 500 ? ";0,2;nan\n"
+                                              : ";0,2;0,2\n");
                    })
-        << "«vino.txt», línea 6: absorbancia negativa (-0,5), más allá del ruido de la línea base (-0,01) — si "
-           "son transmitancias, elija «Transmitancias (%)» en Valores (--transmittance en zintra-calc); si son "
-           "absorbancias, repita el blanco y la medida\n"
-           "«vino.txt», línea 26: absorbancia no finita (nan) — repita la medida o quite ese punto del archivo";
+                                               << "«vino.txt», línea 6: absorbancia negativa (-0,5), más "
+                                                  "allá del ruido de la línea base (-0,01) — si "
+                                                  "son transmitancias, elija «Transmitancias (%)» en Valores "
+                                                  "(--transmittance en zintra-calc); si son "
+                                                  "absorbancias, repita el blanco y la medida\n"
+                                                  "«vino.txt», línea 26: absorbancia no finita (nan) — "
+                                                  "repita la medida o quite ese punto del archivo";
 }
 
 void tst_Spectra::baselineNoise_data()
@@ -307,9 +313,10 @@ void tst_Spectra::baselineNoise_data()
     QTest::newRow("102 %T") << QByteArray("nm;%T") << QByteArray("102") << -std::log10(1.02)
                             << "1 transmitancia por encima de 100 % hasta 102 % (ruido de la línea base), "
                                "conservada como se midió";
-    QTest::newRow("fraction 1.0232, under 10^0.01") << QByteArray("nm;T") << QByteArray("1,0232") << -std::log10(1.0232)
-                                     << "1 transmitancia por encima de 1 hasta 1,023 (ruido de la línea "
-                                        "base), conservada como se midió";
+    QTest::newRow("fraction 1.0232, under 10^0.01")
+        << QByteArray("nm;T") << QByteArray("1,0232") << -std::log10(1.0232)
+        << "1 transmitancia por encima de 1 hasta 1,023 (ruido de la línea "
+           "base), conservada como se midió";
     QTest::newRow("100 %T exactly: no note") << QByteArray("nm;%T") << QByteArray("100") << 0.0 << "";
 }
 
@@ -337,7 +344,8 @@ void tst_Spectra::unsortedIsSorted()
     QByteArray bytes = "nm;A;B\n";
     for (int nm = 380; nm <= 780; nm += 5)
         if (nm != 385)
-            bytes += QByteArray::number(nm) + ";" + sloped(nm) + ";0,1\n" + (nm == 400 ? "385;0,385;0,9\n" : "");
+            bytes += QByteArray::number(nm) + ";" + sloped(nm) + ";0,1\n"
+                + (nm == 400 ? "385;0,385;0,9\n" : "");
     const std::vector<spectra::Spectrum> read = spectra::readSpectrumText(bytes.toStdString(), "vino.txt");
     QCOMPARE(read.size(), std::size_t(2));
     QVERIFY(std::is_sorted(read[0].wavelengths->begin(), read[0].wavelengths->end()));
@@ -347,8 +355,9 @@ void tst_Spectra::unsortedIsSorted()
     QCOMPARE(read[1].absorbances[1], 0.9);
     QCOMPARE(read[0].absorbances[4], 0.4);
     for (const spectra::Spectrum &s : read)
-        QCOMPARE(s.notes, std::vector<std::string> {"longitudes de onda fuera de orden (385 nm tras 400 nm): "
-                                                    "ordenadas de menor a mayor"});
+        QCOMPARE(s.notes,
+                 std::vector<std::string> {"longitudes de onda fuera de orden (385 nm tras 400 nm): "
+                                           "ordenadas de menor a mayor"});
 }
 
 void tst_Spectra::refusals()

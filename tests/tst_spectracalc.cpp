@@ -43,13 +43,9 @@ void tst_SpectraCalc::initTestCase()
         shortScan += QByteArray::number(nm) + ";0,3\n";
     for (int nm = 401; nm <= 700; ++nm)
         narrow += QByteArray::number(nm) + ";0,3\n";
-    const QList<QPair<QString, QByteArray>> files = {{"claro.csv", clear},
-                                                     {"corto.csv", shortScan},
-                                                     {"estrecho.csv", narrow},
-                                                     {"medio.csv", half},
-                                                     {"hueco.txt", gap},
-                                                     {"nul.csv", nul},
-                                                     {"pares.csv", pairs}};
+    const QList<QPair<QString, QByteArray>> files
+        = {{"claro.csv", clear}, {"corto.csv", shortScan}, {"estrecho.csv", narrow}, {"medio.csv", half},
+           {"hueco.txt", gap},   {"nul.csv", nul},         {"pares.csv", pairs}};
     for (const auto &[name, bytes] : files) {
         QFile file(m_dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -135,22 +131,25 @@ void tst_SpectraCalc::run_data()
     QTest::newRow("400-700 nm: abridged, marked in the last cell; 401-700 nm names what it allows")
         << QStringList {"--spectra", "estrecho.csv", "corto.csv"}
         << QByteArray("Corto\t47.518\t50.119\t53.789\t76.1\t0.00\t0.00\t0.00\t0.00\tabreviado 400-700\n")
-        << QByteArray("zintra-calc: «estrecho.csv»: la muestra «Estrecho» permite el método de 4 longitudes de "
-                      "onda y la intensidad y tonalidad (OIV), no el color CIELab: no cubre de 400 a 700 nm (va "
-                      "de 401 a 700 nm) — mida en el equipo al menos de 400 a 700 nm, mejor de 380 a 780 nm\n")
+        << QByteArray(
+               "zintra-calc: «estrecho.csv»: la muestra «Estrecho» permite el método de 4 longitudes de "
+               "onda y la intensidad y tonalidad (OIV), no el color CIELab: no cubre de 400 a 700 nm (va "
+               "de 401 a 700 nm) — mida en el equipo al menos de 400 a 700 nm, mejor de 380 a 780 nm\n")
         << 1;
     // Real instrument files: a Shimadzu UV-2600 scan of 231–745 nm, and a
     // JASCO one of 400–700 nm whose baseline dips a hair below zero.
     QTest::newRow("a Shimadzu scan of 231-745 nm and a JASCO one of 400-700 nm, with --indices")
-        << QStringList {"--spectra", "--indices", ZINTRA_SOURCE_DIR "/tests/data/instruments/UV-2600_labeled_DNA.spc",
+        << QStringList {"--spectra", "--indices",
+                        ZINTRA_SOURCE_DIR "/tests/data/instruments/UV-2600_labeled_DNA.spc",
                         ZINTRA_SOURCE_DIR "/tests/data/instruments/uvvis_abs.jws"}
         << QByteArray("RawData\t79.794\t80.674\t104.810\t92.0\t13.91\t298.40\t6.61\t-12.24"
                       "\t0.184\t0.017\t1.0\t56.5\t42.6\t61.5\tabreviado 231-745\n"
                       "test\t94.827\t100.020\t107.340\t100.0\t0.00\t114.60\t-0.00\t0.00"
                       "\t-0.000\t1.739\t43.4\t25.0\t31.6\t-50.2\tabreviado 400-700\n")
-        << QByteArray("zintra-calc: «" ZINTRA_SOURCE_DIR "/tests/data/instruments/uvvis_abs.jws», muestra «test»: "
-                      "56 absorbancias negativas hasta -0,000197 (ruido de la línea base), conservadas como se "
-                      "midieron\n")
+        << QByteArray(
+               "zintra-calc: «" ZINTRA_SOURCE_DIR "/tests/data/instruments/uvvis_abs.jws», muestra «test»: "
+               "56 absorbancias negativas hasta -0,000197 (ruido de la línea base), conservadas como se "
+               "midieron\n")
         << 0;
     QTest::newRow("--read-spectrum: every wavelength ascending, %T as absorbance, empty cells")
         << QStringList {"--read-spectrum", "pares.csv"}

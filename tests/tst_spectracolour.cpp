@@ -5,14 +5,14 @@
 // the program's Little CMS).
 
 #include "colour/coordinates.h"
+#include "compare/colourdifference.h"
 #include "externalprogram.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/methods.h"
-#include "compare/colourdifference.h"
-#include "winespectrum.h"
 #include "spectra/quickcomparison.h"
 #include "spectra/reader.h"
+#include "winespectrum.h"
 
 #include <QFile>
 #include <QProcess>
@@ -464,26 +464,42 @@ void tst_SpectraColour::methods_data()
     QTest::addColumn<QString>("indicesReason");
 
     const Curve flat = [](double) { return 0.2; };
-    const QString rangeHint = QStringLiteral(" — mida en el equipo al menos de 400 a 700 nm, mejor de 380 a 780 nm");
+    const QString rangeHint
+        = QStringLiteral(" — mida en el equipo al menos de 400 a 700 nm, mejor de 380 a 780 nm");
     const QString readingHint
         = QStringLiteral(" — mida en el equipo con pasos de 5 nm o menos alrededor de esa longitud de onda");
-    QTest::newRow("380-780 nm every 5 nm: full") << sampled(380, 780, 5, flat) << "completo" << "" << "" << "";
+    QTest::newRow("380-780 nm every 5 nm: full") << sampled(380, 780, 5, flat) << "completo"
+                                                 << ""
+                                                 << ""
+                                                 << "";
     QTest::newRow("380-780 nm every 10 nm: full, the readings measured")
-        << sampled(380, 780, 10, flat) << "completo" << "" << "" << "";
+        << sampled(380, 780, 10, flat) << "completo"
+        << ""
+        << ""
+        << "";
     QTest::newRow("400-700 nm: abridged") << sampled(400, 700, 5, flat) << "Espectro abreviado 400–700 nm"
-                                          << "no cubre de 380 a 780 nm (va de 400 a 700 nm)" << "" << "";
+                                          << "no cubre de 380 a 780 nm (va de 400 a 700 nm)"
+                                          << ""
+                                          << "";
     QTest::newRow("231-745 nm every 1 nm, as a Shimadzu scan: abridged")
         << sampled(231, 745, 1, flat) << "Espectro abreviado 231–745 nm"
-        << "no cubre de 380 a 780 nm (va de 231 a 745 nm)" << "" << "";
-    QTest::newRow("ends rounded to whole nm") << sampled(399.6, 700.4, 0.4, flat)
-                                              << "Espectro abreviado 400–700 nm"
-                                              << "no cubre de 380 a 780 nm (va de 399,6 a 700,4 nm)" << "" << "";
+        << "no cubre de 380 a 780 nm (va de 231 a 745 nm)"
+        << ""
+        << "";
+    QTest::newRow("ends rounded to whole nm")
+        << sampled(399.6, 700.4, 0.4, flat) << "Espectro abreviado 400–700 nm"
+        << "no cubre de 380 a 780 nm (va de 399,6 a 700,4 nm)"
+        << ""
+        << "";
     QTest::newRow("401-700 nm: no colour, the readings still")
-        << sampled(401, 700, 1, flat) << "ninguno" << "no cubre de 400 a 700 nm (va de 401 a 700 nm)" + rangeHint
-        << "" << "";
+        << sampled(401, 700, 1, flat) << "ninguno"
+        << "no cubre de 400 a 700 nm (va de 401 a 700 nm)" + rangeHint << ""
+        << "";
     QTest::newRow("400-600 nm: neither 630 nor 620 nm")
-        << sampled(400, 600, 5, flat) << "ninguno" << "no cubre de 400 a 700 nm (va de 400 a 600 nm)" + rangeHint
-        << "no cubre 630 nm (va de 400 a 600 nm)" + rangeHint << "no cubre 620 nm (va de 400 a 600 nm)" + rangeHint;
+        << sampled(400, 600, 5, flat) << "ninguno"
+        << "no cubre de 400 a 700 nm (va de 400 a 600 nm)" + rangeHint
+        << "no cubre 630 nm (va de 400 a 600 nm)" + rangeHint
+        << "no cubre 620 nm (va de 400 a 600 nm)" + rangeHint;
     QTest::newRow("every 10 nm from 385: the readings fall between points 10 nm apart")
         << sampled(385, 775, 10, flat) << "Espectro abreviado 385–775 nm"
         << "no cubre de 380 a 780 nm (va de 385 a 775 nm)"
@@ -499,8 +515,10 @@ void tst_SpectraColour::methods_data()
     }
     QTest::newRow("a 15 nm gap inside: no colour, the readings outside it")
         << gap << "ninguno"
-        << "salto de 15 nm entre 500 y 515 nm (el máximo es 10 nm) — mida en el equipo con pasos de 10 nm o menos"
-        << "" << "";
+        << "salto de 15 nm entre 500 y 515 nm (el máximo es 10 nm) — mida en el equipo con pasos de 10 nm o "
+           "menos"
+        << ""
+        << "";
     spectra::Spectrum eleven = sampled(380, 500, 5, flat);
     {
         std::vector<double> w = *eleven.wavelengths;
@@ -511,8 +529,10 @@ void tst_SpectraColour::methods_data()
     }
     QTest::newRow("an 11 nm step: no colour, 10 nm is the limit")
         << eleven << "ninguno"
-        << "salto de 11 nm entre 500 y 511 nm (el máximo es 10 nm) — mida en el equipo con pasos de 10 nm o menos"
-        << "" << "";
+        << "salto de 11 nm entre 500 y 511 nm (el máximo es 10 nm) — mida en el equipo con pasos de 10 nm o "
+           "menos"
+        << ""
+        << "";
     spectra::Spectrum outside = sampled(380, 780, 5, flat);
     {
         std::vector<double> w = *outside.wavelengths;
@@ -521,8 +541,10 @@ void tst_SpectraColour::methods_data()
         outside.wavelengths = std::make_shared<const std::vector<double>>(std::move(w));
         outside.absorbances.resize(outside.wavelengths->size(), 0.2);
     }
-    QTest::newRow("gaps outside 380-780 nm do not count")
-        << outside << "completo" << "" << "" << "";
+    QTest::newRow("gaps outside 380-780 nm do not count") << outside << "completo"
+                                                          << ""
+                                                          << ""
+                                                          << "";
 }
 
 void tst_SpectraColour::methods()
@@ -535,7 +557,7 @@ void tst_SpectraColour::methods()
     const spectra::Methods m = spectra::methodsOf(spectrum);
     const QString shown = m.colour == spectra::ColourMethod::Full ? QStringLiteral("completo")
         : m.colour == spectra::ColourMethod::None                 ? QStringLiteral("ninguno")
-                                                                  : QString::fromStdString(spectra::abridgedLabel(m));
+                                                  : QString::fromStdString(spectra::abridgedLabel(m));
     QCOMPARE(shown, method);
     QCOMPARE(QString::fromStdString(m.colourReason), colourReason);
     QCOMPARE(QString::fromStdString(m.quickReason), quickReason);
@@ -554,8 +576,7 @@ void tst_SpectraColour::abridgedEqualsFullWhereTheEndsAreFlat()
     const spectra::Spectrum whole = sampled(380, 780, 5, curve), cut = sampled(400, 700, 5, curve);
     QCOMPARE(spectra::methodsOf(cut).colour, spectra::ColourMethod::Abridged);
     const colour::Coordenadas full = spectra::referenceColour(whole, 1, 2);
-    const colour::Coordenadas abridged
-        = spectra::allowedColour(cut, spectra::methodsOf(cut), 1, 2);
+    const colour::Coordenadas abridged = spectra::allowedColour(cut, spectra::methodsOf(cut), 1, 2);
     QVERIFY2(near(full, abridged, 1e-9), qPrintable(text(full) + " / " + text(abridged)));
 }
 
@@ -570,7 +591,8 @@ void tst_SpectraColour::abridgedAgainstFull()
         double e, r;
     };
     std::vector<Case> cases;
-    for (const spectra::Spectrum &s : spectra::readSpectrumFile(ZINTRA_SOURCE_DIR "/docs/espectros-ejemplo.csv"))
+    for (const spectra::Spectrum &s :
+         spectra::readSpectrumFile(ZINTRA_SOURCE_DIR "/docs/espectros-ejemplo.csv"))
         cases.push_back({s, 1, 2});
     cases.push_back({testwines::wine("tinto", 0.9, 0.6, 0.25), 1, 2});
     cases.push_back({testwines::wine("tinto evolucionado", 0.6, 0.9, 0.15), 1, 2});
@@ -596,8 +618,8 @@ void tst_SpectraColour::abridgedAgainstFull()
         sum += dE;
         worst = std::max(worst, dE);
     }
-    qInfo("abridged 400-700 nm against full: mean ΔE00 %.3f, max %.3f over %zu wines", sum / double(cases.size()),
-          worst, cases.size());
+    qInfo("abridged 400-700 nm against full: mean ΔE00 %.3f, max %.3f over %zu wines",
+          sum / double(cases.size()), worst, cases.size());
     // The ends carry little weight; taking 0 there instead of the end value
     // would not stay under this.
     QVERIFY2(worst < 0.05, qPrintable(QString::number(worst)));

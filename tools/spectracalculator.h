@@ -22,9 +22,8 @@
 // still computed. A spectrum's notes (sorted, baseline noise) go to
 // standard error as "zintra-calc: «F», muestra «S»: <note>".
 // A refused file: its message on standard error, one line per problem
-// ("zintra-calc: «F», línea N: ... — <what to do>"), nothing on standard output for it, the other files still read,
-// exit code 1. Usage errors (no file, an unknown option, a bad number)
-// exit 2; otherwise 0.
+// ("zintra-calc: «F», línea N: ... — <what to do>"), nothing on standard output for it, the other files still
+// read, exit code 1. Usage errors (no file, an unknown option, a bad number) exit 2; otherwise 0.
 
 #include "colour/coordinates.h"
 

@@ -168,13 +168,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         static const QStringList kHeadings
-            = {QStringLiteral("Muestra"),    QStringLiteral("Archivo"),    QStringLiteral("Espesor (mm)"),
-               QStringLiteral("Referencia"), QStringLiteral("L*"),         QStringLiteral("a*"),
-               QStringLiteral("b*"),         QStringLiteral("C*"),         QStringLiteral("h*"),
-               QStringLiteral("Color"),      QStringLiteral("Método"),     QStringLiteral("L* 4 λ"),     QStringLiteral("a* 4 λ"),
-               QStringLiteral("b* 4 λ"),     QStringLiteral("ΔE00"),       QStringLiteral("IC"),
-               QStringLiteral("Tonalidad"),  QStringLiteral("% amarillo"), QStringLiteral("% rojo"),
-               QStringLiteral("% azul"),     QStringLiteral("dA%")};
+            = {QStringLiteral("Muestra"),    QStringLiteral("Archivo"),   QStringLiteral("Espesor (mm)"),
+               QStringLiteral("Referencia"), QStringLiteral("L*"),        QStringLiteral("a*"),
+               QStringLiteral("b*"),         QStringLiteral("C*"),        QStringLiteral("h*"),
+               QStringLiteral("Color"),      QStringLiteral("Método"),    QStringLiteral("L* 4 λ"),
+               QStringLiteral("a* 4 λ"),     QStringLiteral("b* 4 λ"),    QStringLiteral("ΔE00"),
+               QStringLiteral("IC"),         QStringLiteral("Tonalidad"), QStringLiteral("% amarillo"),
+               QStringLiteral("% rojo"),     QStringLiteral("% azul"),    QStringLiteral("dA%")};
         if (orientation != Qt::Horizontal || section < 0 || section >= kHeadings.size())
             return QAbstractTableModel::headerData(section, orientation, role);
         if (role == Qt::DisplayRole)
@@ -499,8 +499,7 @@ QString SpectraWindow::methodTip(const Row &row)
 {
     QStringList lines;
     if (row.methods.colour == spectra::ColourMethod::Abridged)
-        lines << QString::fromStdString(spectra::abridgedLabel(row.methods) + ": "
-                                        + row.methods.colourReason
+        lines << QString::fromStdString(spectra::abridgedLabel(row.methods) + ": " + row.methods.colourReason
                                         + "; los extremos toman el valor medido más cercano");
     else if (!row.methods.hasColour())
         lines << QString::fromStdString("Sin color CIELab: " + row.methods.colourReason);
@@ -704,8 +703,9 @@ void SpectraWindow::AnadirClick()
     for (const int r : rows) {
         const Row &row = m_rows[std::size_t(r)];
         if (!row.methods.hasColour()) {
-            left << QStringLiteral("«%1»: %2").arg(QString::fromStdString(row.spectrum.name),
-                                                  QString::fromStdString(row.methods.colourReason));
+            left << QStringLiteral("«%1»: %2")
+                        .arg(QString::fromStdString(row.spectrum.name),
+                             QString::fromStdString(row.methods.colourReason));
             continue;
         }
         added.append(r);
@@ -722,6 +722,7 @@ void SpectraWindow::AnadirClick()
             m_record(std::move(record));
         }
     if (!left.isEmpty())
-        m_messages.showMessage(this, QStringLiteral("Sin color CIELab, no se añaden a la tabla:\n")
-                                         + left.join(QLatin1Char('\n')));
+        m_messages.showMessage(this,
+                               QStringLiteral("Sin color CIELab, no se añaden a la tabla:\n")
+                                   + left.join(QLatin1Char('\n')));
 }
