@@ -2,6 +2,9 @@
 
 #include "colour/wavelengths.h"
 #include "platform/error.h"
+#include "spectra/methods.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -47,18 +50,32 @@ Wine wineFromSpectrum(const spectra::Spectrum &spectrum, double measuredPath, do
 {
     checkPath(measuredPath);
     checkPath(referencePath);
+    const spectra::Methods methods = spectra::methodsOf(spectrum);
+    if (!methods.hasColour() && !methods.quickReason.empty())
+        throw platform::Error(spectra::noColourText(spectrum, methods));
     const double ratio = referencePath / measuredPath;
     Wine wine;
     wine.name = spectrum.name;
-    spectra::Grid grid = spectra::onStandardWavelengths(spectrum);
-    for (double &a : grid)
-        a *= ratio;
-    wine.spectrum = grid;
-    for (std::size_t i = 0; i < 4; ++i)
-        wine.quick[i] = spectra::absorbanceAt(spectrum, colour::kLongitudesNm[i]) * ratio;
-    constexpr double kOivNm[3] = {420, 520, 620};
-    for (std::size_t i = 0; i < 3; ++i)
-        wine.oiv[i] = spectra::absorbanceAt(spectrum, kOivNm[i]) * ratio;
+    if (methods.hasColour()) {
+        spectra::Grid grid = spectra::onStandardWavelengths(spectrum);
+        for (double &a : grid)
+            a *= ratio;
+        wine.spectrum = grid;
+        if (methods.colour == spectra::ColourMethod::Abridged) {
+            wine.abridgedFirst = methods.first;
+            wine.abridgedLast = methods.last;
+        }
+    }
+    wine.quickProblem = methods.quickReason;
+    if (methods.quickReason.empty())
+        for (std::size_t i = 0; i < 4; ++i)
+            wine.quick[i] = spectra::absorbanceAt(spectrum, colour::kLongitudesNm[i]) * ratio;
+    wine.indicesProblem = methods.indicesReason;
+    if (methods.indicesReason.empty()) {
+        constexpr double kOivNm[3] = {420, 520, 620};
+        for (std::size_t i = 0; i < 3; ++i)
+            wine.oiv[i] = spectra::absorbanceAt(spectrum, kOivNm[i]) * ratio;
+    }
     return wine;
 }
 
@@ -74,6 +91,7 @@ Wine wineFromAbsorbances(std::string name, const std::array<double, 4> &absorban
         wine.quick[i] = absorbances[i] * referencePath / measuredPath;
     }
     wine.name = std::move(name);
+    wine.indicesProblem = "IC y tonalidad necesitan los espectros de todos los vinos (420, 520 y 620 nm)";
     return wine;
 }
 
@@ -86,6 +104,34 @@ Mixer::Mixer(std::vector<Wine> wines, double referencePath)
     for (const Wine &wine : m_wines)
         if (!wine.spectrum)
             m_method = Method::FourWavelengths;
+    if (m_method == Method::FourWavelengths) {
+        for (const Wine &wine : m_wines)
+            if (!wine.quickProblem.empty())
+                throw platform::Error("«" + wine.name + "»: " + wine.quickProblem);
+        return;
+    }
+    // The range every wine covers, when one of them is abridged.
+    spectra::Methods common;
+    common.colour = spectra::ColourMethod::Abridged;
+    common.first = spectra::kFirstWavelength;
+    common.last = spectra::kLastWavelength;
+    bool abridged = false;
+    for (const Wine &wine : m_wines) {
+        if (wine.abridgedFirst == 0 && wine.abridgedLast == 0)
+            continue;
+        abridged = true;
+        common.first = std::max(common.first, wine.abridgedFirst);
+        common.last = std::min(common.last, wine.abridgedLast);
+    }
+    if (abridged) {
+        m_abridged = spectra::abridgedLabel(common);
+        m_abridgedRange = spectra::rangeText(common, true);
+    }
+    for (const Wine &wine : m_wines)
+        if (!wine.indicesProblem.empty()) {
+            m_indicesProblem = "«" + wine.name + "»: " + wine.indicesProblem;
+            break;
+        }
 }
 
 colour::Coordenadas Mixer::colour(std::span<const double> fractions) const
@@ -114,7 +160,11 @@ Prediction Mixer::predict(std::span<const double> fractions) const
     Prediction prediction;
     prediction.method = m_method;
     prediction.colour = colour(fractions);
-    if (m_method == Method::FullSpectrum) {
+    prediction.abridged = m_abridged;
+    prediction.indicesProblem = m_method == Method::FullSpectrum
+        ? m_indicesProblem
+        : "IC y tonalidad necesitan los espectros de todos los vinos (420, 520 y 620 nm)";
+    if (m_method == Method::FullSpectrum && m_indicesProblem.empty()) {
         double a[3];
         for (std::size_t i = 0; i < 3; ++i)
             a[i] = mixed(m_wines, fractions, [i](const Wine &w) { return w.oiv[i]; });
@@ -123,6 +173,7 @@ Prediction Mixer::predict(std::span<const double> fractions) const
             prediction.indices = colour::colourIndices(a[0], a[1], a[2], m_referencePath);
         } catch (const platform::Error &) {
             // An opaque point at 420, 520 or 620 nm: no figures.
+            prediction.indicesProblem = "La absorbancia a 420, 520 o 620 nm de la mezcla no es finita";
         }
     }
     return prediction;

@@ -23,6 +23,17 @@
 // blend of spectra has them: A420, A520, A620 mixed the same way, read at r,
 // undiluted.
 //
+// Each wine's spectrum goes in by the methods its wavelengths allow
+// (spectra/methods.h): one covering 400–700 nm but not 380–780 nm enters
+// the 81 wavelengths by the abridged rule (its ends extended), and the
+// blend's colour is then marked with the range every wine covers
+// («Espectro abreviado 400–700 nm»); one allowing no colour but the four
+// wavelengths is a wine of four absorbances; one missing 420, 520 or
+// 620 nm leaves the blend without intensity and shade, with the reason.
+// A spectrum allowing neither colour nor the four wavelengths is refused
+// (spectra::noColourText), as is a blend by the four wavelengths of a wine
+// that lacks one of them ("«NAME»: <reason>").
+//
 // The rule ignores copigmentation and any reaction between the wines; the
 // trials recorded in the history show how far a cellar's wines depart from
 // it.
@@ -55,6 +66,12 @@ struct Wine
     std::optional<spectra::Grid> spectrum; // 380, 385, ..., 780 nm
     std::array<double, 4> quick {}; // A450, A520, A570, A630
     std::array<double, 3> oiv {}; // A420, A520, A620 (with a spectrum only)
+    // Why the four wavelengths or 420/520/620 nm cannot be read (empty
+    // when they can; a wine of four absorbances has no 420/620 nm).
+    std::string quickProblem;
+    std::string indicesProblem;
+    // The spectrum's ends when it enters by the abridged rule, else 0.
+    double abridgedFirst = 0, abridgedLast = 0;
 };
 
 // A spectrum measured in `measuredPath` mm, referred to `referencePath` mm.
@@ -74,6 +91,10 @@ struct Prediction
     // The intensity and shade at 10 mm (colour::colourIndices), for a blend
     // of spectra only; their reading flags mean nothing for a prediction.
     std::optional<colour::ColourIndices> indices;
+    std::string indicesProblem; // why there are none
+    // «Espectro abreviado 400–700 nm» when a wine entered by the abridged
+    // rule (the range every wine covers), else empty.
+    std::string abridged;
 };
 
 // The blend's own absorbances at the reference path, as the rule mixes
@@ -90,12 +111,16 @@ class Mixer
 {
 public:
     // The wines referred to `referencePath` mm. Raises platform::Error "Una
-    // mezcla necesita al menos un vino" for none.
+    // mezcla necesita al menos un vino" for none, and "«NAME»: <reason>" for
+    // a blend by the four wavelengths with a wine that lacks them.
     Mixer(std::vector<Wine> wines, double referencePath);
 
     const std::vector<Wine> &wines() const { return m_wines; }
     double referencePath() const { return m_referencePath; }
     Method method() const { return m_method; }
+    const std::string &abridged() const { return m_abridged; }
+    // The same range as "400-700" (ASCII hyphen), for the command line.
+    const std::string &abridgedRange() const { return m_abridgedRange; }
 
     // The colour of the blend with these fractions (one per wine, in the
     // wines' order; not checked: the callers keep Σ = 1 and fᵢ >= 0). A
@@ -110,6 +135,8 @@ private:
     std::vector<Wine> m_wines;
     double m_referencePath = 0;
     Method m_method = Method::FullSpectrum;
+    std::string m_abridged, m_abridgedRange;
+    std::string m_indicesProblem;
 };
 
 } // namespace blend

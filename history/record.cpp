@@ -2,6 +2,7 @@
 
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
+#include "spectra/methods.h"
 #include "spectra/reader.h"
 
 #include <QCryptographicHash>
@@ -80,11 +81,19 @@ Record fourWavelengthRecord(const QString &labelTyped, const QString &label,
     return record;
 }
 
+bool isSpectrumMethod(const QString &method)
+{
+    return method == kMethodFullSpectrum || method.startsWith(QStringLiteral("Espectro abreviado "));
+}
+
 Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, double pathMm,
                       double referencePathMm, const colour::Coordenadas &coordenadas)
 {
     Record record;
-    record.method = kMethodFullSpectrum;
+    const spectra::Methods methods = spectra::methodsOf(spectrum);
+    record.method = methods.colour == spectra::ColourMethod::Abridged
+        ? QString::fromStdString(spectra::abridgedLabel(methods))
+        : kMethodFullSpectrum;
     record.wineType = wineTypeFor(int(referencePathMm));
     record.pathMm = pathMm;
     record.referencePathMm = referencePathMm;

@@ -9,6 +9,8 @@
 //   kMethodFourWavelengths  the quick method: path and A450, A520, A570, A630
 //                           as typed (Calcular, the import, Ctrl+V)
 //   kMethodFullSpectrum     the whole visible spectrum (Espectros): the file,
+//                           (or «Espectro abreviado 400–700 nm» for a spectrum
+//                           that covers only part of 380–780 nm, with its ends),
 //                           its SHA-256, every wavelength and absorbance
 //   kMethodOivIndices       colour intensity and shade: A420, A520, A620,
 //                           path and dilution
@@ -37,6 +39,9 @@ inline const QString kMethodFourWavelengths = QStringLiteral("4 longitudes de on
 inline const QString kMethodFullSpectrum = QStringLiteral("Espectro completo (OIV-MA-AS2-11)");
 inline const QString kMethodOivIndices = QStringLiteral("OIV-MA-AS2-07B");
 inline const QString kMethodBlendTrial = QStringLiteral("Mezcla prevista");
+// True for kMethodFullSpectrum and the abridged spectra's
+// «Espectro abreviado 400–700 nm»: the records that carry a spectrum.
+bool isSpectrumMethod(const QString &method);
 
 inline constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
 
@@ -132,7 +137,8 @@ Record fourWavelengthRecord(const QString &labelTyped, const QString &label,
                             const colour::MeasurementTexts &texts, int espesorRef,
                             const colour::Coordenadas &coordenadas);
 
-// The record of a spectrum computed by the full-spectrum method: its file,
+// The record of a spectrum computed by the full-spectrum method, or by the
+// abridged one (spectra/methods.h; the method then names the range): its file,
 // the SHA-256 of the file's bytes, its wavelengths and absorbances, the
 // measured and reference paths, and the results.
 Record spectrumRecord(const spectra::Spectrum &spectrum, const QString &sha256, double pathMm,

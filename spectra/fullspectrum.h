@@ -8,7 +8,12 @@
 //
 //   A(λ)  the absorbance at λ: the measured point where there is one, else
 //         linear interpolation between its two neighbours (in absorbance),
-//         +inf when either neighbour is opaque;
+//         +inf when either neighbour is opaque; beyond the measured ends the
+//         end point's value (CIE 15:2004 §7.2.2.1 for a spectrum measured
+//         over less than 380–780 nm; ASTM E308 adds the missing weights to
+//         the end ones, which is the same sum), so that an abridged spectrum
+//         (spectra/methods.h says which are allowed) goes through these
+//         very sums;
 //   T(λ)  = 10^(−A(λ)·r/e), e the measured path, r the reference path (mm);
 //   X     = K Σ S(λ) x̄(λ) T(λ), likewise Y, Z, with K = 100 / Σ S(λ) ȳ(λ);
 //   Xn, Yn, Zn the same sums with T = 1, so that a clear sample (A = 0) gives
@@ -36,9 +41,8 @@ namespace spectra {
 using Grid = std::array<double, kPoints>;
 
 // The spectrum's absorbance at a wavelength, A(λ) above; outside the
-// measured points, the nearest end point's (a spectrum read from a file
-// covers 380 to 780 nm, so only the quick method's and the indices'
-// wavelengths ask here).
+// measured points, the nearest end point's. No gap is checked here: the
+// callers ask spectra/methods.h first.
 double absorbanceAt(const Spectrum &spectrum, double nm);
 // Its absorbances on 380, 385, ..., 780 nm, each as absorbanceAt gives it.
 Grid onStandardWavelengths(const Spectrum &spectrum);
@@ -46,7 +50,8 @@ Grid onStandardWavelengths(const Spectrum &spectrum);
 // The eight values from absorbances on the 81 wavelengths, scaled by r/e.
 colour::Coordenadas colourFromGrid(const Grid &absorbances, double pathRatio);
 
-// The reference result of a spectrum measured at e mm, referred to r mm.
+// The reference result of a spectrum measured at e mm, referred to r mm
+// (the full or the abridged colour: spectra/methods.h).
 // Raises platform::Error "El espesor debe ser mayor que 0" for e or r not a
 // positive finite number.
 colour::Coordenadas referenceColour(const Spectrum &spectrum, double e, double r);

@@ -2,20 +2,17 @@
 
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
+#include "spectra/methods.h"
 
 namespace spectra {
 
 IndicesReadings indicesReadings(const Spectrum &spectrum)
 {
-    const std::vector<double> &w = *spectrum.wavelengths;
-    for (const double nm : {420.0, 520.0, 620.0}) {
-        if (w.empty() || w.front() > nm || w.back() < nm) {
-            const std::string range = w.empty()
-                ? std::string("no tiene puntos")
-                : "va de " + numberText(w.front()) + " a " + numberText(w.back()) + " nm";
-            throw platform::Error(fileTag(spectrum.file) + ": la muestra «" + spectrum.name + "» no cubre "
-                                  + numberText(nm) + " nm (" + range + ")");
-        }
+    const Methods methods = methodsOf(spectrum);
+    if (!methods.indicesReason.empty()) {
+        const bool clause = methods.indicesReason.starts_with("no ");
+        throw platform::Error(fileTag(spectrum.file) + ": la muestra «" + spectrum.name + "»"
+                              + (clause ? " " : ": ") + methods.indicesReason);
     }
     return {absorbanceAt(spectrum, 420), absorbanceAt(spectrum, 520), absorbanceAt(spectrum, 620)};
 }

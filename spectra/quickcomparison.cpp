@@ -4,19 +4,33 @@
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 
+#include <cmath>
+
 namespace spectra {
 
 QuickComparison compareWithQuick(const Spectrum &spectrum, double e, double r)
 {
+    for (const double mm : {e, r})
+        if (!std::isfinite(mm) || mm <= 0)
+            throw platform::Error("El espesor debe ser mayor que 0");
     QuickComparison result;
-    result.reference = referenceColour(spectrum, e, r);
+    result.methods = methodsOf(spectrum);
+    if (result.methods.hasColour())
+        result.reference = referenceColour(spectrum, e, r);
+    if (!result.methods.quickReason.empty()) {
+        result.quickProblem = result.methods.quickReason;
+        return result;
+    }
     try {
         result.quick = fourWavelengthColour(spectrum, e, r);
-    } catch (const platform::Error &) {
-        return result; // the paths were good: the quick method refused the absorbances
+    } catch (const platform::Error &error) {
+        // The paths were good: the quick method refused the absorbances.
+        result.quickProblem = error.text();
+        return result;
     }
-    result.deltaE00 = compare::deltaE00({result.reference.L, result.reference.a, result.reference.b},
-                                        {result.quick->L, result.quick->a, result.quick->b});
+    if (result.reference)
+        result.deltaE00 = compare::deltaE00({result.reference->L, result.reference->a, result.reference->b},
+                                            {result.quick->L, result.quick->a, result.quick->b});
     return result;
 }
 

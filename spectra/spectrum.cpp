@@ -2,20 +2,14 @@
 
 #include "platform/error.h"
 #include "platform/numbers.h"
-#include "spectra/cietables.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
 namespace spectra {
-
-namespace {
-
-constexpr double kMaxStep = 10.0; // nm
-
-} // namespace
 
 std::string fileTag(const std::string &file)
 {
@@ -34,105 +28,235 @@ std::string numberText(double value)
 
 namespace {
 
-// One sample; `ascendingKnown`, when given, is the same wavelengths as the
-// sample's, already checked for an earlier sample of the file and in
-// ascending order, so that only the values are left to check.
-Spectrum finishSpectrum(RawSpectrum raw, const std::string &file,
-                        std::shared_ptr<const std::vector<double>> ascendingKnown)
-{
-    if (!raw.wavelengths)
-        raw.wavelengths = std::make_shared<const std::vector<double>>();
-    const std::vector<double> &wavelengths = *raw.wavelengths;
-    const std::size_t n = wavelengths.size();
-    const auto where = [&](std::size_t i) {
-        if (raw.lines)
-            return lineTag(file, (*raw.lines)[i]);
-        return fileTag(file) + ", muestra «" + raw.name + "»";
-    };
-    const auto fail = [&](std::size_t i, const std::string &problem) {
-        throw platform::Error(where(i) + ": " + problem);
-    };
+// 100·10^0.01 %: the transmittance of an absorbance of kNoiseFloor.
+const double kNoiseTransmittance = std::pow(10.0, -kNoiseFloor);
 
-    const bool descending = n >= 2 && wavelengths[1] < wavelengths[0];
-    const auto checkWavelength = [&](std::size_t i) {
-        const double nm = wavelengths[i];
-        if (!std::isfinite(nm) || nm <= 0)
-            fail(i, "longitud de onda no válida (" + numberText(nm) + ")");
-        if (i == 0)
-            return;
-        const double previous = wavelengths[i - 1];
-        if (nm == previous)
-            fail(i, "longitud de onda repetida (" + numberText(nm) + " nm)");
-        if ((nm < previous) != descending)
-            fail(i,
-                 "longitud de onda fuera de orden (" + numberText(nm) + " nm tras " + numberText(previous)
-                     + " nm)");
-        const double low = std::min(nm, previous), high = std::max(nm, previous);
-        if (high - low > kMaxStep && high > kFirstWavelength && low < kLastWavelength)
-            fail(i,
-                 "salto de " + numberText(high - low) + " nm entre " + numberText(previous) + " y "
-                     + numberText(nm) + " nm (el máximo es 10 nm)");
+const char kWavelengthHint[] = "corrija o quite esa línea del archivo";
+const char kRepeatedHint[] = "deje una sola medida de cada longitud de onda";
+const char kNotFiniteHint[] = "repita la medida o quite ese punto del archivo";
+const char kNegativeHint[] = "si son transmitancias, elija «Transmitancias (%)» en Valores (--transmittance "
+                             "en zintra-calc); si son absorbancias, repita el blanco y la medida";
+const char kTransmittanceHint[] = "si son absorbancias, elija «Absorbancias» en Valores (--absorbance en "
+                                  "zintra-calc); si no, repita el blanco y la medida";
+const char kEmptyHint[] = "exporte de nuevo la muestra desde el equipo";
+
+// The problems of a file, gathered before one message is raised.
+struct Problems
+{
+    std::vector<std::string> lines;
+    std::size_t more = 0;
+
+    void add(std::string line)
+    {
+        if (lines.size() < kMaxListedProblems)
+            lines.push_back(std::move(line));
+        else
+            ++more;
+    }
+    [[noreturn]] void raise() const
+    {
+        std::string text;
+        for (const std::string &line : lines) {
+            if (!text.empty())
+                text += '\n';
+            text += line;
+        }
+        if (more > 0)
+            text += "\ny " + std::to_string(more) + (more == 1 ? " problema más" : " problemas más");
+        throw platform::Error(text);
+    }
+};
+
+// The first point of one kind of problem and how many share it, so that a
+// sample of 3000 faulty points takes one line.
+struct Finding
+{
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::string what;
+
+    void note(std::size_t i, const std::function<std::string()> &describe)
+    {
+        if (count++ == 0) {
+            first = i;
+            what = describe();
+        }
+    }
+};
+
+std::string morePoints(std::size_t count)
+{
+    if (count <= 1)
+        return {};
+    return count == 2 ? " y 1 punto más" : " y " + std::to_string(count - 1) + " puntos más";
+}
+
+// A wavelength column, checked once for the samples of a file that share
+// it: the ascending wavelengths, and the file's index of each of them.
+struct Column
+{
+    std::shared_ptr<const std::vector<double>> ascending;
+    std::vector<std::size_t> order; // empty: the file's order, or reversed
+    bool reversed = false;
+    std::string note; // how they were sorted
+    bool faulty = false;
+};
+
+using Where = std::function<std::string(std::size_t)>;
+
+Column checkColumn(const std::shared_ptr<const std::vector<double>> &wavelengths, const Where &where,
+                   Problems &problems)
+{
+    Column column;
+    const std::vector<double> &w = *wavelengths;
+    const std::size_t n = w.size();
+    Finding invalid;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!std::isfinite(w[i]) || w[i] <= 0)
+            invalid.note(i, [&] { return "longitud de onda no válida (" + numberText(w[i]) + ")"; });
+    if (invalid.count > 0) {
+        problems.add(where(invalid.first) + ": " + invalid.what + morePoints(invalid.count) + " — "
+                     + kWavelengthHint);
+        column.faulty = true;
+        return column;
+    }
+    const bool descending = n >= 2 && w[1] < w[0];
+    std::size_t outOfOrder = n;
+    for (std::size_t i = 1; i < n && outOfOrder == n; ++i)
+        if (w[i] != w[i - 1] && (w[i] < w[i - 1]) != descending)
+            outOfOrder = i;
+    std::vector<double> ascending;
+    if (outOfOrder < n) {
+        // Points in no order (a file put together by hand, a merged export):
+        // sorted, never refused, and said.
+        column.order.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            column.order[i] = i;
+        std::stable_sort(column.order.begin(), column.order.end(),
+                         [&](std::size_t a, std::size_t b) { return w[a] < w[b]; });
+        ascending.reserve(n);
+        for (const std::size_t i : column.order)
+            ascending.push_back(w[i]);
+        column.note = "longitudes de onda fuera de orden (" + numberText(w[outOfOrder]) + " nm tras "
+            + numberText(w[outOfOrder - 1]) + " nm): ordenadas de menor a mayor";
+    } else if (descending) {
+        column.reversed = true;
+        ascending.assign(w.rbegin(), w.rend());
+    }
+    const std::vector<double> &sorted = ascending.empty() ? w : ascending;
+    const auto fileIndex = [&](std::size_t k) {
+        return !column.order.empty() ? column.order[k] : column.reversed ? n - 1 - k : k;
     };
-    // Point by point, so that the first faulty line is the one named; the
-    // usual sample (wavelengths already checked, absorbances all finite and
-    // not negative) is told in one pass without branches and skips it.
+    Finding repeated;
+    for (std::size_t k = 1; k < n; ++k)
+        if (sorted[k] == sorted[k - 1])
+            repeated.note(std::max(fileIndex(k), fileIndex(k - 1)),
+                          [&] { return "longitud de onda repetida (" + numberText(sorted[k]) + " nm)"; });
+    if (repeated.count > 0) {
+        problems.add(where(repeated.first) + ": " + repeated.what + morePoints(repeated.count) + " — "
+                     + kRepeatedHint);
+        column.faulty = true;
+        return column;
+    }
+    column.ascending
+        = ascending.empty() ? wavelengths : std::make_shared<const std::vector<double>>(std::move(ascending));
+    return column;
+}
+
+// One sample's values, on the column already checked; false when refused.
+bool finishValues(RawSpectrum &raw, const Column &column, const Where &where, Problems &problems,
+                  std::vector<std::string> &notes)
+{
+    std::vector<double> &values = raw.values;
+    // The usual sample (absorbances all finite and not negative) is told in
+    // one pass without branches, on the high 32 bits, which vectorises: a
+    // finite value >= 0 has the sign bit clear and an exponent short of all
+    // ones. (-0 fails here and is accepted by the checks point by point.)
     bool clean = false;
-    if (raw.scale == Scale::Absorbance && ascendingKnown) {
-        // On the high 32 bits, which vectorises: a finite value >= 0 has the
-        // sign bit clear and an exponent short of all ones. (-0 fails here
-        // and is accepted by the checks point by point.)
+    if (raw.scale == Scale::Absorbance) {
         std::uint32_t faults = 0;
-        for (const double value : raw.values) {
+        for (const double value : values) {
             const auto high = std::int32_t(std::bit_cast<std::uint64_t>(value) >> 32);
             faults |= std::uint32_t(high < 0) | std::uint32_t(high >= 0x7FF00000);
         }
         clean = faults == 0;
     }
-    for (std::size_t i = 0; !clean && i < n; ++i) {
-        if (!ascendingKnown)
-            checkWavelength(i);
-        double &value = raw.values[i];
+    Finding notFinite, negative, outOfRange;
+    std::size_t noise = 0;
+    double lowest = 0, highestT = 0;
+    const double full = raw.scale == Scale::PercentTransmittance ? 100.0 : 1.0;
+    for (std::size_t i = 0; !clean && i < values.size(); ++i) {
+        double &value = values[i];
         switch (raw.scale) {
         case Scale::Absorbance:
-            if (std::isnan(value) || std::isinf(value))
-                fail(i, "absorbancia no finita (" + numberText(value) + ")");
-            if (value < 0)
-                fail(i, "absorbancia negativa (" + numberText(value) + ")");
+            if (std::isnan(value) || std::isinf(value)) {
+                notFinite.note(i, [&] { return "absorbancia no finita (" + numberText(value) + ")"; });
+            } else if (value < kNoiseFloor) {
+                negative.note(i, [&] {
+                    return "absorbancia negativa (" + numberText(value)
+                        + "), más allá del ruido de la línea base (-0,01)";
+                });
+            } else if (value < 0) {
+                ++noise;
+                lowest = std::min(lowest, value);
+            }
             break;
         case Scale::PercentTransmittance:
-        case Scale::FractionTransmittance: {
-            const double full = raw.scale == Scale::PercentTransmittance ? 100.0 : 1.0;
-            if (!(value >= 0 && value <= full))
-                fail(i,
-                     "transmitancia fuera de 0–" + std::string(full == 100.0 ? "100 %" : "1") + " ("
-                         + numberText(value) + ")");
+        case Scale::FractionTransmittance:
+            if (!(value >= 0 && value <= full * kNoiseTransmittance)) {
+                outOfRange.note(i, [&] {
+                    return "transmitancia fuera de 0–" + std::string(full == 100.0 ? "100 %" : "1") + " ("
+                        + numberText(value) + ")";
+                });
+                break;
+            }
+            if (value > full) {
+                ++noise;
+                highestT = std::max(highestT, value);
+            }
             value = -std::log10(value / full);
             if (value == 0)
                 value = 0; // T = 100 % gives -0
             break;
         }
-        }
     }
-
-    if (descending) {
-        raw.wavelengths = ascendingKnown
-            ? ascendingKnown
-            : std::make_shared<const std::vector<double>>(wavelengths.rbegin(), wavelengths.rend());
-        std::reverse(raw.values.begin(), raw.values.end());
-    } else if (ascendingKnown) {
-        raw.wavelengths = ascendingKnown;
+    bool good = true;
+    const auto report = [&](const Finding &finding, const char *hint) {
+        if (finding.count == 0)
+            return;
+        problems.add(where(finding.first) + ": " + finding.what + morePoints(finding.count) + " — " + hint);
+        good = false;
+    };
+    report(notFinite, kNotFiniteHint);
+    report(negative, kNegativeHint);
+    report(outOfRange, kTransmittanceHint);
+    if (!good)
+        return false;
+    if (noise > 0) {
+        const std::string count = std::to_string(noise);
+        if (raw.scale == Scale::Absorbance)
+            notes.push_back(count
+                            + (noise == 1 ? " absorbancia negativa de " : " absorbancias negativas hasta ")
+                            + numberText(lowest) + " (ruido de la línea base), "
+                            + (noise == 1 ? "conservada como se midió" : "conservadas como se midieron"));
+        else
+            notes.push_back(
+                count + (noise == 1 ? " transmitancia por encima de " : " transmitancias por encima de ")
+                + (full == 100.0 ? "100 % hasta " + numberText(highestT) + " %"
+                                 : "1 hasta " + numberText(highestT))
+                + " (ruido de la línea base), "
+                + (noise == 1 ? "conservada como se midió" : "conservadas como se midieron"));
     }
-    const std::vector<double> &ascending = *raw.wavelengths;
-    if (n == 0 || ascending.front() > kFirstWavelength || ascending.back() < kLastWavelength) {
-        std::string range = n == 0
-            ? std::string("no tiene puntos")
-            : "va de " + numberText(ascending.front()) + " a " + numberText(ascending.back()) + " nm";
-        throw platform::Error(fileTag(file) + ": la muestra «" + raw.name + "» no cubre de 380 a 780 nm ("
-                              + range + ")");
+    if (!column.order.empty()) {
+        std::vector<double> sorted;
+        sorted.reserve(values.size());
+        for (const std::size_t i : column.order)
+            sorted.push_back(values[i]);
+        values = std::move(sorted);
+    } else if (column.reversed) {
+        std::reverse(values.begin(), values.end());
     }
-    const ValueKind readAs
-        = raw.scale == Scale::Absorbance ? ValueKind::Absorbance : ValueKind::Transmittance;
-    return Spectrum {std::move(raw.name), file, std::move(raw.wavelengths), std::move(raw.values), readAs};
+    return true;
 }
 
 } // namespace
@@ -141,18 +265,42 @@ std::vector<Spectrum> finishSpectra(std::vector<RawSpectrum> raw, const std::str
 {
     std::vector<Spectrum> spectra;
     spectra.reserve(raw.size());
+    Problems problems;
     // A file's wavelength column is shared by its samples: checked, and
-    // turned when descending, for the first of them only.
-    std::shared_ptr<const std::vector<double>> checked, ascending;
+    // turned or sorted, for the first of them only.
+    std::shared_ptr<const std::vector<double>> checked;
+    Column column;
     for (RawSpectrum &one : raw) {
-        const bool known = one.wavelengths && one.wavelengths == checked;
-        std::shared_ptr<const std::vector<double>> wavelengths = one.wavelengths;
-        spectra.push_back(finishSpectrum(std::move(one), file, known ? ascending : nullptr));
-        if (!known) {
-            checked = std::move(wavelengths);
-            ascending = spectra.back().wavelengths;
+        if (!one.wavelengths)
+            one.wavelengths = std::make_shared<const std::vector<double>>();
+        const Where where = [&](std::size_t i) {
+            if (one.lines)
+                return lineTag(file, (*one.lines)[i]);
+            return fileTag(file) + ", muestra «" + one.name + "»";
+        };
+        if (one.wavelengths->empty()) {
+            problems.add(fileTag(file) + ": la muestra «" + one.name + "» no tiene puntos — " + kEmptyHint);
+            continue;
         }
+        if (one.wavelengths != checked) {
+            // A faulty column is told once, not again for each sample on it.
+            checked = one.wavelengths;
+            column = checkColumn(one.wavelengths, where, problems);
+        }
+        if (column.faulty)
+            continue;
+        std::vector<std::string> notes;
+        if (!column.note.empty())
+            notes.push_back(column.note);
+        if (!finishValues(one, column, where, problems, notes) || !problems.lines.empty())
+            continue; // the file is refused: the rest is only checked
+        const ValueKind readAs
+            = one.scale == Scale::Absorbance ? ValueKind::Absorbance : ValueKind::Transmittance;
+        spectra.push_back(Spectrum {std::move(one.name), file, column.ascending, std::move(one.values),
+                                    readAs, FileReader::Text, std::move(notes)});
     }
+    if (!problems.lines.empty())
+        problems.raise();
     return spectra;
 }
 

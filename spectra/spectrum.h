@@ -4,23 +4,29 @@
 //
 // A reader collects each sample's points in file order with the line each
 // came from (RawSpectrum); finishSpectra() then checks them and gives each
-// sample's absorbances at the measured path on ascending wavelengths. Its
-// refusals raise platform::Error with a Spanish text that names the file and
-// the line (CGATS files, which have no lines for us, name the sample):
-//   «F», línea N: longitud de onda no válida (T)
-//   «F», línea N: longitud de onda repetida (400 nm)
-//   «F», línea N: longitud de onda fuera de orden (395 nm tras 400 nm)
-//   «F», línea N: salto de 20 nm entre 400 y 420 nm (el máximo es 10 nm)
-//   «F», línea N: absorbancia negativa (-0.01)
-//   «F», línea N: absorbancia no finita (inf)
-//   «F», línea N: transmitancia fuera de 0–100 % (120)
-//   «F»: la muestra «S» no cubre de 380 a 780 nm (va de 400 a 700 nm)
-// Wavelengths run either up or down, as the first two points say; the step
-// may change but never exceed 10 nm where it touches 380–780 nm (gaps
-// outside do not reach the computation and are accepted). A transmittance T
-// becomes the absorbance −log10 T, so T = 0 gives an infinite absorbance
-// (an opaque sample: T = 0 at any path).
+// sample's absorbances at the measured path on ascending wavelengths.
+//
+// Only the structure and the values are checked here; which colour methods
+// the wavelengths allow (range, steps) is spectra/methods.h's business, so
+// that a 400–700 nm scan still reaches the methods it can.
+//   - wavelengths running down are turned; wavelengths in no order are
+//     sorted, with a note on the spectrum;
+//   - absorbances from -0.01 A up to 0 (transmittances up to 100·10^0.01 =
+//     102.33 %, or 1.0233) are baseline noise: kept as measured, with a note;
+//   - T = 0 gives an infinite absorbance (an opaque sample at any path).
+// Every problem of every sample is gathered into one platform::Error, one
+// line each, naming the file and the line (CGATS files, which have no lines
+// for us, name the sample), how many more points share it, and what to do:
+//   «F», línea N: longitud de onda no válida (T) — <what to do>
+//   «F», línea N: longitud de onda repetida (400 nm) — …
+//   «F», línea N: absorbancia no finita (inf) — …
+//   «F», línea N: absorbancia negativa (-0,5), más allá del ruido de la
+//       línea base (-0,01) y 3 puntos más — …
+//   «F», línea N: transmitancia fuera de 0–100 % (120) — …
+//   «F»: la muestra «S» no tiene puntos — …
+// After the first kMaxListedProblems lines: "y N problemas más".
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,14 +60,21 @@ struct Spectrum
     // nm, strictly ascending, never null; shared by the samples of a file
     // that have the same wavelengths.
     std::shared_ptr<const std::vector<double>> wavelengths;
-    std::vector<double> absorbances; // at the measured path, >= 0 (+inf for T = 0)
+    std::vector<double> absorbances; // at the measured path, >= -0.01 (+inf for T = 0)
     // What the file's values were read as (Absorbance or Transmittance), for
     // the window to show which kind the reader took.
     ValueKind readAs = ValueKind::Absorbance;
     FileReader reader = FileReader::Text; // set by spectra/reader.h
+    // What was done to the data as read (sorted, noise kept), in Spanish,
+    // for the window and the record to show.
+    std::vector<std::string> notes;
 };
 
-// A file's samples, in order; the first refusal ends the file.
+// Baseline noise: absorbances down to this are kept as measured.
+inline constexpr double kNoiseFloor = -0.01; // A
+inline constexpr std::size_t kMaxListedProblems = 40;
+
+// A file's samples, in order, or one platform::Error listing every problem.
 std::vector<Spectrum> finishSpectra(std::vector<RawSpectrum> raw, const std::string &file);
 
 // "«F»" and "«F», línea N", the head of every message about a file.

@@ -113,11 +113,11 @@ void tst_BlendCalc::run_data()
             + QStringList {"--target-lab", "50/40/10", "--limit", "Tinto joven=60:", "--limit", "Rosado=50:"}
         << QByteArray() << QByteArray("zintra-calc: Los mínimos suman 110 %: ninguna mezcla llega al 100 %\n")
         << 1;
-    QTest::newRow("a spectrum not covering 380–780 nm")
-        << QStringList {"--blend", "--spectra", "corto.csv", "--mix", "A=50,B=50"} << QByteArray()
-        << QByteArray(
-               "zintra-calc: «corto.csv»: la muestra «A» no cubre de 380 a 780 nm (va de 400 a 700 nm)\n")
-        << 1;
+    QTest::newRow("a spectrum covering 400-700 nm: the abridged colour, marked")
+        << QStringList {"--blend", "--spectra", "corto.csv", "--mix", "A=50,B=50"}
+        << QByteArray("A\t50.00\nB\t50.00\n"
+                      "Mezcla\t53.317\t56.234\t60.353\t79.7\t0.00\t0.00\t0.00\t0.00\t\tabreviado 400-700\n")
+        << QByteArray() << 0;
 
     QTest::newRow("no target and no proportions")
         << example << QByteArray()
@@ -168,7 +168,8 @@ void tst_BlendCalc::targetReachedHasTheTargetsCells()
                                          {"--spectra", "ensayo.tsv", "--path", "1", "--reference-path", "2"});
     const QByteArray targetRow = target.out.split('\n').at(2);
     QVERIFY2(targetRow.startsWith("Objetivo\t"), targetRow.constData());
-    QCOMPARE(lines[2], "Mezcla" + targetRow.mid(int(qstrlen("Objetivo"))) + "\t0.00");
+    QVERIFY2(targetRow.endsWith("\t"), targetRow.constData()); // the method's cell, empty for a full spectrum
+    QCOMPARE(lines[2], "Mezcla" + targetRow.mid(int(qstrlen("Objetivo"))).chopped(1) + "\t0.00");
 }
 
 void tst_BlendCalc::help()

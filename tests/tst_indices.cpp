@@ -373,11 +373,21 @@ void tst_Indices::spectrumNotCovering_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("missing 620 nm")
-        << std::vector<double> {380, 500, 600} << std::vector<double> {1, 0.5, 0.2}
-        << "«vinos.csv»: la muestra «Blanco» no cubre 620 nm (va de 380 a 600 nm)";
+        << std::vector<double> {420, 520, 600} << std::vector<double> {1, 0.5, 0.2}
+        << "«vinos.csv»: la muestra «Blanco» no cubre 620 nm (va de 420 a 600 nm) — mida en el equipo al "
+           "menos de 400 a 700 nm, mejor de 380 a 780 nm";
     QTest::newRow("missing 420 nm")
         << std::vector<double> {425, 500, 700} << std::vector<double> {1, 0.5, 0.2}
-        << "«vinos.csv»: la muestra «Blanco» no cubre 420 nm (va de 425 a 700 nm)";
+        << "«vinos.csv»: la muestra «Blanco» no cubre 420 nm (va de 425 a 700 nm) — mida en el equipo al "
+           "menos de 400 a 700 nm, mejor de 380 a 780 nm";
+    QTest::newRow("420 nm between points 10 nm apart")
+        << std::vector<double> {380, 415, 425, 520, 620} << std::vector<double> {1, 0.5, 0.5, 0.3, 0.1}
+        << "«vinos.csv»: la muestra «Blanco»: 420 nm cae en un salto de 10 nm entre 415 y 425 nm (el máximo "
+           "es "
+           "5 nm) — mida en el equipo con pasos de 5 nm o menos alrededor de esa longitud de onda";
+    QTest::newRow("420 nm between points 5 nm apart")
+        << std::vector<double> {380, 417.5, 422.5, 520, 620} << std::vector<double> {1, 0.5, 0.5, 0.3, 0.1}
+        << "(no error)";
     QTest::newRow("just covering") << std::vector<double> {420, 520, 620}
                                    << std::vector<double> {0.4, 0.5, 0.1} << "(no error)";
     QTest::newRow("an opaque point at 520 nm")
@@ -392,8 +402,11 @@ void tst_Indices::spectrumNotCovering()
     QFETCH(std::vector<double>, absorbances);
     QFETCH(QString, expected);
 
-    const spectra::Spectrum spectrum {"Blanco", "vinos.csv",
-                                      std::make_shared<const std::vector<double>>(wavelengths), absorbances};
+    spectra::Spectrum spectrum;
+    spectrum.name = "Blanco";
+    spectrum.file = "vinos.csv";
+    spectrum.wavelengths = std::make_shared<const std::vector<double>>(wavelengths);
+    spectrum.absorbances = absorbances;
     QCOMPARE(errorOf([&] { spectra::spectrumIndices(spectrum, 10); }), expected);
 }
 

@@ -149,26 +149,26 @@ void tst_IndicesCalc::spectra_data()
     const QByteArray rose = "Rosado\t71.977\t67.249\t66.449\t85.6\t18.68\t14.77\t18.06\t4.76";
     QTest::newRow("six cells after the colour")
         << QStringList {"--spectra", "--path", "1", "--reference-path", "2", "--indices", file}
-        << QByteArray(red + "\t13.448\t0.854\t43.1\t50.4\t6.5\t50.9\n" + rose
-                      + "\t2.689\t0.855\t43.1\t50.4\t6.5\t50.8\n");
+        << QByteArray(red + "\t13.448\t0.854\t43.1\t50.4\t6.5\t50.9\t\n" + rose
+                      + "\t2.689\t0.855\t43.1\t50.4\t6.5\t50.8\t\n");
     QTest::newRow("the path of the measurement counts, not the reference")
         << QStringList {"--spectra", "--path", "2", "--reference-path", "2", "--indices", file}
         << QByteArray("Tinto joven\t50.429\t39.820\t32.496\t69.3\t39.41\t19.01\t37.26\t12.84"
-                      "\t6.724\t0.854\t43.1\t50.4\t6.5\t50.9\n"
+                      "\t6.724\t0.854\t43.1\t50.4\t6.5\t50.9\t\n"
                       "Rosado\t82.278\t81.634\t84.426\t92.4\t9.89\t13.41\t9.62\t2.29"
-                      "\t1.344\t0.855\t43.1\t50.4\t6.5\t50.8\n");
+                      "\t1.344\t0.855\t43.1\t50.4\t6.5\t50.8\t\n");
     // The reference comes last, so the first row waits for it with its cells.
     QTest::newRow("after the ΔE cells, also for a row held for the reference")
         << QStringList {"--spectra", "--path",    "1", "--reference-path", "2", "--reference",
                         "Rosado",    "--indices", file}
-        << QByteArray(red + "\t53.93\t30.69\t13.448\t0.854\t43.1\t50.4\t6.5\t50.9\n" + rose
-                      + "\t0.00\t0.00\t2.689\t0.855\t43.1\t50.4\t6.5\t50.8\n");
+        << QByteArray(red + "\t53.93\t30.69\t13.448\t0.854\t43.1\t50.4\t6.5\t50.9\t\n" + rose
+                      + "\t0.00\t0.00\t2.689\t0.855\t43.1\t50.4\t6.5\t50.8\t\n");
     QTest::newRow("--precision for every cell")
         << QStringList {"--spectra", "--path", "1", "--indices", "--precision", "1", file}
         << QByteArray(
                "Tinto joven\t5.4\t2.4\t0.0\t17.4\t57.4\t31.5\t48.9\t30.0"
-               "\t13.4\t0.9\t43.1\t50.4\t6.5\t50.9\n"
-               "Rosado\t31.7\t20.1\t10.0\t52.0\t60.3\t26.2\t54.1\t26.7\t2.7\t0.9\t43.1\t50.4\t6.5\t50.8\n");
+               "\t13.4\t0.9\t43.1\t50.4\t6.5\t50.9\t\n"
+               "Rosado\t31.7\t20.1\t10.0\t52.0\t60.3\t26.2\t54.1\t26.7\t2.7\t0.9\t43.1\t50.4\t6.5\t50.8\t\n");
 }
 
 void tst_IndicesCalc::spectra()

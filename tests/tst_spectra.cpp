@@ -71,6 +71,9 @@ private slots:
     void layouts();
     void refusals_data();
     void refusals();
+    void baselineNoise_data();
+    void baselineNoise();
+    void unsortedIsSorted();
     void files();
     void cgats();
     void unitWordsAmongNames_data();
@@ -208,25 +211,22 @@ void tst_Spectra::refusals_data()
     QTest::newRow("one column of numbers")
         << rows(380, 780, 5, [](int nm) { return QByteArray::number(nm) + "\n"; })
         << "«vino.txt»: no se reconoce la disposición de los datos";
-    QTest::newRow("starts at 400 nm")
+    // Ranges and steps are no refusal: spectra/methods.h judges them.
+    QTest::newRow("starts at 400 nm, read")
         << "nm;A\n" + rows(400, 780, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
-        << "«vino.txt»: la muestra «vino» no cubre de 380 a 780 nm (va de 400 a 780 nm)";
-    QTest::newRow("ends at 775 nm, descending")
-        << rows(775, 380, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
-        << "«vino.txt»: la muestra «vino» no cubre de 380 a 780 nm (va de 380 a 775 nm)";
-    QTest::newRow("a point left out leaves a step of 10 nm, allowed")
-        << with(500, QByteArray()) << "(read without complaint)";
-    QTest::newRow("step over 10 nm") << "nm;A\n"
-            + rows(380, 500, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
-            + rows(511, 780, 1,
-                   [](int nm) {
-                       return QByteArray::number(nm) + ";0,2\n";
-                   }) << "«vino.txt», línea 27: salto de 11 nm entre 500 y 511 nm (el máximo es 10 nm)";
+        << "(read without complaint)";
+    QTest::newRow("step over 10 nm, read")
+        << "nm;A\n" + rows(380, 500, 5, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
+            + rows(511, 780, 1, [](int nm) { return QByteArray::number(nm) + ";0,2\n"; })
+        << "(read without complaint)";
     QTest::newRow("repeated wavelength")
-        << with(390, "385;0,2\n") << "«vino.txt», línea 4: longitud de onda repetida (385 nm)";
-    QTest::newRow("out of order in an ascending run")
-        << with(390, "383;0,2\n")
-        << "«vino.txt», línea 4: longitud de onda fuera de orden (383 nm tras 385 nm)";
+        << with(390, "385;0,2\n")
+        << "«vino.txt», línea 4: longitud de onda repetida (385 nm) — deje una sola medida de cada longitud "
+           "de onda";
+    QTest::newRow("repeated wavelength far from its twin, found once sorted")
+        << with(600, "385;0,2\n")
+        << "«vino.txt», línea 46: longitud de onda repetida (385 nm) — deje una sola medida de cada longitud "
+           "de onda";
     QTest::newRow("value not a number")
         << with(450, "450;0,2x\n") << "«vino.txt», línea 16: «0,2x» no es un número";
     QTest::newRow("decimal comma with comma separators") << "nm,A\n"
@@ -256,20 +256,108 @@ void tst_Spectra::refusals_data()
         << tabbed(500, "500\t0.2e\t0.3\n") << "«vino.txt», línea 26: «0.2e» no es un número";
     QTest::newRow("missing value") << with(600, "600;\n")
                                    << "«vino.txt», línea 46: falta el valor de la columna 2";
-    QTest::newRow("negative absorbance")
-        << with(700, "700;-0,01\n") << "«vino.txt», línea 66: absorbancia negativa (-0,01)";
-    QTest::newRow("infinite absorbance")
-        << with(700, "700;inf\n") << "«vino.txt», línea 66: absorbancia no finita (inf)";
-    QTest::newRow("transmittance above 100 %")
+    QTest::newRow("absorbance just beyond the baseline noise")
+        << with(700, "700;-0,0101\n")
+        << "«vino.txt», línea 66: absorbancia negativa (-0,0101), más allá del ruido de la línea base "
+           "(-0,01) "
+           "— si son transmitancias, elija «Transmitancias (%)» en Valores (--transmittance en zintra-calc); "
+           "si son absorbancias, repita el blanco y la medida";
+    QTest::newRow("infinite absorbance") << with(700, "700;inf\n")
+                                         << "«vino.txt», línea 66: absorbancia no finita (inf) — repita la "
+                                            "medida o quite ese punto del archivo";
+    QTest::newRow("transmittance of 103 %")
         << "nm;%T\n"
             + rows(380, 780, 5,
-                   [](int nm) { return QByteArray::number(nm) + (nm == 380 ? ";100,5\n" : ";50\n"); })
-        << "«vino.txt», línea 2: transmitancia fuera de 0–100 % (100,5)";
-    QTest::newRow("negative fractional transmittance")
+                   [](int nm) { return QByteArray::number(nm) + (nm == 380 ? ";103\n" : ";50\n"); })
+        << "«vino.txt», línea 2: transmitancia fuera de 0–100 % (103) — si son absorbancias, elija "
+           "«Absorbancias» en Valores (--absorbance en zintra-calc); si no, repita el blanco y la medida";
+    QTest::newRow("negative fractional transmittance, three points")
         << "nm;T\n"
             + rows(380, 780, 5,
-                   [](int nm) { return QByteArray::number(nm) + (nm == 385 ? ";-0,1\n" : ";0,5\n"); })
-        << "«vino.txt», línea 3: transmitancia fuera de 0–1 (-0,1)";
+                   [](int nm) { return QByteArray::number(nm) + (nm % 100 == 85 ? ";-0,1\n" : ";0,5\n"); })
+        << "«vino.txt», línea 3: transmitancia fuera de 0–1 (-0,1) y 3 puntos más — si son absorbancias, "
+           "elija «Absorbancias» en Valores (--absorbance en zintra-calc); si no, repita el blanco y la "
+           "medida";
+    // Every problem of every sample in one message, in the file's order of
+    // samples.
+    QTest::newRow("two samples, two problems") << "nm;A;B\n"
+            + rows(380, 780, 5,
+                   [](int nm) {
+                       return QByteArray::number(nm)
+                           + (nm == 400       ? ";-0,5;0,2\n"
+                                  : nm == 500 ? ";0,2;nan\n"
+                                              : ";0,2;0,2\n");
+                   })
+                                               << "«vino.txt», línea 6: absorbancia negativa (-0,5), más "
+                                                  "allá del ruido de la línea base (-0,01) — si "
+                                                  "son transmitancias, elija «Transmitancias (%)» en Valores "
+                                                  "(--transmittance en zintra-calc); si son "
+                                                  "absorbancias, repita el blanco y la medida\n"
+                                                  "«vino.txt», línea 26: absorbancia no finita (nan) — "
+                                                  "repita la medida o quite ese punto del archivo";
+}
+
+void tst_Spectra::baselineNoise_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("value"); // at 700 nm; 0,2 or 50 % elsewhere
+    QTest::addColumn<double>("absorbance"); // read at 700 nm
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("-0.01 A, the noise floor itself") << QByteArray("nm;A") << QByteArray("-0,01") << -0.01
+                                                     << "1 absorbancia negativa de -0,01 (ruido de la línea "
+                                                        "base), conservada como se midió";
+    QTest::newRow("-0.00006388 A") << QByteArray("nm;A") << QByteArray("-0,00006388") << -0.00006388
+                                   << "1 absorbancia negativa de -0,00006388 (ruido de la línea base), "
+                                      "conservada como se midió";
+    QTest::newRow("102 %T") << QByteArray("nm;%T") << QByteArray("102") << -std::log10(1.02)
+                            << "1 transmitancia por encima de 100 % hasta 102 % (ruido de la línea base), "
+                               "conservada como se midió";
+    QTest::newRow("fraction 1.0232, under 10^0.01")
+        << QByteArray("nm;T") << QByteArray("1,0232") << -std::log10(1.0232)
+        << "1 transmitancia por encima de 1 hasta 1,023 (ruido de la línea "
+           "base), conservada como se midió";
+    QTest::newRow("100 %T exactly: no note") << QByteArray("nm;%T") << QByteArray("100") << 0.0 << "";
+}
+
+void tst_Spectra::baselineNoise()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, value);
+    QFETCH(double, absorbance);
+    QFETCH(QString, note);
+    const QByteArray usual = header.endsWith("%T") ? "50" : header.endsWith("T") ? "0,5" : "0,2";
+    const QByteArray bytes = header + "\n" + rows(380, 780, 5, [&](int nm) {
+                                 return QByteArray::number(nm) + ";" + (nm == 700 ? value : usual) + "\n";
+                             });
+    const std::vector<spectra::Spectrum> read = spectra::readSpectrumText(bytes.toStdString(), "vino.txt");
+    QCOMPARE(read.size(), std::size_t(1));
+    const double at700 = spectra::absorbanceAt(read.front(), 700);
+    QVERIFY2(std::abs(at700 - absorbance) < 1e-12, qPrintable(QString::number(at700, 'g', 17)));
+    QCOMPARE(QString::fromStdString(read.front().notes.empty() ? std::string() : read.front().notes.front()),
+             note);
+}
+
+void tst_Spectra::unsortedIsSorted()
+{
+    // 385 nm written after 400 nm: sorted, its value going with it, and said.
+    QByteArray bytes = "nm;A;B\n";
+    for (int nm = 380; nm <= 780; nm += 5)
+        if (nm != 385)
+            bytes += QByteArray::number(nm) + ";" + sloped(nm) + ";0,1\n"
+                + (nm == 400 ? "385;0,385;0,9\n" : "");
+    const std::vector<spectra::Spectrum> read = spectra::readSpectrumText(bytes.toStdString(), "vino.txt");
+    QCOMPARE(read.size(), std::size_t(2));
+    QVERIFY(std::is_sorted(read[0].wavelengths->begin(), read[0].wavelengths->end()));
+    QCOMPARE(read[0].wavelengths, read[1].wavelengths); // still shared
+    QCOMPARE((*read[0].wavelengths)[1], 385.0);
+    QCOMPARE(read[0].absorbances[1], 0.385);
+    QCOMPARE(read[1].absorbances[1], 0.9);
+    QCOMPARE(read[0].absorbances[4], 0.4);
+    for (const spectra::Spectrum &s : read)
+        QCOMPARE(s.notes,
+                 std::vector<std::string> {"longitudes de onda fuera de orden (385 nm tras 400 nm): "
+                                           "ordenadas de menor a mayor"});
 }
 
 void tst_Spectra::refusals()

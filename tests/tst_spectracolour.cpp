@@ -5,11 +5,14 @@
 // the program's Little CMS).
 
 #include "colour/coordinates.h"
+#include "compare/colourdifference.h"
 #include "externalprogram.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
+#include "spectra/methods.h"
 #include "spectra/quickcomparison.h"
 #include "spectra/reader.h"
+#include "winespectrum.h"
 
 #include <QFile>
 #include <QProcess>
@@ -120,6 +123,8 @@ colour::Coordenadas lab(double L, double a, double b)
 
 } // namespace
 
+Q_DECLARE_METATYPE(spectra::Spectrum)
+
 class tst_SpectraColour : public QObject
 {
     Q_OBJECT
@@ -140,6 +145,10 @@ private slots:
     void paths_data();
     void paths();
     void againstSpec2cie();
+    void methods_data();
+    void methods();
+    void abridgedEqualsFullWhereTheEndsAreFlat();
+    void abridgedAgainstFull();
 };
 
 void tst_SpectraColour::clearSampleIsTheWhite()
@@ -300,10 +309,11 @@ void tst_SpectraColour::quickComparison()
     const colour::Coordenadas reference = flat >= 0
         ? lab(116 * std::cbrt(std::pow(10, -flat * r / e)) - 16, 0, 0)
         : spectra::referenceColour(s, e, r);
-    QVERIFY2(std::abs(both.reference.L - reference.L) < 1e-9
-                 && std::abs(both.reference.a - reference.a) < 1e-9
-                 && std::abs(both.reference.b - reference.b) < 1e-9,
-             qPrintable(text(both.reference)));
+    QVERIFY(both.reference);
+    QVERIFY2(std::abs(both.reference->L - reference.L) < 1e-9
+                 && std::abs(both.reference->a - reference.a) < 1e-9
+                 && std::abs(both.reference->b - reference.b) < 1e-9,
+             qPrintable(text(*both.reference)));
     if (opaqueAt520) {
         QVERIFY(!both.quick);
         QCOMPARE(both.deltaE00, 0.0);
@@ -443,6 +453,176 @@ void tst_SpectraColour::againstSpec2cie()
                                 .arg(values[L].constData(), values[a].constData(), values[b].constData())));
     }
     qInfo("spec2cie agrees with the wine colours within %.4f in L*, a*, b*", worst);
+}
+
+void tst_SpectraColour::methods_data()
+{
+    QTest::addColumn<spectra::Spectrum>("spectrum");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("colourReason");
+    QTest::addColumn<QString>("quickReason");
+    QTest::addColumn<QString>("indicesReason");
+
+    const Curve flat = [](double) { return 0.2; };
+    const QString rangeHint
+        = QStringLiteral(" — mida en el equipo al menos de 400 a 700 nm, mejor de 380 a 780 nm");
+    const QString readingHint
+        = QStringLiteral(" — mida en el equipo con pasos de 5 nm o menos alrededor de esa longitud de onda");
+    QTest::newRow("380-780 nm every 5 nm: full") << sampled(380, 780, 5, flat) << "completo"
+                                                 << ""
+                                                 << ""
+                                                 << "";
+    QTest::newRow("380-780 nm every 10 nm: full, the readings measured")
+        << sampled(380, 780, 10, flat) << "completo"
+        << ""
+        << ""
+        << "";
+    QTest::newRow("400-700 nm: abridged") << sampled(400, 700, 5, flat) << "Espectro abreviado 400–700 nm"
+                                          << "no cubre de 380 a 780 nm (va de 400 a 700 nm)"
+                                          << ""
+                                          << "";
+    QTest::newRow("231-745 nm every 1 nm, as a Shimadzu scan: abridged")
+        << sampled(231, 745, 1, flat) << "Espectro abreviado 231–745 nm"
+        << "no cubre de 380 a 780 nm (va de 231 a 745 nm)"
+        << ""
+        << "";
+    QTest::newRow("ends rounded to whole nm")
+        << sampled(399.6, 700.4, 0.4, flat) << "Espectro abreviado 400–700 nm"
+        << "no cubre de 380 a 780 nm (va de 399,6 a 700,4 nm)"
+        << ""
+        << "";
+    QTest::newRow("401-700 nm: no colour, the readings still")
+        << sampled(401, 700, 1, flat) << "ninguno"
+        << "no cubre de 400 a 700 nm (va de 401 a 700 nm)" + rangeHint << ""
+        << "";
+    QTest::newRow("400-600 nm: neither 630 nor 620 nm")
+        << sampled(400, 600, 5, flat) << "ninguno"
+        << "no cubre de 400 a 700 nm (va de 400 a 600 nm)" + rangeHint
+        << "no cubre 630 nm (va de 400 a 600 nm)" + rangeHint
+        << "no cubre 620 nm (va de 400 a 600 nm)" + rangeHint;
+    QTest::newRow("every 10 nm from 385: the readings fall between points 10 nm apart")
+        << sampled(385, 775, 10, flat) << "Espectro abreviado 385–775 nm"
+        << "no cubre de 380 a 780 nm (va de 385 a 775 nm)"
+        << "450 nm cae en un salto de 10 nm entre 445 y 455 nm (el máximo es 5 nm)" + readingHint
+        << "420 nm cae en un salto de 10 nm entre 415 y 425 nm (el máximo es 5 nm)" + readingHint;
+    spectra::Spectrum gap = sampled(380, 780, 5, flat);
+    {
+        std::vector<double> w = *gap.wavelengths;
+        const auto at = std::find(w.begin(), w.end(), 505.0) - w.begin();
+        w.erase(w.begin() + at, w.begin() + at + 2); // 500 to 515 nm
+        gap.wavelengths = std::make_shared<const std::vector<double>>(std::move(w));
+        gap.absorbances.resize(gap.wavelengths->size());
+    }
+    QTest::newRow("a 15 nm gap inside: no colour, the readings outside it")
+        << gap << "ninguno"
+        << "salto de 15 nm entre 500 y 515 nm (el máximo es 10 nm) — mida en el equipo con pasos de 10 nm o "
+           "menos"
+        << ""
+        << "";
+    spectra::Spectrum eleven = sampled(380, 500, 5, flat);
+    {
+        std::vector<double> w = *eleven.wavelengths;
+        for (double nm = 511; nm <= 780; ++nm)
+            w.push_back(nm);
+        eleven.wavelengths = std::make_shared<const std::vector<double>>(std::move(w));
+        eleven.absorbances.resize(eleven.wavelengths->size(), 0.2);
+    }
+    QTest::newRow("an 11 nm step: no colour, 10 nm is the limit")
+        << eleven << "ninguno"
+        << "salto de 11 nm entre 500 y 511 nm (el máximo es 10 nm) — mida en el equipo con pasos de 10 nm o "
+           "menos"
+        << ""
+        << "";
+    spectra::Spectrum outside = sampled(380, 780, 5, flat);
+    {
+        std::vector<double> w = *outside.wavelengths;
+        w.insert(w.begin(), {250, 300});
+        w.push_back(900);
+        outside.wavelengths = std::make_shared<const std::vector<double>>(std::move(w));
+        outside.absorbances.resize(outside.wavelengths->size(), 0.2);
+    }
+    QTest::newRow("gaps outside 380-780 nm do not count") << outside << "completo"
+                                                          << ""
+                                                          << ""
+                                                          << "";
+}
+
+void tst_SpectraColour::methods()
+{
+    QFETCH(spectra::Spectrum, spectrum);
+    QFETCH(QString, method);
+    QFETCH(QString, colourReason);
+    QFETCH(QString, quickReason);
+    QFETCH(QString, indicesReason);
+    const spectra::Methods m = spectra::methodsOf(spectrum);
+    const QString shown = m.colour == spectra::ColourMethod::Full ? QStringLiteral("completo")
+        : m.colour == spectra::ColourMethod::None                 ? QStringLiteral("ninguno")
+                                                  : QString::fromStdString(spectra::abridgedLabel(m));
+    QCOMPARE(shown, method);
+    QCOMPARE(QString::fromStdString(m.colourReason), colourReason);
+    QCOMPARE(QString::fromStdString(m.quickReason), quickReason);
+    QCOMPARE(QString::fromStdString(m.indicesReason), indicesReason);
+    // The window and the command line compute exactly what is allowed.
+    const spectra::QuickComparison both = spectra::compareWithQuick(spectrum, 10, 10);
+    QCOMPARE(both.reference.has_value(), method != "ninguno");
+    QCOMPARE(both.quick.has_value(), quickReason.isEmpty());
+}
+
+void tst_SpectraColour::abridgedEqualsFullWhereTheEndsAreFlat()
+{
+    // The ends take the nearest measured value: a spectrum that is flat
+    // beyond 400 and 700 nm has the same colour cut to 400–700 nm.
+    const Curve curve = [](double nm) { return wine(std::clamp(nm, 400.0, 700.0)); };
+    const spectra::Spectrum whole = sampled(380, 780, 5, curve), cut = sampled(400, 700, 5, curve);
+    QCOMPARE(spectra::methodsOf(cut).colour, spectra::ColourMethod::Abridged);
+    const colour::Coordenadas full = spectra::referenceColour(whole, 1, 2);
+    const colour::Coordenadas abridged = spectra::allowedColour(cut, spectra::methodsOf(cut), 1, 2);
+    QVERIFY2(near(full, abridged, 1e-9), qPrintable(text(full) + " / " + text(abridged)));
+}
+
+void tst_SpectraColour::abridgedAgainstFull()
+{
+    // How far the abridged colour (the same wine cut to 400–700 nm) falls
+    // from the full one: the lab example's wines, and made-up red, rosé and
+    // white wines, each at its usual path.
+    struct Case
+    {
+        spectra::Spectrum spectrum;
+        double e, r;
+    };
+    std::vector<Case> cases;
+    for (const spectra::Spectrum &s :
+         spectra::readSpectrumFile(ZINTRA_SOURCE_DIR "/docs/espectros-ejemplo.csv"))
+        cases.push_back({s, 1, 2});
+    cases.push_back({testwines::wine("tinto", 0.9, 0.6, 0.25), 1, 2});
+    cases.push_back({testwines::wine("tinto evolucionado", 0.6, 0.9, 0.15), 1, 2});
+    cases.push_back({testwines::wine("rosado", 0.25, 0.2, 0.03), 10, 10});
+    cases.push_back({testwines::wine("blanco", 0.0, 0.12, 0.0), 10, 10});
+    cases.push_back({sampled(380, 780, 5, wine), 1, 2});
+    double sum = 0, worst = 0;
+    for (const Case &c : cases) {
+        spectra::Spectrum cut = c.spectrum;
+        std::vector<double> w, a;
+        for (std::size_t i = 0; i < c.spectrum.wavelengths->size(); ++i)
+            if ((*c.spectrum.wavelengths)[i] >= 400 && (*c.spectrum.wavelengths)[i] <= 700) {
+                w.push_back((*c.spectrum.wavelengths)[i]);
+                a.push_back(c.spectrum.absorbances[i]);
+            }
+        cut.wavelengths = std::make_shared<const std::vector<double>>(std::move(w));
+        cut.absorbances = std::move(a);
+        QCOMPARE(spectra::methodsOf(cut).colour, spectra::ColourMethod::Abridged);
+        const colour::Coordenadas full = spectra::referenceColour(c.spectrum, c.e, c.r);
+        const colour::Coordenadas abridged = spectra::referenceColour(cut, c.e, c.r);
+        const double dE = compare::deltaE00({full.L, full.a, full.b}, {abridged.L, abridged.a, abridged.b});
+        qInfo("%s: ΔE00 %.3f (L* %.2f/%.2f)", c.spectrum.name.c_str(), dE, full.L, abridged.L);
+        sum += dE;
+        worst = std::max(worst, dE);
+    }
+    qInfo("abridged 400-700 nm against full: mean ΔE00 %.3f, max %.3f over %zu wines",
+          sum / double(cases.size()), worst, cases.size());
+    // The ends carry little weight; taking 0 there instead of the end value
+    // would not stay under this.
+    QVERIFY2(worst < 0.05, qPrintable(QString::number(worst)));
 }
 
 QTEST_APPLESS_MAIN(tst_SpectraColour)

@@ -69,6 +69,7 @@ private slots:
     void resultCells();
     void editPathAndReference();
     void addToTable();
+    void partialRangesStayListed();
     void fiftyRowLimit();
     void escapeClosesTheListFirst_data();
     void escapeClosesTheListFirst();
@@ -97,12 +98,21 @@ void tst_SpectraWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true); // the windows' places stay out of the user's settings
     QVERIFY(m_dir.isValid());
+    // Two samples on their own wavelengths: 400–700 nm every 5 nm, and
+    // 401–700 nm every 10 nm, which allows no colour nor 450 nm.
+    QByteArray ranges = "Corto,,Estrecho,\nWavelength (nm),Abs,Wavelength (nm),Abs\n";
+    for (int i = 0; i <= 60; ++i) {
+        ranges += QByteArray::number(400 + 5 * i) + ",0.3,";
+        ranges += i < 30 ? QByteArray::number(401 + 10 * i) + ",0.-0005\n" : ",\n";
+    }
+    ranges.replace("0.-0005", "-0.0005");
     QByteArray broken = spectrumFile(1, "X");
     broken.replace("\n500;", "\n500;x");
     const QList<QPair<QString, QByteArray>> files = {{"dos.csv", spectrumFile(2, "Tinto ")},
                                                      {"roto.csv", broken},
                                                      {"muchos.csv", spectrumFile(52, "M")},
-                                                     {"trescientos.csv", spectrumFile(300, "T")}};
+                                                     {"trescientos.csv", spectrumFile(300, "T")},
+                                                     {"rangos.csv", ranges}};
     for (const auto &[name, bytes] : files) {
         QFile f(m_dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -332,6 +342,47 @@ void tst_SpectraWindow::addToTable()
     const auto cells = colour::celdasResultado(window->rows()[1].reference);
     for (int i = 0; i < 8; ++i)
         QCOMPARE(m_form->Resultados1->cell(2 + i, 2), QString::fromStdString(cells[std::size_t(i)]));
+}
+
+void tst_SpectraWindow::partialRangesStayListed()
+{
+    SpectraWindow *window = open();
+    importFiles({"rangos.csv"});
+    QCOMPARE(window->rows().size(), std::size_t(2));
+    const auto tip = [&](int row, int column) {
+        return window->Tabla->model()->index(row, column).data(Qt::ToolTipRole).toString();
+    };
+    QCOMPARE(window->cellText(0, SpectraWindow::Metodo), QString("Abreviado 400–700 nm"));
+    QCOMPARE(window->cellText(0, SpectraWindow::L), QString("94.8")); // 0.3 at 10 mm, referred to 2 mm
+    QCOMPARE(window->cellText(0, SpectraWindow::DeltaE00), QString("0.48"));
+    QCOMPARE(tip(0, SpectraWindow::Metodo),
+             QString("Espectro abreviado 400–700 nm: no cubre de 380 a 780 nm (va de 400 a 700 nm); los "
+                     "extremos toman el valor medido más cercano"));
+    // Listed with its reason, its baseline noise said, nothing computed over its gaps.
+    QCOMPARE(window->cellText(1, SpectraWindow::Metodo), QString("Sin color"));
+    for (const int column :
+         {SpectraWindow::L, SpectraWindow::L4, SpectraWindow::DeltaE00, SpectraWindow::Intensidad})
+        QCOMPARE(window->cellText(1, column), QString("—"));
+    QCOMPARE(tip(1, SpectraWindow::Metodo),
+             QString("Sin color CIELab: no cubre de 400 a 700 nm (va de 401 a 691 nm) — mida en el equipo al "
+                     "menos de 400 a 700 nm, mejor de 380 a 780 nm\n"
+                     "30 absorbancias negativas hasta -0,0005 (ruido de la línea base), conservadas como se "
+                     "midieron"));
+    QCOMPARE(
+        tip(1, SpectraWindow::L4),
+        QString("450 nm cae en un salto de 10 nm entre 441 y 451 nm (el máximo es 5 nm) — mida en el equipo "
+                "con pasos de 5 nm o menos alrededor de esa longitud de onda"));
+
+    // Both selected: the abridged one goes into the table, the other is named.
+    m_messages->clear();
+    window->Tabla->selectAll();
+    QTest::mouseClick(window->Anadir, Qt::LeftButton);
+    QCOMPARE(m_form->Resultados1->cell(1, 1), QString("Corto"));
+    QCOMPARE(m_form->filaActual(), 2);
+    QCOMPARE(
+        m_messages->messages(),
+        QStringList {"Sin color CIELab, no se añaden a la tabla:\n«Estrecho»: no cubre de 400 a 700 nm (va "
+                     "de 401 a 691 nm) — mida en el equipo al menos de 400 a 700 nm, mejor de 380 a 780 nm"});
 }
 
 void tst_SpectraWindow::fiftyRowLimit()

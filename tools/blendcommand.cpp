@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/numbers.h"
 #include "spectra/fullspectrum.h"
+#include "spectra/methods.h"
 #include "spectra/reader.h"
 #include "tools/batchcalculator.h"
 #include "tools/options.h"
@@ -257,8 +258,8 @@ Trial readTrial(const Options &options)
     trial.target = options.targetLab;
     for (const spectra::Spectrum &sample : samples) {
         if (options.targetName && sample.name == *options.targetName) {
-            const colour::Coordenadas c
-                = spectra::referenceColour(sample, options.path, options.referencePath);
+            const colour::Coordenadas c = spectra::allowedColour(sample, spectra::methodsOf(sample),
+                                                                 options.path, options.referencePath);
             trial.target = compare::Lab {c.L, c.a, c.b};
         } else {
             trial.wines.push_back(blend::wineFromSpectrum(sample, options.path, options.referencePath));
@@ -327,6 +328,8 @@ std::string outputLines(const blend::Mixer &mixer, const std::vector<double> &fr
         std::snprintf(number, sizeof number, "%.2f", *deltaE00);
         out += number;
     }
+    if (!mixer.abridgedRange().empty())
+        out += "\tabreviado " + mixer.abridgedRange();
     out += '\n';
     return out;
 }

@@ -21,12 +21,14 @@
 // but the target, in file order) with its name and its percentage with two
 // decimals and a decimal point; then "Mezcla", the eight cells of the
 // blend's colour as zintra-calc's batch mode prints them, and ΔE00 to the
-// target with two decimals (an empty cell without a target). When the best
+// target with two decimals (an empty cell without a target), and, when a
+// wine's spectrum entered by the abridged rule (blend/mixture.h), one more
+// cell "abreviado 400-700" with the range every wine covers. When the best
 // blend is further than ΔE00 1.00 from the target, standard error says how
 // close it comes and which limit holds it back; the exit code stays 0.
 // Exit 1, with a Spanish message on standard error and nothing on standard
-// output, for input refused: a file the reader refuses (a spectrum not
-// covering 380–780 nm among them), two samples of one name, an unknown
+// output, for input refused: a file the reader refuses, a spectrum allowing
+// neither a colour nor the four wavelengths, two samples of one name, an unknown
 // wine or target, proportions that do not add up to 100 %, limits that no
 // blend can meet. Exit 2 for a usage error.
 

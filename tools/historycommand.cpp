@@ -374,7 +374,7 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
                 }
                 output += '\t';
                 appendObservation(output, r.pathText, r.pathMm);
-                const bool spectrum = r.method == history::kMethodFullSpectrum;
+                const bool spectrum = history::isSpectrumMethod(r.method);
                 for (std::size_t i = 0; i < r.absorbances.size(); ++i) {
                     output += '\t';
                     if (!spectrum)

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/indicesreadings.h"
+#include "spectra/methods.h"
 #include "spectra/reader.h"
 #include "tools/batchcalculator.h"
 #include "tools/historycommand.h"
@@ -24,7 +25,11 @@ Calcula por el método de referencia (espectro completo de 380 a 780 nm cada
 archivos de espectros: CSV o texto en cualquiera de las disposiciones que
 exportan los espectrofotómetros, CGATS (.sp, .ti3, .it8, .cgats), o los
 archivos propios de los equipos (GRAMS .spc, Shimadzu UVProbe .spc, JASCO
-.jws y .jwb), reconocidos por su contenido.
+.jws y .jwb), reconocidos por su contenido. Un espectro que cubre al menos
+de 400 a 700 nm, pero no de 380 a 780 nm, da el color abreviado (los
+extremos que faltan toman el valor medido más cercano, CIE 15:2004); los
+pasos no pueden pasar de 10 nm. Las absorbancias negativas hasta -0,01 son
+ruido de la línea base y se conservan (con un aviso).
 
   --path MM            espesor de cubeta en que se midió (10 por omisión)
   --reference-path MM  espesor al que se refieren las coordenadas (10 por
@@ -42,13 +47,18 @@ archivos propios de los equipos (GRAMS .spc, Shimadzu UVProbe .spc, JASCO
                        (método OIV-MA-AS2-07B, véase más abajo)
 
 Por cada muestra escribe una línea: el nombre, un tabulador y X, Y, Z, L*,
-C*, h*, a*, b* separados por tabuladores. Un archivo rechazado se indica en
-la salida de errores con su nombre y su línea, y el código de salida es 1.
+C*, h*, a*, b* separados por tabuladores, y como última celda el método:
+vacía para el espectro completo, "abreviado 400-700" (los extremos medidos)
+para el abreviado. Un archivo rechazado se indica en la salida de errores
+con cada problema, su línea y qué hacer, y el código de salida es 1; una
+muestra que no permite ningún color se indica igual, con los métodos que sí
+permite, y las demás del archivo se calculan. Los avisos (espectro
+ordenado, ruido de la línea base) van a la salida de errores.
 
 Ejemplo:
   $ zintra-calc --spectra --path 1 --reference-path 2 espectros-ejemplo.csv
-  Tinto joven	31.690	20.110	9.953	52.0	60.27	26.24	54.06	26.65
-  Rosado	71.977	67.249	66.449	85.6	18.68	14.77	18.06	4.76
+  Tinto joven	31.690	20.110	9.953	52.0	60.27	26.24	54.06	26.65	
+  Rosado	71.977	67.249	66.449	85.6	18.68	14.77	18.06	4.76	
 )";
 
 namespace {
@@ -196,9 +206,19 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
         std::fprintf(err, "%s: %s\n", kProgram, error.what());
         return kUsageError;
     }
+    // Each line of a message (a refused file lists all its problems) as a
+    // line of its own on standard error.
+    const auto printLines = [&](const std::string &text) {
+        if (text.empty())
+            return;
+        std::fflush(out);
+        std::size_t from = 0;
+        for (std::size_t end; (end = text.find('\n', from)) != std::string::npos; from = end + 1)
+            std::fprintf(err, "%s: %s\n", kProgram, outputText(text.substr(from, end - from)).c_str());
+    };
     bool refused = false;
     for (const std::string &file : options.files) {
-        std::string rows;
+        std::string rows, notes;
         try {
             // The fingerprint of the very bytes that were read.
             const spectra::SpectrumFile read = spectra::readSpectrumFileWithSource(file, options.kind);
@@ -210,6 +230,15 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
                     kProgram, outputText(file).c_str());
             }
             for (const spectra::Spectrum &spectrum : read.spectra) {
+                for (const std::string &note : spectrum.notes)
+                    notes += spectra::fileTag(file) + ", muestra «" + spectrum.name + "»: " + note + "\n";
+                const spectra::Methods methods = spectra::methodsOf(spectrum);
+                if (!methods.hasColour()) {
+                    // Only this sample: the file's others are computed.
+                    notes += spectra::noColourText(spectrum, methods) + "\n";
+                    refused = true;
+                    continue;
+                }
                 const colour::Coordenadas colour
                     = spectra::referenceColour(spectrum, options.path, options.referencePath);
                 if (recorder)
@@ -217,21 +246,26 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
                                                           options.referencePath, colour));
                 const std::size_t start = rows.size();
                 rows += spectrumRow(spectrum.name, colour, options.precision);
-                std::string indices;
+                std::string tail;
                 if (options.indices)
-                    indices = indicesCells(spectrum, options.path, options.precision);
+                    tail = indicesCells(spectrum, options.path, options.precision);
+                // Every row ends with the method's cell, empty for the full one.
+                tail += '\t';
+                if (methods.colour == spectra::ColourMethod::Abridged)
+                    tail += "abreviado " + spectra::rangeText(methods, true);
                 if (reference)
                     reference->take(spectrum.name, compare::Lab {colour.L, colour.a, colour.b}, rows, start,
-                                    std::move(indices));
-                else if (!indices.empty())
-                    rows.insert(rows.size() - 1, indices); // before the line end
+                                    std::move(tail));
+                else
+                    rows.insert(rows.size() - 1, tail); // before the line end
             }
         } catch (const platform::Error &error) {
             std::fflush(out);
-            std::fprintf(err, "%s: %s\n", kProgram, outputText(error.what()).c_str());
+            printLines(error.text() + "\n");
             refused = true;
             continue;
         }
+        printLines(notes);
         // The samples go into the history before their rows are printed.
         if (recorder) {
             if (const std::string note = recorder->commit(); !note.empty()) {

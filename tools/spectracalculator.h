@@ -13,11 +13,17 @@
 // With --reference NAME two more cells, ΔE*ab and ΔE00 to the first sample
 // called NAME (tools/referencecolumns.h: its rules and messages, exit 2 when
 // there is none), with two decimals or N under --precision N.
-// With --indices six more cells at the end (tools/indicescalculator.h).
-// A refused file: its message on standard error ("zintra-calc: «F», línea
-// N: ..."), nothing on standard output for it, the other files still read,
-// exit code 1. Usage errors (no file, an unknown option, a bad number)
-// exit 2; otherwise 0.
+// With --indices six more cells (tools/indicescalculator.h), empty when
+// the spectrum does not allow 420, 520 and 620 nm. Every row ends with one
+// more cell: "abreviado 400-700" (the measured ends, whole nm) for an
+// abridged colour (spectra/methods.h), empty for a full one. A sample that
+// allows no colour: no row, a message on standard error naming what it
+// allows (spectra::noColourText), exit code 1, the file's other samples
+// still computed. A spectrum's notes (sorted, baseline noise) go to
+// standard error as "zintra-calc: «F», muestra «S»: <note>".
+// A refused file: its message on standard error, one line per problem
+// ("zintra-calc: «F», línea N: ... — <what to do>"), nothing on standard output for it, the other files still
+// read, exit code 1. Usage errors (no file, an unknown option, a bad number) exit 2; otherwise 0.
 
 #include "colour/coordinates.h"
 

@@ -74,7 +74,8 @@ void TForm1::Mezcla1Click()
                     c.origin = QStringLiteral("Espectros, ") + QString::fromStdString(row.spectrum.file);
                     c.spectrum = row.spectrum;
                     c.measuredPath = row.path;
-                    c.lab = compare::Lab {row.reference.L, row.reference.a, row.reference.b};
+                    if (row.methods.hasColour())
+                        c.lab = compare::Lab {row.reference.L, row.reference.a, row.reference.b};
                     list.append(std::move(c));
                 }
                 return list;
@@ -91,7 +92,7 @@ void TForm1::Mezcla1Click()
                 for (history::CurrentRecord record : store.find(filter, kHistoryCandidates)) {
                     // A search leaves the spectrum and a trial's wines out; those
                     // records are read whole.
-                    if (record.record.method == history::kMethodFullSpectrum
+                    if (history::isSpectrumMethod(record.record.method)
                         || record.record.method == history::kMethodBlendTrial)
                         if (auto whole = store.get(record.record.uuid))
                             record = std::move(*whole);

@@ -623,10 +623,10 @@ void BlendWindow::showPrediction(const blend::Prediction &prediction, std::vecto
                          fromUtf8(colour::figureText(prediction.indices->shade, 3, '.', "—")));
     else
         text += QStringLiteral("\nIC —   Tonalidad —");
+    if (!prediction.abridged.empty())
+        text += "\n" + fromUtf8(prediction.abridged);
     Prediccion->setText(text);
-    Prediccion->setToolTip(prediction.indices ? QString()
-                                              : QStringLiteral("IC y tonalidad necesitan los espectros de "
-                                                               "todos los vinos (420, 520 y 620 nm)"));
+    Prediccion->setToolTip(prediction.indices ? QString() : fromUtf8(prediction.indicesProblem));
     const compare::Lab blendLab {c.L, c.a, c.b};
     paintSwatch(*MuestraMezcla, blendLab);
     const std::optional<compare::Lab> goal = target(false);

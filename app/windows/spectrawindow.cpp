@@ -129,8 +129,19 @@ public:
         if (role == Qt::ToolTipRole) {
             if (column == SpectraWindow::Archivo)
                 return QString::fromStdString(row.spectrum.file);
-            if (column == SpectraWindow::Muestra)
+            if (column == SpectraWindow::Muestra) {
+                if (!row.methods.hasColour())
+                    return QString::fromStdString(row.methods.colourReason);
                 return row.outOfGamut ? QString::fromUtf8(compare::kOutOfGamutTip) : row.colour.name();
+            }
+            if (column == SpectraWindow::Metodo)
+                return SpectraWindow::methodTip(row);
+            if (column >= SpectraWindow::L && column <= SpectraWindow::H && !row.methods.hasColour())
+                return QString::fromStdString(row.methods.colourReason);
+            if (column >= SpectraWindow::L4 && column <= SpectraWindow::DeltaE00 && !row.quick)
+                return row.quickProblem;
+            if (column == SpectraWindow::DeltaE00 && !row.methods.hasColour())
+                return QString::fromStdString(row.methods.colourReason);
             // Why an intensity or shade figure shows "—".
             if (column >= SpectraWindow::Intensidad) {
                 const std::optional<colour::Figure> figure = SpectraWindow::indicesFigure(row, column);
@@ -140,7 +151,7 @@ public:
                     return QString::fromStdString(figure->undefined);
             }
         }
-        if (role == Qt::DecorationRole && column == SpectraWindow::Muestra) {
+        if (role == Qt::DecorationRole && column == SpectraWindow::Muestra && row.methods.hasColour()) {
             // An icon rather than the cell's background, so that a selected
             // row still shows its colour.
             QPixmap chip(30, 14);
@@ -157,13 +168,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         static const QStringList kHeadings
-            = {QStringLiteral("Muestra"),    QStringLiteral("Archivo"),    QStringLiteral("Espesor (mm)"),
-               QStringLiteral("Referencia"), QStringLiteral("L*"),         QStringLiteral("a*"),
-               QStringLiteral("b*"),         QStringLiteral("C*"),         QStringLiteral("h*"),
-               QStringLiteral("Color"),      QStringLiteral("L* 4 λ"),     QStringLiteral("a* 4 λ"),
-               QStringLiteral("b* 4 λ"),     QStringLiteral("ΔE00"),       QStringLiteral("IC"),
-               QStringLiteral("Tonalidad"),  QStringLiteral("% amarillo"), QStringLiteral("% rojo"),
-               QStringLiteral("% azul"),     QStringLiteral("dA%")};
+            = {QStringLiteral("Muestra"),    QStringLiteral("Archivo"),   QStringLiteral("Espesor (mm)"),
+               QStringLiteral("Referencia"), QStringLiteral("L*"),        QStringLiteral("a*"),
+               QStringLiteral("b*"),         QStringLiteral("C*"),        QStringLiteral("h*"),
+               QStringLiteral("Color"),      QStringLiteral("Método"),    QStringLiteral("L* 4 λ"),
+               QStringLiteral("a* 4 λ"),     QStringLiteral("b* 4 λ"),    QStringLiteral("ΔE00"),
+               QStringLiteral("IC"),         QStringLiteral("Tonalidad"), QStringLiteral("% amarillo"),
+               QStringLiteral("% rojo"),     QStringLiteral("% azul"),    QStringLiteral("dA%")};
         if (orientation != Qt::Horizontal || section < 0 || section >= kHeadings.size())
             return QAbstractTableModel::headerData(section, orientation, role);
         if (role == Qt::DisplayRole)
@@ -171,6 +182,8 @@ public:
         if (role == Qt::ToolTipRole) {
             if (section == SpectraWindow::Referencia)
                 return QStringLiteral("Se cambia para todas las filas seleccionadas");
+            if (section == SpectraWindow::Metodo)
+                return QStringLiteral("Espectro completo (380–780 nm) o abreviado (al menos 400–700 nm)");
             if (section == SpectraWindow::L4)
                 return QStringLiteral("Método rápido: absorbancias del espectro a 450, 520, 570 y 630 nm");
             if (section == SpectraWindow::DeltaE00)
@@ -446,11 +459,19 @@ void SpectraWindow::compute(Row &row) const
 {
     const spectra::QuickComparison both
         = spectra::compareWithQuick(row.spectrum, row.path, row.referencePath);
-    row.reference = both.reference;
-    const compare::Swatch swatch = compare::swatchFor({row.reference.L, row.reference.a, row.reference.b});
-    row.colour = swatch.colour;
-    row.outOfGamut = swatch.outOfGamut;
+    row.methods = both.methods;
+    row.reference = both.reference.value_or(colour::Coordenadas {});
+    if (both.reference) {
+        const compare::Swatch swatch
+            = compare::swatchFor({row.reference.L, row.reference.a, row.reference.b});
+        row.colour = swatch.colour;
+        row.outOfGamut = swatch.outOfGamut;
+    } else {
+        row.colour = QColor();
+        row.outOfGamut = false;
+    }
     row.quick = both.quick;
+    row.quickProblem = QString::fromStdString(both.quickProblem);
     row.deltaE00 = both.deltaE00;
     row.indices.reset();
     row.indicesProblem.clear();
@@ -459,6 +480,32 @@ void SpectraWindow::compute(Row &row) const
     } catch (const platform::Error &error) {
         row.indicesProblem = QString::fromStdString(error.text());
     }
+}
+
+QString SpectraWindow::methodText(const Row &row)
+{
+    switch (row.methods.colour) {
+    case spectra::ColourMethod::Full:
+        return QStringLiteral("Completo");
+    case spectra::ColourMethod::Abridged:
+        return QStringLiteral("Abreviado %1 nm").arg(QString::fromStdString(spectra::rangeText(row.methods)));
+    case spectra::ColourMethod::None:
+        break;
+    }
+    return QStringLiteral("Sin color");
+}
+
+QString SpectraWindow::methodTip(const Row &row)
+{
+    QStringList lines;
+    if (row.methods.colour == spectra::ColourMethod::Abridged)
+        lines << QString::fromStdString(spectra::abridgedLabel(row.methods) + ": " + row.methods.colourReason
+                                        + "; los extremos toman el valor medido más cercano");
+    else if (!row.methods.hasColour())
+        lines << QString::fromStdString("Sin color CIELab: " + row.methods.colourReason);
+    for (const std::string &note : row.spectrum.notes)
+        lines << QString::fromStdString(note);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString SpectraWindow::cellText(int r, int column) const
@@ -475,15 +522,17 @@ QString SpectraWindow::cellText(int r, int column) const
     case Referencia:
         return referenceText(row.referencePath);
     case L:
-        return cell(row.reference, ResultL);
+        return row.methods.hasColour() ? cell(row.reference, ResultL) : none;
     case A:
-        return cell(row.reference, ResultA);
+        return row.methods.hasColour() ? cell(row.reference, ResultA) : none;
     case B:
-        return cell(row.reference, ResultB);
+        return row.methods.hasColour() ? cell(row.reference, ResultB) : none;
     case C:
-        return cell(row.reference, ResultC);
+        return row.methods.hasColour() ? cell(row.reference, ResultC) : none;
     case H:
-        return cell(row.reference, ResultH);
+        return row.methods.hasColour() ? cell(row.reference, ResultH) : none;
+    case Metodo:
+        return methodText(row);
     case L4:
         return row.quick ? cell(*row.quick, ResultL) : none;
     case A4:
@@ -491,7 +540,7 @@ QString SpectraWindow::cellText(int r, int column) const
     case B4:
         return row.quick ? cell(*row.quick, ResultB) : none;
     case DeltaE00:
-        return row.quick ? QString::number(row.deltaE00, 'f', 2) : none;
+        return row.quick && row.methods.hasColour() ? QString::number(row.deltaE00, 'f', 2) : none;
     case Intensidad:
     case Tonalidad:
     case Amarillo:
@@ -646,19 +695,34 @@ void SpectraWindow::AnadirClick()
         m_messages.showMessage(this, QStringLiteral("Seleccione las muestras que quiere añadir a la tabla"));
         return;
     }
+    // Only a colour goes into the table; the others are named, not dropped.
+    QList<int> added;
+    QStringList left;
     QList<QPair<QString, colour::Coordenadas>> samples;
     samples.reserve(rows.size());
-    for (const int r : rows)
-        samples.append(
-            {QString::fromStdString(m_rows[std::size_t(r)].spectrum.name), m_rows[std::size_t(r)].reference});
-    const QStringList written = m_table.addSamples(samples);
+    for (const int r : rows) {
+        const Row &row = m_rows[std::size_t(r)];
+        if (!row.methods.hasColour()) {
+            left << QStringLiteral("«%1»: %2")
+                        .arg(QString::fromStdString(row.spectrum.name),
+                             QString::fromStdString(row.methods.colourReason));
+            continue;
+        }
+        added.append(r);
+        samples.append({QString::fromStdString(row.spectrum.name), row.reference});
+    }
+    const QStringList written = samples.isEmpty() ? QStringList() : m_table.addSamples(samples);
     // Each sample that went into the table is recorded with its spectrum.
     if (m_record)
         for (int i = 0; i < written.size(); ++i) {
-            const Row &row = m_rows[std::size_t(rows[i])];
+            const Row &row = m_rows[std::size_t(added[i])];
             history::Record record = history::spectrumRecord(row.spectrum, row.sourceSha256, row.path,
                                                              row.referencePath, row.reference);
             record.label = written[i]; // numbered as the table shows it
             m_record(std::move(record));
         }
+    if (!left.isEmpty())
+        m_messages.showMessage(this,
+                               QStringLiteral("Sin color CIELab, no se añaden a la tabla:\n")
+                                   + left.join(QLatin1Char('\n')));
 }

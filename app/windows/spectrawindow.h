@@ -2,13 +2,16 @@
 // The Espectros window: the day's spectra side by side with the quick
 // method. Each imported sample is a row: its name and measured path
 // (editable), its reference path (by wine type), the full-spectrum L*, a*,
-// b*, C*, h* and colour, and beside them the four-wavelength L*, a*, b* from
+// b*, C*, h* and colour by the full or the abridged method, which its own
+// column names (spectra/methods.h: a sample allowing neither stays listed
+// with its reason and "—"), and beside them the four-wavelength L*, a*, b* from
 // the spectrum's own absorbances at 450/520/570/630 nm with the CIEDE2000
 // difference between the two results. The plot shows the selected spectra
 // (the first diagram::kMaxPlottedSeries of them), each in its own colour
 // for as long as it is in the window. "Añadir a la tabla" writes the
-// selected samples' full-spectrum results into the main window's table as
-// ordinary rows.
+// selected samples' full-spectrum (or abridged) results into the main
+// window's table as ordinary rows; a sample without colour is not added,
+// and a box says which and why.
 //
 // The table is a view on the rows: an import, a removal or an edit changes
 // the rows and updates the view and the plot once, whatever the number of
@@ -25,6 +28,7 @@
 #include "colour/coordinates.h"
 #include "colour/indices.h"
 #include "history/record.h"
+#include "spectra/methods.h"
 #include "spectra/spectrum.h"
 
 #include <QColor>
@@ -62,6 +66,9 @@ public:
         C,
         H,
         Muestra,
+        // «Completo», «Abreviado 400–700 nm» or «Sin color», with the
+        // spectrum's notes and the reason in its tooltip.
+        Metodo,
         L4,
         A4,
         B4,
@@ -107,10 +114,13 @@ public:
         spectra::Spectrum spectrum;
         double path = 10; // mm, as measured
         std::int32_t referencePath = 10; // mm
-        colour::Coordenadas reference;
+        // What the spectrum's wavelengths allow (spectra/methods.h).
+        spectra::Methods methods;
+        colour::Coordenadas reference; // all 0 when methods allow no colour
         QColor colour; // the reference colour as an sRGB swatch
         bool outOfGamut = false;
         std::optional<colour::Coordenadas> quick; // none when the quick method fails
+        QString quickProblem; // why
         double deltaE00 = 0;
         int style = 0; // the plot's colour and line (diagram::seriesStyle)
         // The intensity and shade figures; none, with the reason, when the
@@ -135,6 +145,9 @@ private:
     void compute(Row &row) const;
     // The figure an intensity or shade column shows; none without indices.
     static std::optional<colour::Figure> indicesFigure(const Row &row, int column);
+    // The Método column's text and its tooltip (the reason, the notes).
+    static QString methodText(const Row &row);
+    static QString methodTip(const Row &row);
     void plotSelection();
 
     app::ResultsTable &m_table;
