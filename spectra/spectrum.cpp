@@ -30,6 +30,11 @@ namespace {
 
 // 100·10^0.01 %: the transmittance of an absorbance of kNoiseFloor.
 const double kNoiseTransmittance = std::pow(10.0, -kNoiseFloor);
+// A detector's dark noise around T = 0: an opaque band (a filter's blocked
+// side, a dense red wine below 450 nm) reads a few hundredths of a percent
+// either side of zero. Down to -0.1 % (-0.001 as a fraction) it is taken as
+// 0, opaque; lower is refused.
+constexpr double kDarkNoise = 0.001; // of full scale
 
 const char kWavelengthHint[] = "corrija o quite esa línea del archivo";
 const char kRepeatedHint[] = "deje una sola medida de cada longitud de onda";
@@ -182,8 +187,8 @@ bool finishValues(RawSpectrum &raw, const Column &column, const Where &where, Pr
         clean = faults == 0;
     }
     Finding notFinite, negative, outOfRange;
-    std::size_t noise = 0;
-    double lowest = 0, highestT = 0;
+    std::size_t noise = 0, dark = 0;
+    double lowest = 0, highestT = 0, lowestT = 0;
     const double full = raw.scale == Scale::PercentTransmittance ? 100.0 : 1.0;
     for (std::size_t i = 0; !clean && i < values.size(); ++i) {
         double &value = values[i];
@@ -203,6 +208,11 @@ bool finishValues(RawSpectrum &raw, const Column &column, const Where &where, Pr
             break;
         case Scale::PercentTransmittance:
         case Scale::FractionTransmittance:
+            if (value < 0 && value >= -full * kDarkNoise) {
+                ++dark;
+                lowestT = std::min(lowestT, value);
+                value = 0;
+            }
             if (!(value >= 0 && value <= full * kNoiseTransmittance)) {
                 outOfRange.note(i, [&] {
                     return "transmitancia fuera de 0–" + std::string(full == 100.0 ? "100 %" : "1") + " ("
@@ -247,6 +257,11 @@ bool finishValues(RawSpectrum &raw, const Column &column, const Where &where, Pr
                 + " (ruido de la línea base), "
                 + (noise == 1 ? "conservada como se midió" : "conservadas como se midieron"));
     }
+    if (dark > 0)
+        notes.push_back(std::to_string(dark)
+                        + (dark == 1 ? " transmitancia negativa de " : " transmitancias negativas hasta ")
+                        + numberText(lowestT) + (full == 100.0 ? " %" : "")
+                        + " (ruido en torno a 0), " + (dark == 1 ? "tomada como 0" : "tomadas como 0"));
     if (!column.order.empty()) {
         std::vector<double> sorted;
         sorted.reserve(values.size());

@@ -13,6 +13,8 @@
 //     sorted, with a note on the spectrum;
 //   - absorbances from -0.01 A up to 0 (transmittances up to 100·10^0.01 =
 //     102.33 %, or 1.0233) are baseline noise: kept as measured, with a note;
+//   - transmittances from -0.1 % (-0.001) up to 0 are the detector's noise
+//     around an opaque band: taken as 0, with a note;
 //   - T = 0 gives an infinite absorbance (an opaque sample at any path).
 // Every problem of every sample is gathered into one platform::Error, one
 // line each, naming the file and the line (CGATS files, which have no lines

@@ -318,6 +318,12 @@ void tst_Spectra::baselineNoise_data()
         << "1 transmitancia por encima de 1 hasta 1,023 (ruido de la línea "
            "base), conservada como se midió";
     QTest::newRow("100 %T exactly: no note") << QByteArray("nm;%T") << QByteArray("100") << 0.0 << "";
+    QTest::newRow("-0.06 %T, dark noise of an opaque band: opaque")
+        << QByteArray("nm;%T") << QByteArray("-0,06") << qInf()
+        << "1 transmitancia negativa de -0,06 % (ruido en torno a 0), tomada como 0";
+    QTest::newRow("fraction -0.001, the dark-noise floor itself")
+        << QByteArray("nm;T") << QByteArray("-0,001") << qInf()
+        << "1 transmitancia negativa de -0,001 (ruido en torno a 0), tomada como 0";
 }
 
 void tst_Spectra::baselineNoise()
@@ -333,7 +339,8 @@ void tst_Spectra::baselineNoise()
     const std::vector<spectra::Spectrum> read = spectra::readSpectrumText(bytes.toStdString(), "vino.txt");
     QCOMPARE(read.size(), std::size_t(1));
     const double at700 = spectra::absorbanceAt(read.front(), 700);
-    QVERIFY2(std::abs(at700 - absorbance) < 1e-12, qPrintable(QString::number(at700, 'g', 17)));
+    QVERIFY2(at700 == absorbance || std::abs(at700 - absorbance) < 1e-12,
+             qPrintable(QString::number(at700, 'g', 17)));
     QCOMPARE(QString::fromStdString(read.front().notes.empty() ? std::string() : read.front().notes.front()),
              note);
 }
