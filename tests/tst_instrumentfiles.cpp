@@ -443,11 +443,13 @@ void tst_InstrumentFiles::readSpectrumTableOfAGramsFile()
     transmittance.y = {{100, 10}};
     const auto table = [&](const GramsFixture &fixture) {
         const QByteArray bytes = gramsFile(fixture);
-        return QString::fromStdString(tools::spectrumTable(
-            spectra::readRawSpectrumBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                                          "t.spc", spectra::ValueKind::Detect)
-                .samples,
-            "t.spc"));
+        return QString::fromStdString(
+            tools::spectrumTable(
+                spectra::readRawSpectrumBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                              "t.spc", spectra::ValueKind::Detect)
+                    .samples,
+                "t.spc")
+                .text());
     };
     QCOMPARE(table(transmittance), QStringLiteral("nm\tt\n400\t0\n402.5\t1\n"));
     GramsFixture undefined = transmittance;
@@ -551,12 +553,12 @@ void tst_InstrumentFiles::refusals_data()
     QByteArray rootLoop = shimadzu;
     qToLittleEndian<quint32>(0, rootLoop.data() + directoryAt + 0x4C);
     QTest::newRow("OLE2 directory whose root contains itself")
-        << rootLoop << ": el documento compuesto (OLE2) está dañado (estructura interna rota)";
+        << rootLoop << ": el documento compuesto (OLE2) está dañado (el directorio vuelve sobre sí mismo)";
     QByteArray siblingLoop = shimadzu;
     const quint32 child = qFromLittleEndian<quint32>(shimadzu.constData() + directoryAt + 0x4C);
     qToLittleEndian<quint32>(child, siblingLoop.data() + directoryAt + 128 * child + 0x48);
     QTest::newRow("OLE2 directory entry that is its own sibling")
-        << siblingLoop << ": el documento compuesto (OLE2) está dañado (estructura interna rota)";
+        << siblingLoop << ": el documento compuesto (OLE2) está dañado (el directorio vuelve sobre sí mismo)";
 }
 
 void tst_InstrumentFiles::refusals()

@@ -156,7 +156,7 @@ void tst_ZintraCalc::run_data()
         << QByteArray(kRed + "s" + kZeros) << QByteArray() << 0;
     QTest::newRow("file that cannot be opened, the others still read")
         << QStringList {"%DIR%/falta.txt", "%DIR%/tintos.txt"} << QByteArray() << kRed
-        << QByteArray("zintra-calc: no se puede abrir «%DIR%/falta.txt»: No such file or directory\n") << 2;
+        << QByteArray("zintra-calc: no se puede abrir «%DIR%/falta.txt»: no existe\n") << 2;
     QTest::newRow("a folder cannot be read")
         << QStringList {"%DIR%"} << QByteArray() << QByteArray()
         << QByteArray("zintra-calc: no se puede abrir «%DIR%»: es una carpeta\n") << 2;
