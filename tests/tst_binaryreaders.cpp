@@ -60,6 +60,18 @@ QByteArray standardErrorOf(const std::function<void()> &body)
     return capture.readAll();
 }
 
+// A figure of /proc/self/status, in KiB: "VmRSS:" now, "VmHWM:" the peak.
+qint64 residentKiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 // An OLE2 compound document of version 4 (4096-byte sectors) holding only a
 // directory, built from [MS-CFB]: the header, the allocation table's
 // sectors, then the directory's sectors in one chain.
@@ -370,19 +382,24 @@ void tst_BinaryReaders::tableOfSamplesOnDifferentWavelengths()
 void tst_BinaryReaders::tableOfManyOnePointSubfilesStaysWithinMemory()
 {
     // 4,000 subfiles of 40 bytes: a table of 4,000 rows of 4,000 cells,
-    // 16 MB of text, written as it is laid out.
+    // 16 MB of text, written as it is laid out; laid out whole, a cell of
+    // 16 bytes each took 256 MB.
     QList<QPair<float, float>> points;
     for (int i = 0; i < 4000; ++i)
         points.append({380.0f + float(i) * 0.1f, 0.5f});
     const QString path = write(QStringLiteral("muchas.spc"), onePointSubfiles(points));
     const QString output = m_dir.filePath(QStringLiteral("tabla.txt"));
-    const QString fate = testing::runLimited(std::size_t(64) << 20, 60, [&] {
+    // The sanitizers' allocator serves small blocks from address space it
+    // reserved at start, out of reach of runLimited's limit: the child
+    // measures its resident memory's growth as well.
+    const QString fate = testing::runLimited(std::size_t(256) << 20, 60, [&] {
+        const qint64 before = residentKiB("VmRSS:");
         std::FILE *out = std::fopen(output.toLocal8Bit().constData(), "w");
         const std::string file = path.toStdString();
         const std::string_view arguments[] = {"--read-spectrum", file};
         const int code = tools::runReadSpectrum(arguments, out, stderr);
         std::fclose(out);
-        return code;
+        return code != 0 ? code : residentKiB("VmHWM:") - before > (32 << 10) ? 5 : 0;
     });
     QCOMPARE(fate, QStringLiteral("exit 0"));
     QFile file(output);
