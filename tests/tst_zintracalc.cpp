@@ -213,7 +213,7 @@ void tst_ZintraCalc::unwritableOutput_data()
     const QString run = QStringLiteral("\"$0\" \"$1\"/muchas.txt \"$1\"/falta.txt 2>\"$1\"/err");
     QTest::newRow("full disk")
         << run + QStringLiteral(" >/dev/full; echo $?")
-        << QByteArray("zintra-calc: no se puede escribir la salida: No space left on device\n");
+        << QByteArray("zintra-calc: no se puede escribir la salida: no queda espacio en el disco\n");
     QTest::newRow("closed pipe") << run + QStringLiteral(" | true; echo ${PIPESTATUS[0]}")
                                  << QByteArray("zintra-calc: no se puede escribir la salida: Broken pipe\n");
     QTest::newRow("short input, full disk")
