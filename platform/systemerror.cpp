@@ -39,6 +39,8 @@ std::string systemErrorText(int error)
         return "está en uso";
     case EFBIG:
         return "el archivo es demasiado grande";
+    case EPIPE:
+        return "la tubería se ha cerrado";
     case ENXIO:
     case ENODEV:
         return "el dispositivo no existe";

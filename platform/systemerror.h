@@ -27,6 +27,7 @@ namespace platform {
 //   ENOMEM        no hay memoria suficiente
 //   EBUSY         está en uso
 //   EFBIG         el archivo es demasiado grande
+//   EPIPE         la tubería se ha cerrado (whoever read the output is gone)
 //   ENXIO, ENODEV el dispositivo no existe
 std::string systemErrorText(int error);
 

@@ -214,13 +214,13 @@ void tst_ZintraCalc::unwritableOutput_data()
     QTest::newRow("full disk")
         << run + QStringLiteral(" >/dev/full; echo $?")
         << QByteArray("zintra-calc: no se puede escribir la salida: no queda espacio en el disco\n");
-    QTest::newRow("closed pipe") << run + QStringLiteral(" | true; echo ${PIPESTATUS[0]}")
-                                 << QByteArray("zintra-calc: no se puede escribir la salida: Broken pipe\n");
+    QTest::newRow("closed pipe")
+        << run + QStringLiteral(" | true; echo ${PIPESTATUS[0]}")
+        << QByteArray("zintra-calc: no se puede escribir la salida: la tubería se ha cerrado\n");
     QTest::newRow("short input, full disk")
         << QStringLiteral("echo 'a;tinto;1;0;0;0;0' | \"$0\" 2>\"$1\"/err "
                           ">/dev/full; echo $?")
-        << QByteArray("zintra-calc: no se puede escribir la salida: No space "
-                      "left on device\n");
+        << QByteArray("zintra-calc: no se puede escribir la salida: no queda espacio en el disco\n");
 }
 
 void tst_ZintraCalc::unwritableOutput()
