@@ -1,8 +1,9 @@
 #include "platform/regularfile.h"
 
+#include "platform/systemerror.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +18,7 @@ std::string FileProblem::reason(std::int64_t maxBytes) const
         break;
     case Kind::CannotOpen:
     case Kind::CannotRead:
-        return std::strerror(error);
+        return systemErrorText(error);
     case Kind::Folder:
         return "es una carpeta";
     case Kind::NotRegular:

@@ -30,7 +30,7 @@ struct FileProblem
 
     explicit operator bool() const { return kind != Kind::None; }
     // The reason in Spanish, lower case: "es una carpeta", "no es un archivo
-    // normal", "ocupa más de 64 MiB", or the system's text for errno.
+    // normal", "ocupa más de 64 MiB", or errno's (platform/systemerror.h).
     std::string reason(std::int64_t maxBytes) const;
 };
 

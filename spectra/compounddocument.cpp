@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/module.h"
+#include "spectra/compounddocumentdirectory.h"
 #include "spectra/compounddocumentmodule.h"
 #include "spectra/spectrum.h"
 
@@ -44,38 +45,41 @@ struct CompoundDocument::Impl
     }
 };
 
+// The directory is checked before the module is loaded: libgsf would walk a
+// hostile one by recursion (compounddocumentdirectory.h).
 CompoundDocument::CompoundDocument(std::string_view bytes, const std::string &file)
-    : m_impl(std::make_unique<Impl>(Impl {oleFunctions(file)})), m_file(file)
+    : m_impl((checkCompoundDirectory(bytes, file), std::make_unique<Impl>(Impl {oleFunctions(file)}))),
+      m_file(file)
 {
     std::string reason;
     m_impl->document = m_impl->functions.open(bytes, reason);
     if (!m_impl->document)
-        throw platform::Error(fileTag(file) + ": el documento compuesto (OLE2) está dañado ("
-                              + (reason.empty() ? std::string("estructura interna rota") : reason) + ")");
+        throw damaged(reason);
 }
 
 CompoundDocument::~CompoundDocument() = default;
 
 bool CompoundDocument::has(std::string_view path) const
 {
-    const ole::Answer answer = m_impl->functions.find(m_impl->document, path);
+    std::string reason;
+    const ole::Answer answer = m_impl->functions.find(m_impl->document, path, reason);
     if (answer == ole::Answer::Damaged)
-        throw damaged();
+        throw damaged(reason);
     return answer == ole::Answer::Found;
 }
 
-platform::Error CompoundDocument::damaged() const
+platform::Error CompoundDocument::damaged(const std::string &reason) const
 {
-    return platform::Error(fileTag(m_file)
-                           + ": el documento compuesto (OLE2) está dañado (estructura interna rota)");
+    return platform::Error(fileTag(m_file) + ": el documento compuesto (OLE2) está dañado ("
+                           + (reason.empty() ? std::string("estructura interna rota") : reason) + ")");
 }
 
 std::string CompoundDocument::stream(std::string_view path) const
 {
-    std::string bytes;
-    const ole::Answer answer = m_impl->functions.read(m_impl->document, path, bytes);
+    std::string bytes, reason;
+    const ole::Answer answer = m_impl->functions.read(m_impl->document, path, bytes, reason);
     if (answer == ole::Answer::Damaged)
-        throw damaged();
+        throw damaged(reason);
     if (answer == ole::Answer::Missing)
         throw platform::Error(fileTag(m_file) + ": al documento compuesto le falta «" + std::string(path)
                               + "»");

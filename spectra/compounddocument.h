@@ -44,7 +44,7 @@ public:
     std::string stream(std::string_view path) const;
 
 private:
-    platform::Error damaged() const;
+    platform::Error damaged(const std::string &reason) const;
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     const std::string &m_file;

@@ -17,14 +17,16 @@ enum class Answer { Found, Missing, Damaged };
 struct Functions
 {
     // A document read in place from `bytes` (which must outlive it), or
-    // null when the container is damaged, with libgsf's reason in `reason`
-    // when it gave one.
+    // null when the container is damaged. Where the container is damaged,
+    // `reason` says why in Spanish ("un flujo ocupa menos sectores de los
+    // que dice su tamaño"; "estructura interna rota" where libgsf gave no
+    // reason we know); nothing is written to standard error.
     Document *(*open)(std::string_view bytes, std::string &reason);
     void (*close)(Document *document);
     // Whether a stream or storage is at `path` ("DataInfo", "A/B/C").
-    Answer (*find)(Document *document, std::string_view path);
+    Answer (*find)(Document *document, std::string_view path, std::string &reason);
     // The stream's bytes; Damaged also for a stream larger than the file.
-    Answer (*read)(Document *document, std::string_view path, std::string &bytes);
+    Answer (*read)(Document *document, std::string_view path, std::string &bytes, std::string &reason);
 };
 
 } // namespace spectra::ole

@@ -11,24 +11,45 @@ namespace spectra {
 
 namespace {
 
-// The header's flags byte.
+// The fields the reader uses, by their names in the format's description
+// (SPCHDR, OSPCHDR, SUBHDR), as byte offsets.
+namespace newHeader { // SPCHDR, 512 bytes
+constexpr std::size_t ftflgs = 0, fversn = 1, fexp = 3, fnpts = 4, ffirst = 8, flast = 16, fnsub = 24,
+                      fxtype = 28, fytype = 29, fcmnt = 88;
+constexpr std::size_t size = 512;
+} // namespace newHeader
+namespace oldHeader { // OSPCHDR, 256 bytes, its last 32 the first subfile's subheader
+constexpr std::size_t oexp = 2, onpts = 4, ofirst = 8, olast = 12, oxtype = 16, oytype = 17, ocmnt = 64,
+                      osubh1 = 224;
+constexpr std::size_t size = 256;
+} // namespace oldHeader
+namespace subheader { // SUBHDR, 32 bytes
+constexpr std::size_t subexp = 1, subnpts = 16;
+constexpr std::size_t size = 32;
+} // namespace subheader
+constexpr std::size_t kMemoLength = 130; // fcmnt, ocmnt
+
+// The flags byte, ftflgs.
 constexpr unsigned kShortY = 0x01; // TSPREC: 16-bit integer Y
 constexpr unsigned kMultifile = 0x04; // TMULTI
 constexpr unsigned kEachSubfileX = 0x40; // TXYXYS: every subfile its own X
 constexpr unsigned kSharedX = 0x80; // TXVALS: an X array after the header
 
+// fversn.
 constexpr unsigned char kNewLittle = 0x4B, kNewBig = 0x4C, kOld = 0x4D;
-constexpr std::size_t kNewHeader = 512, kOldHeader = 256, kSubheader = 32;
-// The old format's first subheader is the last 32 bytes of its header.
-constexpr std::size_t kOldFirstSubfile = kOldHeader - kSubheader;
-constexpr int kFloatExponent = -128;
+constexpr int kFloatExponent = -128; // fexp, subexp: Y are 32-bit floats
 
 constexpr int kXNanometres = 3;
 constexpr int kYAbsorbance = 2, kYTransmittance = 128;
 
+std::string incompleteText(const std::string &file)
+{
+    return fileTag(file) + ": archivo GRAMS SPC incompleto";
+}
+
 [[noreturn]] void truncated(const std::string &file, const std::string &what)
 {
-    throw platform::Error(fileTag(file) + ": archivo GRAMS SPC incompleto (" + what + ")");
+    throw platform::Error(incompleteText(file) + " (" + what + ")");
 }
 
 std::string xUnitName(int type)
@@ -97,9 +118,12 @@ class Parser
 {
 public:
     Parser(std::string_view bytes, const std::string &file, std::string_view baseName)
-        : m_file(file), m_fields(bytes, bytes.size() > 1 && static_cast<unsigned char>(bytes[1]) == kNewBig),
-          m_old(static_cast<unsigned char>(bytes[1]) == kOld), m_flags(static_cast<unsigned char>(bytes[0])),
-          m_baseName(baseName)
+        : m_file(file), m_fields(bytes,
+                                 bytes.size() > newHeader::fversn
+                                     && static_cast<unsigned char>(bytes[newHeader::fversn]) == kNewBig,
+                                 incompleteText(file)),
+          m_old(m_fields.get<std::uint8_t>(newHeader::fversn) == kOld),
+          m_flags(m_fields.get<std::uint8_t>(newHeader::ftflgs)), m_baseName(baseName)
     { }
 
     GramsFile parse()
@@ -118,18 +142,19 @@ public:
 private:
     void parseNew(GramsFile &parsed)
     {
-        const int fileExponent = m_fields.get<std::int8_t>(3);
-        const std::int32_t points = m_fields.get<std::int32_t>(4);
-        const double first = m_fields.get<double>(8), last = m_fields.get<double>(16);
-        const std::int32_t declaredSubfiles = m_fields.get<std::int32_t>(24);
-        parsed.xType = m_fields.get<std::uint8_t>(28);
-        parsed.yType = m_fields.get<std::uint8_t>(29);
-        m_memo = m_fields.text(88, 130);
+        const int fileExponent = m_fields.get<std::int8_t>(newHeader::fexp);
+        const std::int32_t points = m_fields.get<std::int32_t>(newHeader::fnpts);
+        const double first = m_fields.get<double>(newHeader::ffirst),
+                     last = m_fields.get<double>(newHeader::flast);
+        const std::int32_t declaredSubfiles = m_fields.get<std::int32_t>(newHeader::fnsub);
+        parsed.xType = m_fields.get<std::uint8_t>(newHeader::fxtype);
+        parsed.yType = m_fields.get<std::uint8_t>(newHeader::fytype);
+        m_memo = m_fields.text(newHeader::fcmnt, kMemoLength);
 
         const bool multifile = m_flags & kMultifile;
         // A single-subfile file may leave the count at 0.
         const std::int64_t subfiles = multifile ? std::int64_t(declaredSubfiles) : 1;
-        std::size_t at = kNewHeader;
+        std::size_t at = newHeader::size;
 
         if (m_flags & kEachSubfileX) {
             // The subfiles follow one another, each with its own X; a
@@ -152,13 +177,20 @@ private:
             return;
         }
 
-        if (points < 0 || !m_fields.holds(at, std::uint64_t(points), 4))
+        if (points < 0)
             missingData(points);
         std::shared_ptr<std::vector<double>> wavelengths;
         if (m_flags & kSharedX) {
+            if (!m_fields.holds(at, std::uint64_t(points), 4))
+                missingData(points);
             wavelengths = std::make_shared<std::vector<double>>(floats(at, std::size_t(points)));
             at += std::size_t(points) * 4;
         } else {
+            // Only the subfiles back the count here: a subheader and values
+            // of at least 2 bytes must fit before the axis is sized from it
+            // (readSequentialSubfiles checks them all).
+            if (!m_fields.holds(at, 1, subheader::size + std::uint64_t(points) * 2))
+                missingData(points);
             wavelengths = evenlySpaced(first, last, std::size_t(points));
         }
         readSequentialSubfiles(parsed, wavelengths, at, subfiles, fileExponent, multifile);
@@ -166,27 +198,31 @@ private:
 
     void parseOld(GramsFile &parsed)
     {
-        const int fileExponent = m_fields.get<std::int16_t>(2);
-        const float declaredPoints = m_fields.get<float>(4);
-        const double first = m_fields.get<float>(8), last = m_fields.get<float>(12);
-        parsed.xType = m_fields.get<std::uint8_t>(16);
-        parsed.yType = m_fields.get<std::uint8_t>(17);
-        m_memo = m_fields.text(64, 130);
+        const int fileExponent = m_fields.get<std::int16_t>(oldHeader::oexp);
+        const float declaredPoints = m_fields.get<float>(oldHeader::onpts);
+        const double first = m_fields.get<float>(oldHeader::ofirst),
+                     last = m_fields.get<float>(oldHeader::olast);
+        parsed.xType = m_fields.get<std::uint8_t>(oldHeader::oxtype);
+        parsed.yType = m_fields.get<std::uint8_t>(oldHeader::oytype);
+        m_memo = m_fields.text(oldHeader::ocmnt, kMemoLength);
         // The old header gives the count as a float: a whole number the
         // bytes can hold, or the file is refused.
         const bool whole
             = declaredPoints >= 0 && declaredPoints <= 1e12f && declaredPoints == std::floor(declaredPoints);
-        if (!whole || !m_fields.holds(kOldHeader, std::uint64_t(declaredPoints), 2))
+        if (!whole || !m_fields.holds(oldHeader::size, std::uint64_t(declaredPoints), 2))
             missingData(numberText(declaredPoints));
         const std::size_t points = std::size_t(declaredPoints);
         const bool multifile = m_flags & kMultifile;
         // The old header does not count the subfiles: a multifile runs to
-        // the end of the file.
+        // the end of the file, so bytes left over after the last whole
+        // subfile are one cut short.
         const std::size_t width = YCoding {0, bool(m_flags & kShortY)}.width();
-        const std::int64_t subfiles = multifile
-            ? std::int64_t((m_fields.size() - kOldFirstSubfile) / (kSubheader + points * width))
-            : 1;
-        readSequentialSubfiles(parsed, evenlySpaced(first, last, points), kOldFirstSubfile, subfiles,
+        const std::size_t subfileBytes = subheader::size + points * width;
+        const std::size_t after = m_fields.size() - oldHeader::osubh1;
+        const std::int64_t subfiles = multifile ? std::int64_t(after / subfileBytes) : 1;
+        if (multifile && after % subfileBytes != 0)
+            truncated(m_file, "falta el final del subarchivo " + std::to_string(subfiles + 1));
+        readSequentialSubfiles(parsed, evenlySpaced(first, last, points), oldHeader::osubh1, subfiles,
                                fileExponent, multifile);
     }
 
@@ -196,7 +232,7 @@ private:
         const std::size_t points = wavelengths->size();
         // Every subfile takes at least its subheader and 2-byte values: a
         // count the bytes cannot hold is refused before anything is sized.
-        if (subfiles < 0 || !m_fields.holds(at, std::uint64_t(subfiles), kSubheader + points * 2))
+        if (subfiles < 0 || !m_fields.holds(at, std::uint64_t(subfiles), subheader::size + points * 2))
             truncated(m_file, "declara " + std::to_string(subfiles) + " subarchivos");
         parsed.subfiles.reserve(std::size_t(subfiles));
         for (std::int64_t s = 0; s < subfiles; ++s) {
@@ -213,11 +249,11 @@ private:
     std::pair<std::size_t, YCoding> subheader(std::size_t &at, std::int64_t index, int fileExponent,
                                               bool multifile)
     {
-        if (!m_fields.holds(at, 1, kSubheader))
+        if (!m_fields.holds(at, 1, subheader::size))
             truncated(m_file, "la subcabecera " + std::to_string(index + 1) + " pasa del final");
-        const int subfileExponent = m_fields.get<std::int8_t>(at + 1);
-        const std::int32_t points = m_fields.get<std::int32_t>(at + 16);
-        at += kSubheader;
+        const int subfileExponent = m_fields.get<std::int8_t>(at + subheader::subexp);
+        const std::int32_t points = m_fields.get<std::int32_t>(at + subheader::subnpts);
+        at += subheader::size;
         const YCoding coding {multifile ? subfileExponent : fileExponent, bool(m_flags & kShortY)};
         return {std::size_t(std::max(points, 0)), coding};
     }
@@ -235,6 +271,7 @@ private:
         } else if (coding.width() == 2) {
             m_fields.getScaled<std::int16_t>(at, count, scale, out);
         } else if (m_old) { // high word first
+            m_fields.require(at, count, 4);
             for (std::size_t i = 0; i < count; ++i) {
                 const std::size_t offset = at + i * 4;
                 out[i] = (double(m_fields.get<std::int16_t>(offset)) * 65536.0
@@ -293,8 +330,8 @@ bool isGramsSpc(std::string_view bytes)
 {
     if (bytes.size() < 2)
         return false;
-    const auto version = static_cast<unsigned char>(bytes[1]);
-    const std::size_t header = version == kOld ? kOldHeader : kNewHeader;
+    const auto version = static_cast<unsigned char>(bytes[newHeader::fversn]);
+    const std::size_t header = version == kOld ? oldHeader::size : newHeader::size;
     if (version != kNewLittle && version != kNewBig && version != kOld)
         return false;
     return bytes.size() >= header && bytes.substr(0, 32).find('\0') != std::string_view::npos;

@@ -1,6 +1,10 @@
 #pragma once
 // Thermo Galactic GRAMS SPC files, as written by GRAMS and by the many
-// instrument suites that save in its format.
+// instrument suites that save in its format. The layout follows Galactic
+// Industries' published description of the format (the SPC.H header of its
+// GSPCIO library, in "A Brief Guide to SPC File Format and Using GSPCIO"):
+// the SPCHDR and OSPCHDR headers and the SUBHDR subheader, whose field
+// names the reader's offsets keep.
 //
 // Recognised by content: the second byte is the format's version, 0x4B (the
 // new format, little-endian), 0x4C (new, big-endian) or 0x4D (the old
@@ -28,6 +32,10 @@
 // size. Refusals, as platform::Error:
 //   «F»: archivo GRAMS SPC incompleto (la subcabecera 3 pasa del final)
 //   «F»: archivo GRAMS SPC incompleto (faltan datos: declara N puntos)
+//   «F»: archivo GRAMS SPC incompleto (declara N subarchivos)
+//   «F»: archivo GRAMS SPC incompleto (falta el final del subarchivo N)   (old
+//        format: its subfiles, not counted, run to the end of the file)
+//   «F»: archivo GRAMS SPC incompleto   (any other read past the end)
 //   «F»: archivo GRAMS SPC sin subarchivos
 //   «F»: archivo GRAMS SPC dañado (el subarchivo 2 no tiene puntos)   (XYXY)
 //   «F»: el eje X del archivo GRAMS SPC está en cm-1; ZINTRA necesita nm

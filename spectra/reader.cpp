@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/regularfile.h"
+#include "platform/systemerror.h"
 #include "spectra/cgats.h"
 #include "spectra/compounddocument.h"
 #include "spectra/gramsspc.h"
@@ -11,15 +12,13 @@
 
 #include <QCryptographicHash>
 
-#include <cstring>
-
 namespace spectra {
 
 namespace {
 
 [[noreturn]] void cannotOpen(const std::string &file, int error)
 {
-    throw platform::Error("No se puede abrir " + fileTag(file) + ": " + std::strerror(error));
+    throw platform::Error("No se puede abrir " + fileTag(file) + ": " + platform::systemErrorText(error));
 }
 
 // The file's bytes, read once: every reader gets these same bytes, so that

@@ -16,7 +16,7 @@
 //   «F»: no es un archivo normal      (a FIFO, a device: never opened to read)
 //   «F»: el archivo pasa de 64 MiB
 //   «F»: el archivo está vacío
-//   No se puede abrir «F»: <the system's reason>
+//   No se puede abrir «F»: <the system's reason, platform/systemerror.h: «no existe»...>
 // The file is read once (platform/regularfile.h), CGATS files included.
 // `file` is the name as given; the samples without a name of their own are
 // named after it (without folder and extension).

@@ -13,12 +13,14 @@ namespace {
 
 constexpr std::string_view kFirstStorage = "DataStorage1";
 
-std::vector<double> doubles(const std::string &bytes)
+// The X Data and Y Data streams: little-endian 64-bit floats, nothing else.
+constexpr std::size_t kValueBytes = 8;
+
+std::vector<double> doubles(const std::string &bytes, const std::string &file)
 {
-    const BinaryFields fields(bytes, false);
-    std::vector<double> values(bytes.size() / 8);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = fields.get<double>(i * 8);
+    const BinaryFields fields(bytes, false, fileTag(file) + ": archivo Shimadzu incompleto");
+    std::vector<double> values(bytes.size() / kValueBytes);
+    fields.getScaled<double>(0, values.size(), 1.0, values.data());
     return values;
 }
 
@@ -69,7 +71,7 @@ std::vector<RawSpectrum> readShimadzuSpc(const CompoundDocument &document, const
             const std::string data = dataSet + "/DataSpectrumStorage/Data";
             const std::string x = document.stream(data + "/X Data.1");
             const std::string y = document.stream(data + "/Y Data.1");
-            if (x.size() != y.size() || x.size() % 8 != 0)
+            if (x.size() != y.size() || x.size() % kValueBytes != 0)
                 throw platform::Error(fileTag(file) + ": archivo Shimadzu dañado (X e Y de «DataSet"
                                       + std::to_string(set) + "» no tienen los mismos puntos)");
 
@@ -85,8 +87,8 @@ std::vector<RawSpectrum> readShimadzuSpc(const CompoundDocument &document, const
                     fileTag(file) + ": el archivo Shimadzu se midió en modo «"
                     + (mode.empty() ? std::string("desconocido") : mode)
                     + "»; ZINTRA necesita absorbancia o transmitancia (elija qué son los valores)");
-            raw.wavelengths = std::make_shared<const std::vector<double>>(doubles(x));
-            raw.values = doubles(y);
+            raw.wavelengths = std::make_shared<const std::vector<double>>(doubles(x, file));
+            raw.values = doubles(y, file);
             samples.push_back(std::move(raw));
         }
     }

@@ -1,5 +1,8 @@
 #pragma once
-// Shimadzu UVProbe / LabSolutions UV-Vis .spc files: an OLE2 compound
+// Shimadzu UVProbe / LabSolutions UV-Vis .spc files. Shimadzu publishes no
+// description of the format; the layout below is the one the public open
+// readers document (r-hyperspec's hySpc.read.spc, read_spc_Shimadzu), checked
+// against UVProbe's own text export of the same spectrum: an OLE2 compound
 // document (spectra/compounddocument.h) with one storage per data set:
 //   DataStorageN/DataSetGroup/DataSetM/
 //     DataSpectrumStorage/Data/X Data.1   wavelengths, 64-bit floats (nm)
@@ -15,6 +18,7 @@
 // it. Refusals, besides the container's, as platform::Error:
 //   «F»: archivo Shimadzu sin espectros
 //   «F»: archivo Shimadzu dañado (X e Y de «DataSetM» no tienen los mismos puntos)
+//   «F»: archivo Shimadzu incompleto   (a read past the end of a stream)
 //   «F»: el archivo Shimadzu se midió en modo «Reflectance»; ZINTRA necesita
 //        absorbancia o transmitancia (elija qué son los valores)
 

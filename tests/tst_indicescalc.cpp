@@ -121,7 +121,7 @@ void tst_IndicesCalc::lines_data()
         << 2;
     QTest::newRow("after --, --indices is a file name")
         << QStringList {"--", "--indices"} << QByteArray() << QByteArray()
-        << QByteArray("zintra-calc: no se puede abrir «--indices»: No such file or directory\n") << 2;
+        << QByteArray("zintra-calc: no se puede abrir «--indices»: no existe\n") << 2;
 }
 
 void tst_IndicesCalc::lines()

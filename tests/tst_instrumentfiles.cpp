@@ -318,6 +318,16 @@ void tst_InstrumentFiles::gramsEncodings_data()
     QTest::newRow("32-bit integers read as %T (Y type 128) and converted")
         << gramsFile(transmittance) << int(spectra::ValueKind::Detect) << QStringList {"muestra"}
         << QList<double> {0.0, 1.0};
+    // 81 points of 2 bytes after the subheader, and nothing more: the
+    // file's exact size, less than 4 bytes a point.
+    GramsFixture exactShorts;
+    exactShorts.flags = 0x01;
+    exactShorts.exponent = 1;
+    exactShorts.points = 81;
+    exactShorts.y = {QList<double>(81, 8192)};
+    QTest::newRow("16-bit integers, one subfile, the file ending with its last value")
+        << gramsFile(exactShorts) << int(spectra::ValueKind::Absorbance) << QStringList {"muestra"}
+        << QList<double>(81, 0.25);
 }
 
 void tst_InstrumentFiles::gramsEncodings()
@@ -433,11 +443,13 @@ void tst_InstrumentFiles::readSpectrumTableOfAGramsFile()
     transmittance.y = {{100, 10}};
     const auto table = [&](const GramsFixture &fixture) {
         const QByteArray bytes = gramsFile(fixture);
-        return QString::fromStdString(tools::spectrumTable(
-            spectra::readRawSpectrumBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                                          "t.spc", spectra::ValueKind::Detect)
-                .samples,
-            "t.spc"));
+        return QString::fromStdString(
+            tools::spectrumTable(
+                spectra::readRawSpectrumBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                              "t.spc", spectra::ValueKind::Detect)
+                    .samples,
+                "t.spc")
+                .text());
     };
     QCOMPARE(table(transmittance), QStringLiteral("nm\tt\n400\t0\n402.5\t1\n"));
     GramsFixture undefined = transmittance;
@@ -465,6 +477,14 @@ void tst_InstrumentFiles::refusals_data()
     // The subfiles a header declares must all fit before any is read.
     QTest::newRow("GRAMS multifile cut short")
         << evenz.left(2000) << ": archivo GRAMS SPC incompleto (declara 32 subarchivos)";
+    // The old format does not count its subfiles: a file that ends inside
+    // its last one is cut, not a file of one subfile fewer.
+    const QByteArray ordz = fileBytes("m_ordz.spc"); // 10 subfiles of 32 + 857 * 4 bytes from 224
+    QTest::newRow("GRAMS old format cut inside its last subfile")
+        << ordz.chopped(100) << ": archivo GRAMS SPC incompleto (falta el final del subarchivo 10)";
+    QTest::newRow("GRAMS old format cut inside the last subheader")
+        << ordz.left(224 + 9 * (32 + 857 * 4) + 20)
+        << ": archivo GRAMS SPC incompleto (falta el final del subarchivo 10)";
     const QByteArray xyxy = fileBytes("m_xyxy.spc"); // subfiles of 80, 68... bytes from 512
     QTest::newRow("GRAMS XYXY cut inside a subheader")
         << xyxy.left(600) << ": archivo GRAMS SPC incompleto (la subcabecera 2 pasa del final)";
@@ -533,12 +553,12 @@ void tst_InstrumentFiles::refusals_data()
     QByteArray rootLoop = shimadzu;
     qToLittleEndian<quint32>(0, rootLoop.data() + directoryAt + 0x4C);
     QTest::newRow("OLE2 directory whose root contains itself")
-        << rootLoop << ": el documento compuesto (OLE2) está dañado (estructura interna rota)";
+        << rootLoop << ": el documento compuesto (OLE2) está dañado (el directorio vuelve sobre sí mismo)";
     QByteArray siblingLoop = shimadzu;
     const quint32 child = qFromLittleEndian<quint32>(shimadzu.constData() + directoryAt + 0x4C);
     qToLittleEndian<quint32>(child, siblingLoop.data() + directoryAt + 128 * child + 0x48);
     QTest::newRow("OLE2 directory entry that is its own sibling")
-        << siblingLoop << ": el documento compuesto (OLE2) está dañado (estructura interna rota)";
+        << siblingLoop << ": el documento compuesto (OLE2) está dañado (el directorio vuelve sobre sí mismo)";
 }
 
 void tst_InstrumentFiles::refusals()

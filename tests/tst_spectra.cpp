@@ -400,7 +400,7 @@ void tst_Spectra::files()
     QCOMPARE(refusal([&] { spectra::readSpectrumFile(path("carpeta.csv")); }),
              QString("«%1» es una carpeta").arg(dir.filePath("carpeta.csv")));
     QCOMPARE(refusal([&] { spectra::readSpectrumFile(path("no-existe.csv")); }),
-             QString("No se puede abrir «%1»: No such file or directory").arg(dir.filePath("no-existe.csv")));
+             QString("No se puede abrir «%1»: no existe").arg(dir.filePath("no-existe.csv")));
 
     const auto read = spectra::readSpectrumFile(path("dos.txt"));
     QCOMPARE(names(read), QStringList({"dos", "dos 2"}));

@@ -80,9 +80,9 @@ void tst_SpectraCalc::run_data()
     QTest::newRow("a refused file names its line; the others are still written")
         << QStringList {"--spectra", "hueco.txt", "claro.csv"} << clear
         << QByteArray("zintra-calc: «hueco.txt», línea 46: «605x» no es un número\n") << 1;
-    QTest::newRow("a missing file")
-        << QStringList {"--spectra", "no.csv"} << QByteArray()
-        << QByteArray("zintra-calc: No se puede abrir «no.csv»: No such file or directory\n") << 1;
+    QTest::newRow("a missing file") << QStringList {"--spectra", "no.csv"} << QByteArray()
+                                    << QByteArray("zintra-calc: No se puede abrir «no.csv»: no existe\n")
+                                    << 1;
     QTest::newRow("no file") << QStringList {"--spectra", "--path", "2"} << QByteArray()
                              << QByteArray(
                                     "zintra-calc: --spectra necesita al menos un archivo de espectros\n"

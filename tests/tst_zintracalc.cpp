@@ -156,7 +156,7 @@ void tst_ZintraCalc::run_data()
         << QByteArray(kRed + "s" + kZeros) << QByteArray() << 0;
     QTest::newRow("file that cannot be opened, the others still read")
         << QStringList {"%DIR%/falta.txt", "%DIR%/tintos.txt"} << QByteArray() << kRed
-        << QByteArray("zintra-calc: no se puede abrir «%DIR%/falta.txt»: No such file or directory\n") << 2;
+        << QByteArray("zintra-calc: no se puede abrir «%DIR%/falta.txt»: no existe\n") << 2;
     QTest::newRow("a folder cannot be read")
         << QStringList {"%DIR%"} << QByteArray() << QByteArray()
         << QByteArray("zintra-calc: no se puede abrir «%DIR%»: es una carpeta\n") << 2;
@@ -213,14 +213,14 @@ void tst_ZintraCalc::unwritableOutput_data()
     const QString run = QStringLiteral("\"$0\" \"$1\"/muchas.txt \"$1\"/falta.txt 2>\"$1\"/err");
     QTest::newRow("full disk")
         << run + QStringLiteral(" >/dev/full; echo $?")
-        << QByteArray("zintra-calc: no se puede escribir la salida: No space left on device\n");
-    QTest::newRow("closed pipe") << run + QStringLiteral(" | true; echo ${PIPESTATUS[0]}")
-                                 << QByteArray("zintra-calc: no se puede escribir la salida: Broken pipe\n");
+        << QByteArray("zintra-calc: no se puede escribir la salida: no queda espacio en el disco\n");
+    QTest::newRow("closed pipe")
+        << run + QStringLiteral(" | true; echo ${PIPESTATUS[0]}")
+        << QByteArray("zintra-calc: no se puede escribir la salida: la tubería se ha cerrado\n");
     QTest::newRow("short input, full disk")
         << QStringLiteral("echo 'a;tinto;1;0;0;0;0' | \"$0\" 2>\"$1\"/err "
                           ">/dev/full; echo $?")
-        << QByteArray("zintra-calc: no se puede escribir la salida: No space "
-                      "left on device\n");
+        << QByteArray("zintra-calc: no se puede escribir la salida: no queda espacio en el disco\n");
 }
 
 void tst_ZintraCalc::unwritableOutput()

@@ -7,6 +7,7 @@
 #include "history/record.h"
 #include "platform/error.h"
 #include "platform/regularfile.h"
+#include "platform/systemerror.h"
 #include "tools/blendcommand.h"
 #include "tools/controlcommand.h"
 #include "tools/historycommand.h"
@@ -176,7 +177,7 @@ bool BatchCalculator::finish()
     flushOutput(true);
     if (m_writeError != 0)
         std::fprintf(m_err, "%s: no se puede escribir la salida: %s\n", kProgram,
-                     std::strerror(m_writeError));
+                     platform::systemErrorText(m_writeError).c_str());
     return m_writeError == 0;
 }
 
@@ -433,7 +434,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
         }
         errno = 0;
         if (!calculator.process(stream, path)) {
-            calculator.complain("no se puede leer «" + path + "»: " + std::strerror(errno));
+            calculator.complain("no se puede leer «" + path + "»: " + platform::systemErrorText(errno));
             unreadable = true;
         }
         std::fclose(stream);

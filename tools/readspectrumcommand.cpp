@@ -6,8 +6,8 @@
 #include "tools/batchcalculator.h"
 #include "tools/options.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
 
 namespace tools {
@@ -66,40 +66,95 @@ bool wantsReadSpectrum(std::span<const std::string_view> arguments)
     return false;
 }
 
-std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file)
+SpectrumTable::SpectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file)
 {
-    // Each wavelength's row: one cell per sample, empty until it has a value.
-    std::map<double, std::vector<std::optional<double>>> rows;
+    std::size_t points = 0;
+    for (const spectra::RawSpectrum &sample : samples)
+        points += sample.wavelengths ? std::min(sample.wavelengths->size(), sample.values.size()) : 0;
+    m_cells.reserve(points);
+    m_names.reserve(samples.size());
     for (std::size_t s = 0; s < samples.size(); ++s) {
         const spectra::RawSpectrum &sample = samples[s];
-        const std::size_t points
+        m_names.push_back(sample.name);
+        const std::size_t count
             = sample.wavelengths ? std::min(sample.wavelengths->size(), sample.values.size()) : 0;
-        for (std::size_t i = 0; i < points; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             const double nm = (*sample.wavelengths)[i];
             if (std::isnan(nm)) // no place among the rows
                 throw platform::Error(spectra::fileTag(file) + ", muestra «" + sample.name
                                       + "»: longitud de onda no válida (nan)");
-            auto &row = rows[nm];
-            row.resize(samples.size());
-            row[s] = absorbanceOf(sample.values[i], sample.scale);
+            m_cells.push_back({nm, s, absorbanceOf(sample.values[i], sample.scale)});
         }
     }
+    // Stable: within a wavelength the cells stay by sample, and a sample's
+    // repeated wavelength keeps its last value, as read.
+    std::stable_sort(m_cells.begin(), m_cells.end(),
+                     [](const Cell &a, const Cell &b) { return a.nm < b.nm; });
+}
+
+// Hands the table to `sink` in pieces of some 64 KiB.
+template<typename Sink> void SpectrumTable::layOut(Sink &&sink) const
+{
+    constexpr std::size_t kBlock = 64 << 10;
     std::string out = "nm";
-    for (const spectra::RawSpectrum &sample : samples) {
+    for (const std::string &name : m_names) {
         out.push_back('\t');
-        appendOutputText(out, sample.name);
+        appendOutputText(out, name);
     }
     out.push_back('\n');
-    for (const auto &[nm, cells] : rows) {
+    for (std::size_t row = 0; row < m_cells.size();) {
+        const double nm = m_cells[row].nm;
         appendReadNumber(out, nm);
-        for (std::size_t s = 0; s < samples.size(); ++s) {
+        std::size_t column = 0; // the sample whose cell comes next
+        for (; row < m_cells.size() && m_cells[row].nm == nm; ++row) {
+            const Cell &cell = m_cells[row];
+            if (row + 1 < m_cells.size() && m_cells[row + 1].nm == nm
+                && m_cells[row + 1].sample == cell.sample)
+                continue; // a later value of the same sample at the same wavelength
+            for (; column <= cell.sample; ++column) {
+                out.push_back('\t');
+                if (out.size() >= kBlock) {
+                    sink(out);
+                    out.clear();
+                }
+            }
+            appendReadNumber(out, cell.absorbance);
+        }
+        for (; column < m_names.size(); ++column) {
             out.push_back('\t');
-            if (s < cells.size() && cells[s])
-                appendReadNumber(out, *cells[s]);
+            if (out.size() >= kBlock) {
+                sink(out);
+                out.clear();
+            }
         }
         out.push_back('\n');
+        if (out.size() >= kBlock) {
+            sink(out);
+            out.clear();
+        }
     }
-    return out;
+    sink(out);
+}
+
+bool SpectrumTable::write(std::FILE *out) const
+{
+    bool written = true;
+    layOut([&](const std::string &piece) {
+        written = written && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+    });
+    return written && std::fflush(out) == 0;
+}
+
+std::string SpectrumTable::text() const
+{
+    std::string text;
+    layOut([&](const std::string &piece) { text += piece; });
+    return text;
+}
+
+SpectrumTable spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file)
+{
+    return SpectrumTable(samples, file);
 }
 
 int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err)
@@ -141,14 +196,14 @@ int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out,
     const spectra::ValueKind kind = absorbance ? spectra::ValueKind::Absorbance
         : transmittance                        ? spectra::ValueKind::Transmittance
                                                : spectra::ValueKind::Detect;
-    std::string table;
+    SpectrumTable table;
     try {
         table = spectrumTable(spectra::readRawSpectrumFile(*file, kind).samples, *file);
     } catch (const platform::Error &error) {
         std::fprintf(err, "%s: %s\n", kProgram, outputText(error.what()).c_str());
         return kSomeRefused;
     }
-    if (std::fwrite(table.data(), 1, table.size(), out) != table.size() || std::fflush(out) != 0) {
+    if (!table.write(out)) {
         std::fprintf(err, "%s: no se puede escribir la salida\n", kProgram);
         return kUsageError;
     }

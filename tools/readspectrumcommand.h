@@ -40,8 +40,37 @@ bool wantsReadSpectrum(std::span<const std::string_view> arguments);
 int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err);
 
 // The table the command writes, for samples as a reader gave them from
-// `file`; raises platform::Error for a wavelength that is NaN, which has no
-// place among the rows.
-std::string spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file);
+// `file`. It keeps each sample's points once (memory linear in the file's
+// points) and lays out the rows as it writes them: a file of samples on
+// different wavelengths (one-point subfiles of a GRAMS XYXY file) has a
+// row per wavelength of any sample, a cell per sample in each, so the text
+// grows as the square of the samples and is never held whole.
+class SpectrumTable
+{
+public:
+    SpectrumTable() = default;
+    // Raises platform::Error for a wavelength that is NaN, which has no
+    // place among the rows (before anything is written).
+    SpectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file);
+
+    // Writes the table to `out` a block at a time; false when a write fails.
+    bool write(std::FILE *out) const;
+    // The whole table as one text, for small tables (the tests).
+    std::string text() const;
+
+private:
+    template<typename Sink> void layOut(Sink &&sink) const;
+
+    struct Cell
+    {
+        double nm;
+        std::size_t sample;
+        double absorbance;
+    };
+    std::vector<std::string> m_names;
+    std::vector<Cell> m_cells; // by wavelength, each wavelength's by sample, as read
+};
+
+SpectrumTable spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file);
 
 } // namespace tools
