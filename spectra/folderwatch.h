@@ -108,6 +108,8 @@ public:
     void stop();
     bool running() const { return m_running; }
     const WatchSettings &settings() const { return m_settings; }
+    // What the values of the files read from now on are taken to be.
+    void setKind(ValueKind kind) { m_settings.kind = kind; }
     // The files taken as read when the folder was first watched (0 when
     // it had been watched before).
     int baseline() const { return m_baseline; }

@@ -38,7 +38,9 @@ errores.
 
 Ejemplo:
   $ zintra-calc --watch /mnt/espectrofotometro --path 1 --reference-path 2
-  2027-01-05T10:15:02	muestra1.csv	texto	1 muestra: Tinto L* 52,0 a* 54,1 b* 26,7 (espectro completo)
+  2027-01-05T10:15:02	espectros-ejemplo.csv	texto	2 muestras: Tinto joven L* 52,0
+  a* 54,1 b* 26,6 (espectro completo); Rosado L* 85,6 a* 18,1 b* 4,8
+  (espectro completo)
 )";
 
 namespace {
