@@ -286,6 +286,8 @@ public:
     // made for them if need be. Made with the Espectros window otherwise.
     void watchInstrumentFolderSoon();
     app::InstrumentWatch &instrumentWatch();
+    // The folder is being watched (false before the watch is made).
+    bool watchingInstrumentFolder() const;
     // The results table as the tool windows see it.
     app::ResultsTable &resultsTable();
     // A sample that Calculate or the import wrote into the table, recorded

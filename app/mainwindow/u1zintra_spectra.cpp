@@ -59,6 +59,11 @@ app::InstrumentWatch &TForm1::instrumentWatch()
     return *m_instrumentWatch;
 }
 
+bool TForm1::watchingInstrumentFolder() const
+{
+    return m_instrumentWatch && m_instrumentWatch->running();
+}
+
 void TForm1::watchInstrumentFolderSoon()
 {
     QTimer::singleShot(kWatchDelayMs, this, [this] {
