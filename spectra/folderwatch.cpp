@@ -33,8 +33,9 @@ QByteArray sha256Hex(const std::string &bytes)
 
 bool isSha256Hex(const QByteArray &text)
 {
-    return text.size() == 64
-        && std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 // One decimal with the decimal comma; never "-0,0".
@@ -63,8 +64,8 @@ QString stateFileFor(const QString &stateFolder, const QString &prefix, const QS
 {
     const QByteArray key
         = QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex();
-    return QDir(stateFolder).filePath(prefix + QLatin1Char('-') + QString::fromLatin1(key.left(16))
-                                      + QStringLiteral(".txt"));
+    return QDir(stateFolder)
+        .filePath(prefix + QLatin1Char('-') + QString::fromLatin1(key.left(16)) + QStringLiteral(".txt"));
 }
 
 QString defaultStateFolder()

@@ -76,7 +76,7 @@ void tst_FolderWatch::cleanup()
 }
 
 std::unique_ptr<spectra::FolderWatcher> tst_FolderWatch::watch(int settleMs, bool notifications,
-                                                              const QString &stateFile)
+                                                               const QString &stateFile)
 {
     spectra::WatchSettings settings;
     settings.folder = m_folder.path();
@@ -230,12 +230,13 @@ void tst_FolderWatch::missingFolderIsRefused()
 {
     spectra::WatchSettings settings;
     settings.folder = m_dir->filePath(QStringLiteral("no-existe"));
-    spectra::FolderWatcher watcher(settings, [](const spectra::WatchedFile &) { });
+    spectra::FolderWatcher watcher(settings, [](const spectra::WatchedFile &) {});
     try {
         watcher.start();
         QFAIL("started on a folder that is not there");
     } catch (const platform::Error &error) {
-        QCOMPARE(QString::fromStdString(error.text()), QStringLiteral("«%1» no es una carpeta").arg(settings.folder));
+        QCOMPARE(QString::fromStdString(error.text()),
+                 QStringLiteral("«%1» no es una carpeta").arg(settings.folder));
     }
     QVERIFY(!watcher.running());
 }
@@ -250,7 +251,8 @@ void tst_FolderWatch::summary_data()
     QTest::newRow("one sample") << 1 << QStringLiteral("1 muestra: m1 ") + clear;
     QTest::newRow("as many as are named")
         << 3 << QStringLiteral("3 muestras: m1 %1; m2 %1; m3 %1").arg(clear);
-    QTest::newRow("the rest counted") << 5 << QStringLiteral("5 muestras: m1 %1; m2 %1; m3 %1; y 2 más").arg(clear);
+    QTest::newRow("the rest counted")
+        << 5 << QStringLiteral("5 muestras: m1 %1; m2 %1; m3 %1; y 2 más").arg(clear);
 }
 
 void tst_FolderWatch::summary()

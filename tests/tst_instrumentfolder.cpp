@@ -96,10 +96,11 @@ void tst_InstrumentFolder::folderFilesBecomeRowsLoggedAndRecorded()
     table.referencePath = 2;
     QList<history::Record> records;
     SpectraWindow *window = nullptr;
-    app::InstrumentWatch watch([&](const spectra::WatchedFile &file) { window->takeWatchedFile(file); }, nullptr);
+    app::InstrumentWatch watch([&](const spectra::WatchedFile &file) { window->takeWatchedFile(file); },
+                               nullptr);
     watch.setIntervals(60, 150);
-    SpectraWindow spectra(table, [&](history::Record record) { records.append(std::move(record)); }, messages,
-                          nullptr);
+    SpectraWindow spectra(
+        table, [&](history::Record record) { records.append(std::move(record)); }, messages, nullptr);
     window = &spectra;
     spectra.attachInstrumentWatch(watch);
     app::InstrumentFolderPanel *panel = spectra.CarpetaInstrumento;
@@ -199,7 +200,8 @@ void tst_InstrumentFolder::mainWindowWatchesAfterStartUp()
     QVERIFY(writeFile(m_folder + QStringLiteral("/muestra1.csv"), spectrumBytes("0,1")));
     QTRY_VERIFY_WITH_TIMEOUT(m_form->spectraWindow() && m_form->spectraWindow()->rows().size() == 2, 5000);
     QVERIFY(!m_form->spectraWindow()->isVisible());
-    QVERIFY2(m_form->statusBar()->currentMessage().startsWith(QStringLiteral("Importado: muestra1.csv, 2 muestras: ")),
+    QVERIFY2(m_form->statusBar()->currentMessage().startsWith(
+                 QStringLiteral("Importado: muestra1.csv, 2 muestras: ")),
              qPrintable(m_form->statusBar()->currentMessage()));
 }
 

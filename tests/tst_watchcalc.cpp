@@ -46,8 +46,9 @@ void tst_WatchCalc::picksUpAFileAndEndsOnSigterm()
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     watch.setProcessEnvironment(environment);
     const QString history = dir.filePath(QStringLiteral("historial.sqlite"));
-    watch.start(QStringLiteral(ZINTRA_CALC), {"--watch", folder, "--record", "--database", history, "--path", "1",
-                                              "--reference-path", "2"});
+    watch.start(
+        QStringLiteral(ZINTRA_CALC),
+        {"--watch", folder, "--record", "--database", history, "--path", "1", "--reference-path", "2"});
     QVERIFY(watch.waitForStarted());
     // The file already there is said, not read; then the watch is on.
     QByteArray err;
@@ -75,8 +76,9 @@ void tst_WatchCalc::picksUpAFileAndEndsOnSigterm()
                        "Rosado L\\* 83,5 a\\* 0,0 b\\* 0,0 \\(espectro completo\\)\n$"));
     QVERIFY2(line.match(QString::fromUtf8(out)).hasMatch(), out.constData());
     const QRegularExpression refusal(
-        QStringLiteral("^zintra-calc: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\tmal.csv\t«%1»: no se reconoce "
-                       "la disposición de los datos\n$")
+        QStringLiteral(
+            "^zintra-calc: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\tmal.csv\t«%1»: no se reconoce "
+            "la disposición de los datos\n$")
             .arg(QRegularExpression::escape(folder + QStringLiteral("/mal.csv"))));
     QVERIFY2(refusal.match(QString::fromUtf8(err)).hasMatch(), err.constData());
 
@@ -98,10 +100,9 @@ void tst_WatchCalc::refused_data()
                                   "Pruebe «zintra-calc --help».\n";
     QTest::newRow("not a folder") << QStringList {"--watch", "/no/existe"}
                                   << "zintra-calc: «/no/existe» no es una carpeta\n";
-    QTest::newRow("both kinds of value")
-        << QStringList {"--watch", "/tmp", "--absorbance", "--transmittance"}
-        << "zintra-calc: --absorbance y --transmittance se excluyen\n"
-           "Pruebe «zintra-calc --help».\n";
+    QTest::newRow("both kinds of value") << QStringList {"--watch", "/tmp", "--absorbance", "--transmittance"}
+                                         << "zintra-calc: --absorbance y --transmittance se excluyen\n"
+                                            "Pruebe «zintra-calc --help».\n";
 }
 
 void tst_WatchCalc::refused()

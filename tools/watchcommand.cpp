@@ -73,7 +73,8 @@ std::string watchTimeText(const QDateTime &time)
 class WatchReporter
 {
 public:
-    WatchReporter(const WatchOptions &options, std::FILE *out, std::FILE *err, std::optional<SampleRecorder> &recorder)
+    WatchReporter(const WatchOptions &options, std::FILE *out, std::FILE *err,
+                  std::optional<SampleRecorder> &recorder)
         : m_options(options), m_out(out), m_err(err), m_recorder(recorder)
     { }
 
@@ -100,7 +101,8 @@ public:
         }
         const std::string line = watchTimeText(file.time) + '\t' + name + '\t'
             + spectra::readerName(file.read->reader) + '\t'
-            + outputText(spectra::computedSummary(file.read->spectra, m_options.path, m_options.referencePath))
+            + outputText(spectra::computedSummary(file.read->spectra, m_options.path,
+                                                  m_options.referencePath))
             + '\n';
         std::fwrite(line.data(), 1, line.size(), m_out);
         if (std::fflush(m_out) != 0)
@@ -186,8 +188,8 @@ int runWatchCommand(std::span<const std::string_view> arguments, std::FILE *out,
     spectra::WatchSettings settings;
     settings.folder = options.folder;
     settings.kind = options.kind;
-    settings.stateFile = spectra::stateFileFor(spectra::defaultStateFolder(), QStringLiteral("zintra-calc"),
-                                               options.folder);
+    settings.stateFile
+        = spectra::stateFileFor(spectra::defaultStateFolder(), QStringLiteral("zintra-calc"), options.folder);
     spectra::FolderWatcher watcher(settings, [&reporter, err](const spectra::WatchedFile &file) {
         // An error here would cross the event loop: the reporter's own
         // computation cannot raise for a file the reader took, but the

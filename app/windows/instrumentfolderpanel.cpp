@@ -30,8 +30,8 @@ InstrumentFolderPanel::InstrumentFolderPanel(platform::Messages &messages, QWidg
     Registrar = new QCheckBox(QStringLiteral("Registrar en el &historial"), this);
     auto *registroLabel = new QLabel(QStringLiteral("Re&gistro de la carpeta:"), this);
     Registro = new QTreeWidget(this);
-    Registro->setHeaderLabels(
-        {QStringLiteral("Hora"), QStringLiteral("Archivo"), QStringLiteral("Lector"), QStringLiteral("Resultado")});
+    Registro->setHeaderLabels({QStringLiteral("Hora"), QStringLiteral("Archivo"), QStringLiteral("Lector"),
+                               QStringLiteral("Resultado")});
     Registro->setRootIsDecorated(false);
     Registro->setUniformRowHeights(true);
     Registro->setColumnWidth(0, 70);
@@ -106,7 +106,8 @@ void InstrumentFolderPanel::CarpetaClick()
         return;
     platform::FolderDialogSettings settings;
     settings.title = QStringLiteral("Carpeta del instrumento");
-    settings.folder = m_watch->folder().isEmpty() ? lastFolder(QStringLiteral("espectros")) : m_watch->folder();
+    settings.folder
+        = m_watch->folder().isEmpty() ? lastFolder(QStringLiteral("espectros")) : m_watch->folder();
     settings.size = kFileDialogSize;
     const QString folder = m_messages.askFolder(this, settings);
     if (folder.isEmpty())
@@ -116,10 +117,11 @@ void InstrumentFolderPanel::CarpetaClick()
     if (m_watch->running() && m_watch->baseline() > 0) {
         const int n = m_watch->baseline();
         log({QDateTime::currentDateTime(), QString(), QString(),
-             n == 1 ? QStringLiteral("1 archivo ya estaba en la carpeta: no se importa (se puede con Importar…)")
-                    : QStringLiteral("%1 archivos ya estaban en la carpeta: no se importan (se puede con "
-                                     "Importar…)")
-                          .arg(n),
+             n == 1
+                 ? QStringLiteral("1 archivo ya estaba en la carpeta: no se importa (se puede con Importar…)")
+                 : QStringLiteral("%1 archivos ya estaban en la carpeta: no se importan (se puede con "
+                                  "Importar…)")
+                       .arg(n),
              false});
     }
 }

@@ -18,7 +18,8 @@ void store(const QString &key, const QVariant &value)
 
 } // namespace
 
-InstrumentWatch::InstrumentWatch(Deliver deliver, QObject *parent) : QObject(parent), m_deliver(std::move(deliver))
+InstrumentWatch::InstrumentWatch(Deliver deliver, QObject *parent)
+    : QObject(parent), m_deliver(std::move(deliver))
 {
     const std::unique_ptr<QSettings> settings = platform::openUserSettings();
     m_folder = settings->value(kFolderKey).toString();

@@ -469,13 +469,14 @@ QString SpectraWindow::takeWatchedFile(const spectra::WatchedFile &file)
                 compute(row);
                 added.push_back(std::move(row));
             }
-            entry.result = QString::fromStdString(spectra::computedSummary(file.read->spectra, path, reference));
+            entry.result
+                = QString::fromStdString(spectra::computedSummary(file.read->spectra, path, reference));
             entry.refused = false;
             const app::InstrumentWatch *watch = CarpetaInstrumento->watch();
             if (watch && watch->recording() && m_record)
                 for (const Row &row : added)
-                    m_record(history::spectrumRecord(row.spectrum, row.sourceSha256, row.path, row.referencePath,
-                                                     row.reference));
+                    m_record(history::spectrumRecord(row.spectrum, row.sourceSha256, row.path,
+                                                     row.referencePath, row.reference));
             appendRows(added);
         } catch (const platform::Error &error) {
             // Read, but not computed: the file stays for Importar….

@@ -49,7 +49,7 @@ class SpectraModel;
 namespace app {
 class InstrumentFolderPanel;
 class InstrumentWatch;
-}
+} // namespace app
 namespace spectra {
 struct WatchedFile;
 }
