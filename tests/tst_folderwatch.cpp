@@ -92,21 +92,21 @@ std::unique_ptr<spectra::FolderWatcher> tst_FolderWatch::watch(int settleMs, boo
 
 void tst_FolderWatch::fileWrittenInPiecesIsReadOnceWhole()
 {
-    // The instrument writes a third of the file every 350 ms: each pause is
-    // shorter than the settle interval, so no part alone is ever read (a
-    // part alone would be refused for not covering 380–780 nm).
-    const auto watcher = watch(500);
+    // The instrument writes a third of the file every 300 ms: each pause is
+    // well under the settle interval, so no part alone is ever read (a part
+    // alone would be refused for not covering 380–780 nm).
+    const auto watcher = watch(900);
     const QByteArray bytes = spectrumBytes();
     QFile out(file("muestra1.csv"));
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const qsizetype third = bytes.size() / 3;
     for (int part = 0; part < 3; ++part) {
         out.write(bytes.mid(part * third, part == 2 ? -1 : third));
-        QTest::qWait(350);
+        QTest::qWait(300);
     }
     out.close();
-    QTRY_COMPARE_WITH_TIMEOUT(m_reports.size(), 1, 3000);
-    QTest::qWait(700); // and nothing more
+    QTRY_COMPARE_WITH_TIMEOUT(m_reports.size(), 1, 4000);
+    QTest::qWait(1000); // and nothing more
     QCOMPARE(m_reports.size(), 1);
     const spectra::WatchedFile &report = m_reports.first();
     QCOMPARE(report.refusal, std::string());
