@@ -25,6 +25,9 @@ int main(int argc, char **argv)
     // And every sample that enters it is recorded in the history.
     Form1->keepHistory(history::defaultLocation());
     Form1->showMaximized();
+    // The instrument's folder, when it is to be watched whenever the
+    // program runs: after start-up, never before the first window.
+    Form1->watchInstrumentFolderSoon();
     // For start-up measurements only: quit as soon as the event loop is idle
     // with the main window shown. Nothing a user sees changes.
     if (qEnvironmentVariableIsSet("ZINTRA_QUIT_WHEN_IDLE"))

@@ -13,6 +13,7 @@ public:
     void showMessage(QWidget *, const QString &) override { }
     void showError(QWidget *, const QString &text) override { qWarning("%s", qPrintable(text)); }
     QStringList askFiles(QWidget *, const platform::FileDialogSettings &) override { return {}; }
+    QString askFolder(QWidget *, const platform::FolderDialogSettings &) override { return {}; }
     bool askPrint(QWidget *, QPrinter &) override { return false; }
     int askChoice(QWidget *, const platform::ChoiceSettings &) override { return -1; }
     QStringList askForm(QWidget *, const platform::FormSettings &) override { return {}; }

@@ -67,6 +67,20 @@ QStringList QtMessages::askFiles(QWidget *parent, const FileDialogSettings &sett
     return dialog.selectedFiles();
 }
 
+QString QtMessages::askFolder(QWidget *parent, const FolderDialogSettings &settings)
+{
+    QFileDialog dialog(parent, settings.title);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (!settings.folder.isEmpty())
+        dialog.setDirectory(settings.folder);
+    if (settings.size.isValid())
+        dialog.resize(settings.size);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
 bool QtMessages::askPrint(QWidget *parent, QPrinter &printer)
 {
     QPrintDialog dialog(&printer, parent);

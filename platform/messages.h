@@ -36,6 +36,14 @@ struct FileDialogSettings
     QString folder; // when set, the folder the dialog opens in (a bare fileName is proposed in it)
 };
 
+// What a folder dialog is asked to show: folders only, the one chosen.
+struct FolderDialogSettings
+{
+    QString title;
+    QString folder; // when set, the folder the dialog opens in
+    QSize size; // when set, the dialog opens at this size
+};
+
 // What a choice from a list is asked to show: a table of rows, one row
 // chosen. The list has the focus and its first row is selected; Enter or a
 // double click accepts the row, Esc cancels.
@@ -78,6 +86,8 @@ public:
     virtual void showError(QWidget *parent, const QString &text) = 0;
     // The files the user confirmed, in the dialog's order; empty when cancelled.
     virtual QStringList askFiles(QWidget *parent, const FileDialogSettings &settings) = 0;
+    // The folder the user confirmed; empty when cancelled.
+    virtual QString askFolder(QWidget *parent, const FolderDialogSettings &settings) = 0;
     // The print dialog on this printer; false when cancelled.
     virtual bool askPrint(QWidget *parent, QPrinter &printer) = 0;
     // The row chosen from a list (0 for the first); -1 when cancelled.
@@ -93,6 +103,7 @@ public:
     void showMessage(QWidget *parent, const QString &text) override;
     void showError(QWidget *parent, const QString &text) override;
     QStringList askFiles(QWidget *parent, const FileDialogSettings &settings) override;
+    QString askFolder(QWidget *parent, const FolderDialogSettings &settings) override;
     bool askPrint(QWidget *parent, QPrinter &printer) override;
     int askChoice(QWidget *parent, const ChoiceSettings &settings) override;
     QStringList askForm(QWidget *parent, const FormSettings &settings) override;

@@ -17,7 +17,7 @@ class FakeMessages : public platform::Messages
 public:
     struct Shown
     {
-        enum Kind { Message, Error, FileDialog, PrintDialog, Choice, Form } kind;
+        enum Kind { Message, Error, FileDialog, FolderDialog, PrintDialog, Choice, Form } kind;
         QString text; // the message, the error's text (without the period) or the dialog's title
     };
 
@@ -33,6 +33,12 @@ public:
                 ? settings.filter.section(QStringLiteral(";;"), 0, 0)
                 : filterAnswers.dequeue();
         return fileAnswers.isEmpty() ? QStringList() : fileAnswers.dequeue();
+    }
+
+    QString askFolder(QWidget *, const platform::FolderDialogSettings &settings) override
+    {
+        shown.append({Shown::FolderDialog, settings.title});
+        return folderAnswers.isEmpty() ? QString() : folderAnswers.dequeue();
     }
 
     bool askPrint(QWidget *, QPrinter &printer) override
@@ -84,6 +90,7 @@ public:
     QList<platform::FileDialogSettings> fileDialogs;
     QQueue<QStringList> fileAnswers; // one list per dialog; empty list = cancel
     QQueue<QString> filterAnswers; // the file type chosen where asked; none left = the first
+    QQueue<QString> folderAnswers; // the folder chosen; empty = cancel
     QQueue<bool> printAnswers; // true = print, false = cancel
     QList<platform::ChoiceSettings> choices;
     QQueue<int> choiceAnswers; // the row chosen; -1 = cancel

@@ -17,6 +17,7 @@
 #include "tools/readspectrumcommand.h"
 #include "tools/referencecolumns.h"
 #include "tools/spectracalculator.h"
+#include "tools/watchcommand.h"
 
 #include <array>
 #include <cerrno>
@@ -332,6 +333,8 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
 {
     if (wantsIntegrity(arguments))
         return runIntegrityCommand(arguments, out, err);
+    if (wantsWatch(arguments))
+        return runWatchCommand(arguments, out, err);
     if (wantsHistory(arguments))
         return runHistoryCommand(arguments, out, err);
     if (wantsBlend(arguments)) // before --spectra, which it comes with
@@ -367,6 +370,7 @@ int runZintraCalc(std::span<const std::string_view> arguments, std::FILE *in, st
             std::fputs(kReadSpectrumHelp, out);
             std::fputs(kBlendHelp, out);
             std::fputs(kIntegrityHelp, out);
+            std::fputs(kWatchHelp, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
         }
         if (options && indices && argument == "--indices")

@@ -27,6 +27,7 @@ public:
         std::fprintf(stderr, "%s\n", qPrintable(text));
     }
     QStringList askFiles(QWidget *, const platform::FileDialogSettings &) override { return {}; }
+    QString askFolder(QWidget *, const platform::FolderDialogSettings &) override { return {}; }
     bool askPrint(QWidget *, QPrinter &) override { return false; }
     int askChoice(QWidget *, const platform::ChoiceSettings &) override { return -1; }
     QStringList askForm(QWidget *, const platform::FormSettings &) override { return {}; }

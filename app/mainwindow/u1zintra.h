@@ -62,6 +62,7 @@ namespace app {
 class BlendWindow;
 class HistoryLink;
 class HistoryWindow;
+class InstrumentWatch;
 class RecoveryRecorder;
 class ResultsTable;
 } // namespace app
@@ -279,6 +280,14 @@ public:
     // analyst, instrument and server (empty: the program's settings).
     void keepHistory(const history::Location &local, const QString &settingsFile = QString());
     app::HistoryLink *history() const { return m_history; }
+    // The instrument's folder (u1zintra_spectra.cpp): when "siempre" is
+    // chosen, watched from a moment after the window is shown (never on the
+    // start-up path), its files going to the Espectros window, which is
+    // made for them if need be. Made with the Espectros window otherwise.
+    void watchInstrumentFolderSoon();
+    app::InstrumentWatch &instrumentWatch();
+    // The folder is being watched (false before the watch is made).
+    bool watchingInstrumentFolder() const;
     // The results table as the tool windows see it.
     app::ResultsTable &resultsTable();
     // A sample that Calculate or the import wrote into the table, recorded
@@ -342,4 +351,8 @@ private:
     app::ResultsTable *m_resultsTable = nullptr; // a child of the window, made on first use
     app::HistoryWindow *m_historyWindow = nullptr; // made on first use
     app::BlendWindow *m_blend = nullptr; // made on first use
+    app::InstrumentWatch *m_instrumentWatch = nullptr; // a child of the window, made on first use
+
+    // The Espectros window, made if it is not yet (raises as making it does).
+    SpectraWindow &spectraWindowMade();
 };

@@ -4,6 +4,7 @@
 #include "app/mainwindow/u1zintra.h"
 
 #include "app/mainwindow/historylink.h"
+#include "app/windows/instrumentwatch.h"
 #include "app/windows/spectrawindow.h"
 #include "colour/resultstable.h"
 #include "platform/messages.h"
@@ -11,20 +12,64 @@
 
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+// After the window is shown and start-up is over.
+constexpr int kWatchDelayMs = 1500;
+
+} // namespace
+
+SpectraWindow &TForm1::spectraWindowMade()
+{
+    if (!m_spectra) {
+        m_spectra = new SpectraWindow(
+            resultsTable(),
+            [this](history::Record record) {
+                if (m_history)
+                    m_history->record(std::move(record));
+            },
+            m_messages, this);
+        m_spectra->attachInstrumentWatch(instrumentWatch());
+    }
+    return *m_spectra;
+}
 
 void TForm1::Espectros1Click()
 {
     // The window cannot be made without its plot's module: the error says so.
-    platform::guarded(m_messages, this, [this] {
-        if (!m_spectra)
-            m_spectra = new SpectraWindow(
-                resultsTable(),
-                [this](history::Record record) {
-                    if (m_history)
-                        m_history->record(std::move(record));
-                },
-                m_messages, this);
-        bringForward(m_spectra);
+    platform::guarded(m_messages, this, [this] { bringForward(&spectraWindowMade()); });
+}
+
+app::InstrumentWatch &TForm1::instrumentWatch()
+{
+    if (!m_instrumentWatch)
+        m_instrumentWatch = new app::InstrumentWatch(
+            [this](const spectra::WatchedFile &file) {
+                platform::guarded(m_messages, this, [&] {
+                    SpectraWindow &window = spectraWindowMade();
+                    const QString said = window.takeWatchedFile(file);
+                    // Said here too while the Espectros window is not open.
+                    if (!window.isVisible())
+                        StatusBar1->showMessage(said);
+                });
+            },
+            this);
+    return *m_instrumentWatch;
+}
+
+bool TForm1::watchingInstrumentFolder() const
+{
+    return m_instrumentWatch && m_instrumentWatch->running();
+}
+
+void TForm1::watchInstrumentFolderSoon()
+{
+    QTimer::singleShot(kWatchDelayMs, this, [this] {
+        // The watch starts itself when "siempre" is on; the Espectros
+        // window (and its plot's module) waits for the first file.
+        instrumentWatch();
     });
 }
 

@@ -1,5 +1,7 @@
 #include "app/windows/spectrawindow.h"
 
+#include "app/windows/instrumentfolderpanel.h"
+#include "app/windows/instrumentwatch.h"
 #include "app/windows/toolwindows.h"
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
@@ -11,12 +13,14 @@
 #include "platform/messages.h"
 #include "platform/numbers.h"
 #include "platform/stringgrid.h"
+#include "spectra/folderwatch.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/indicesreadings.h"
 #include "spectra/quickcomparison.h"
 #include "spectra/reader.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -323,6 +327,8 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     layout->addLayout(top);
     layout->addLayout(second);
     layout->addWidget(splitter, 1);
+    CarpetaInstrumento = new app::InstrumentFolderPanel(m_messages, this);
+    layout->addWidget(CarpetaInstrumento);
 
     setTabOrder(EspesorMedido, Valores);
     setTabOrder(Valores, Importar);
@@ -331,6 +337,7 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     setTabOrder(ReferenciaSeleccion, Anadir);
     setTabOrder(Anadir, Cerrar);
     setTabOrder(Cerrar, Tabla);
+    setTabOrder(Tabla, CarpetaInstrumento->Carpeta);
     setFocusProxy(Importar);
 
     connect(Importar, &QPushButton::clicked, this, &SpectraWindow::ImportarClick);
@@ -414,24 +421,85 @@ void SpectraWindow::ImportarClick()
                 return; // nothing of this import is kept
         }
         progress.reset();
-        if (added.empty())
-            return;
-
-        const int first = int(m_rows.size());
-        m_model->beginAppend(int(added.size()));
-        m_rows.reserve(m_rows.size() + added.size());
-        for (Row &row : added) {
-            row.style = m_nextStyle++;
-            m_rows.push_back(std::move(row));
-        }
-        m_model->endInsertRows();
-        // The new samples come selected, so the plot shows them.
-        Tabla->setCurrentIndex(m_model->index(first, Nombre));
-        Tabla->selectionModel()->select(
-            QItemSelection(m_model->index(first, 0), m_model->index(int(m_rows.size()) - 1, ColumnCount - 1)),
-            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        Tabla->scrollTo(m_model->index(first, Nombre));
+        appendRows(added);
     });
+}
+
+void SpectraWindow::appendRows(std::vector<Row> &added)
+{
+    if (added.empty())
+        return;
+    const int first = int(m_rows.size());
+    m_model->beginAppend(int(added.size()));
+    m_rows.reserve(m_rows.size() + added.size());
+    for (Row &row : added) {
+        row.style = m_nextStyle++;
+        m_rows.push_back(std::move(row));
+    }
+    m_model->endInsertRows();
+    // A cell being edited keeps its editor: the new rows are there, unselected.
+    // (An open editor is a child of the table's viewport.)
+    if (const QWidget *focus = QApplication::focusWidget();
+        focus && focus != Tabla->viewport() && Tabla->viewport()->isAncestorOf(focus))
+        return;
+    // The new samples come selected, so the plot shows them.
+    Tabla->setCurrentIndex(m_model->index(first, Nombre));
+    Tabla->selectionModel()->select(
+        QItemSelection(m_model->index(first, 0), m_model->index(int(m_rows.size()) - 1, ColumnCount - 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    Tabla->scrollTo(m_model->index(first, Nombre));
+}
+
+void SpectraWindow::attachInstrumentWatch(app::InstrumentWatch &watch)
+{
+    CarpetaInstrumento->attach(watch);
+    watch.setKind(spectra::ValueKind(Valores->currentIndex()));
+    connect(Valores, &QComboBox::currentIndexChanged, &watch,
+            [&watch](int index) { watch.setKind(spectra::ValueKind(index)); });
+}
+
+QString SpectraWindow::takeWatchedFile(const spectra::WatchedFile &file)
+{
+    app::WatchLogEntry entry {file.time, QFileInfo(file.path).fileName(), {}, {}, true};
+    if (!file.read) {
+        entry.result = QString::fromStdString(file.refusal);
+    } else {
+        entry.reader = QString::fromStdString(spectra::readerName(file.read->reader));
+        try {
+            // As Importar… computes a file: the window's path, the main
+            // window's wine type.
+            const double path = spectra::parsePath(EspesorMedido->text().toStdString());
+            const std::int32_t reference = m_table.referencePathForNewSamples();
+            const QString sha256 = QString::fromStdString(file.read->sha256);
+            std::vector<Row> added;
+            added.reserve(file.read->spectra.size());
+            for (const spectra::Spectrum &spectrum : file.read->spectra) {
+                Row row;
+                row.sourceSha256 = sha256;
+                row.spectrum = spectrum;
+                row.path = path;
+                row.referencePath = reference;
+                compute(row);
+                added.push_back(std::move(row));
+            }
+            entry.result
+                = QString::fromStdString(spectra::computedSummary(file.read->spectra, path, reference));
+            entry.refused = false;
+            const app::InstrumentWatch *watch = CarpetaInstrumento->watch();
+            if (watch && watch->recording() && m_record)
+                for (const Row &row : added)
+                    m_record(history::spectrumRecord(row.spectrum, row.sourceSha256, row.path,
+                                                     row.referencePath, row.reference));
+            appendRows(added);
+        } catch (const platform::Error &error) {
+            // Read, but not computed: the file stays for Importar….
+            entry.result = QString::fromStdString(error.text())
+                + QStringLiteral("; se puede importar con Importar… cuando se corrija");
+            entry.refused = true;
+        }
+    }
+    CarpetaInstrumento->log(entry);
+    return app::InstrumentFolderPanel::statusText(entry);
 }
 
 std::optional<colour::Figure> SpectraWindow::indicesFigure(const Row &row, int column)

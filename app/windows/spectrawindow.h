@@ -19,6 +19,10 @@
 // files. An import that takes over a second shows its progress and can be
 // cancelled (nothing is added then).
 //
+// Below them, the instrument's folder (instrumentfolderpanel.h): each file
+// the watch reads becomes rows exactly as if imported by hand, recorded in
+// the history at once when «Registrar en el historial» is on.
+//
 // Non-modal; the main window makes it on first use and keeps it. Every box
 // and dialog goes through platform::Messages. Making it raises
 // platform::Error when the plot's module is missing (spectraplot.h).
@@ -45,6 +49,14 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class SpectraModel;
+
+namespace app {
+class InstrumentFolderPanel;
+class InstrumentWatch;
+} // namespace app
+namespace spectra {
+struct WatchedFile;
+}
 
 namespace platform {
 class Messages;
@@ -103,6 +115,12 @@ public:
     QPushButton *Cerrar = nullptr;
     QTableView *Tabla = nullptr;
     QWidget *Grafico = nullptr; // the plot
+    app::InstrumentFolderPanel *CarpetaInstrumento = nullptr;
+
+    // The instrument's folder: the watch whose files come here, and one
+    // file it read. Returns what the status line says of it.
+    void attachInstrumentWatch(app::InstrumentWatch &watch);
+    QString takeWatchedFile(const spectra::WatchedFile &file);
 
     // The reference paths as the list offers them, worded as the main
     // window's wine types.
@@ -149,6 +167,8 @@ private:
     static QString methodText(const Row &row);
     static QString methodTip(const Row &row);
     void plotSelection();
+    // Appends rows already computed, selects them and shows them.
+    void appendRows(std::vector<Row> &added);
 
     app::ResultsTable &m_table;
     RecordSink m_record;
