@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/regularfile.h"
 #include "spectra/fullspectrum.h"
+#include "spectra/methods.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -313,10 +314,16 @@ bool FolderWatcher::take(const QString &name, const Stat &stat)
 
 std::string sampleSummary(const Spectrum &spectrum, double e, double r)
 {
+    const Methods methods = methodsOf(spectrum);
+    if (!methods.hasColour())
+        return spectrum.name + ": sin color CIELab, " + allowedText(methods);
     try {
-        const colour::Coordenadas c = referenceColour(spectrum, e, r);
+        const colour::Coordenadas c = allowedColour(spectrum, methods, e, r);
+        const std::string method = methods.colour == ColourMethod::Full
+            ? std::string("espectro completo")
+            : "espectro abreviado " + rangeText(methods) + " nm";
         return spectrum.name + " L* " + oneDecimal(c.L) + " a* " + oneDecimal(c.a) + " b* " + oneDecimal(c.b)
-            + " (espectro completo)";
+            + " (" + method + ")";
     } catch (const platform::Error &error) {
         return spectrum.name + ": " + error.text();
     }

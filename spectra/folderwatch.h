@@ -160,8 +160,11 @@ private:
 inline constexpr int kSummarySamples = 3;
 std::string computedSummary(const std::vector<Spectrum> &spectra, double e, double r);
 
-// One sample's part of it: "Tinto L* 51,5 a* 54,1 b* 26,6 (espectro
-// completo)", or "Tinto: <the computation's message>".
+// One sample's part of it, by the colour method its wavelengths allow
+// (spectra/methods.h): "Tinto L* 51,5 a* 54,1 b* 26,6 (espectro completo)",
+// "Blanco L* 98,2 a* -0,3 b* 4,1 (espectro abreviado 400–700 nm)", "Tinto:
+// sin color CIELab, permite solo el método de 4 longitudes de onda", or
+// "Tinto: <the computation's message>".
 std::string sampleSummary(const Spectrum &spectrum, double e, double r);
 
 } // namespace spectra

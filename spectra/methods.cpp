@@ -108,17 +108,17 @@ std::string allowedText(const Methods &methods)
 {
     const bool quick = methods.quickReason.empty(), indices = methods.indicesReason.empty();
     if (quick && indices)
-        return "el método de 4 longitudes de onda y la intensidad y tonalidad (OIV)";
+        return "permite el método de 4 longitudes de onda y la intensidad y tonalidad (OIV)";
     if (quick)
-        return "solo el método de 4 longitudes de onda";
+        return "permite solo el método de 4 longitudes de onda";
     if (indices)
-        return "solo la intensidad y tonalidad (OIV)";
-    return "ningún método";
+        return "permite solo la intensidad y tonalidad (OIV)";
+    return "no permite ningún método";
 }
 
 std::string noColourText(const Spectrum &spectrum, const Methods &methods)
 {
-    return fileTag(spectrum.file) + ": la muestra «" + spectrum.name + "» permite " + allowedText(methods)
+    return fileTag(spectrum.file) + ": la muestra «" + spectrum.name + "» " + allowedText(methods)
         + ", no el color CIELab: " + methods.colourReason;
 }
 

@@ -59,13 +59,13 @@ Methods methodsOf(const Spectrum &spectrum);
 std::string abridgedLabel(const Methods &methods);
 // "400–700" (en dash) or, with ascii, "400-700": the ends in whole nm.
 std::string rangeText(const Methods &methods, bool ascii = false);
-// What a spectrum without colour still allows: "el método de 4 longitudes
-// de onda y la intensidad y tonalidad (OIV)", "solo el método de 4
-// longitudes de onda", "solo la intensidad y tonalidad (OIV)", "ningún
-// método".
+// What a spectrum without colour still allows: "permite el método de 4
+// longitudes de onda y la intensidad y tonalidad (OIV)", "permite solo el
+// método de 4 longitudes de onda", "permite solo la intensidad y tonalidad
+// (OIV)", "no permite ningún método".
 std::string allowedText(const Methods &methods);
 // The refusal of a spectrum without colour, for the command line:
-//   «F»: la muestra «S» permite <allowed>, no el color CIELab: <reason>
+//   «F»: la muestra «S» <allowed>, no el color CIELab: <reason>
 std::string noColourText(const Spectrum &spectrum, const Methods &methods);
 
 // The colour by the method allowed (the full and the abridged one share the

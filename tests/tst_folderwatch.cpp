@@ -244,23 +244,32 @@ void tst_FolderWatch::missingFolderIsRefused()
 void tst_FolderWatch::summary_data()
 {
     QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("from"); // nm, every 5 nm
+    QTest::addColumn<int>("to");
     QTest::addColumn<QString>("expected");
     // A = 0.30 everywhere in 10 mm: L* 76,1 with a* = b* = 0 (the
     // reference method's worked example); a* and b* near 0 never "-0,0".
     const QString clear = QStringLiteral("L* 76,1 a* 0,0 b* 0,0 (espectro completo)");
-    QTest::newRow("one sample") << 1 << QStringLiteral("1 muestra: m1 ") + clear;
+    QTest::newRow("one sample") << 1 << 380 << 780 << QStringLiteral("1 muestra: m1 ") + clear;
     QTest::newRow("as many as are named")
-        << 3 << QStringLiteral("3 muestras: m1 %1; m2 %1; m3 %1").arg(clear);
+        << 3 << 380 << 780 << QStringLiteral("3 muestras: m1 %1; m2 %1; m3 %1").arg(clear);
     QTest::newRow("the rest counted")
-        << 5 << QStringLiteral("5 muestras: m1 %1; m2 %1; m3 %1; y 2 más").arg(clear);
+        << 5 << 380 << 780 << QStringLiteral("5 muestras: m1 %1; m2 %1; m3 %1; y 2 más").arg(clear);
+    QTest::newRow("a 400-700 nm scan: the abridged colour, said")
+        << 1 << 400 << 700 << QStringLiteral("1 muestra: m1 L* 76,1 a* 0,0 b* 0,0 (espectro abreviado 400–700 nm)");
+    QTest::newRow("no colour: what it allows")
+        << 1 << 440 << 640
+        << QStringLiteral("1 muestra: m1: sin color CIELab, permite solo el método de 4 longitudes de onda");
 }
 
 void tst_FolderWatch::summary()
 {
     QFETCH(int, samples);
+    QFETCH(int, from);
+    QFETCH(int, to);
     QFETCH(QString, expected);
     auto wavelengths = std::make_shared<std::vector<double>>();
-    for (int nm = 380; nm <= 780; nm += 5)
+    for (int nm = from; nm <= to; nm += 5)
         wavelengths->push_back(nm);
     std::vector<spectra::Spectrum> samplesRead;
     for (int i = 0; i < samples; ++i) {
