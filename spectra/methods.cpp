@@ -118,8 +118,9 @@ std::string allowedText(const Methods &methods)
 
 std::string noColourText(const Spectrum &spectrum, const Methods &methods)
 {
+    const bool none = !methods.quickReason.empty() && !methods.indicesReason.empty();
     return fileTag(spectrum.file) + ": la muestra «" + spectrum.name + "» " + allowedText(methods)
-        + ", no el color CIELab: " + methods.colourReason;
+        + (none ? ": " : ", no el color CIELab: ") + methods.colourReason;
 }
 
 colour::Coordenadas allowedColour(const Spectrum &spectrum, const Methods &methods, double e, double r)

@@ -66,6 +66,7 @@ std::string rangeText(const Methods &methods, bool ascii = false);
 std::string allowedText(const Methods &methods);
 // The refusal of a spectrum without colour, for the command line:
 //   «F»: la muestra «S» <allowed>, no el color CIELab: <reason>
+//   «F»: la muestra «S» no permite ningún método: <reason>
 std::string noColourText(const Spectrum &spectrum, const Methods &methods);
 
 // The colour by the method allowed (the full and the abridged one share the

@@ -48,23 +48,33 @@ const char kEmptyHint[] = "exporte de nuevo la muestra desde el equipo";
 // The problems of a file, gathered before one message is raised.
 struct Problems
 {
-    std::vector<std::string> lines;
+    struct Line
+    {
+        std::string problem;
+        std::string hint; // what to do
+    };
+    std::vector<Line> lines;
     std::size_t more = 0;
 
-    void add(std::string line)
+    void add(std::string problem, std::string hint)
     {
         if (lines.size() < kMaxListedProblems)
-            lines.push_back(std::move(line));
+            lines.push_back({std::move(problem), std::move(hint)});
         else
             ++more;
     }
+    // One line a problem; lines in a row that share what to do say it once,
+    // after the last of them, so that thirteen samples with the same fault
+    // read as a list rather than thirteen copies of one advice.
     [[noreturn]] void raise() const
     {
         std::string text;
-        for (const std::string &line : lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             if (!text.empty())
                 text += '\n';
-            text += line;
+            text += lines[i].problem;
+            if (i + 1 == lines.size() || lines[i + 1].hint != lines[i].hint)
+                text += " — " + lines[i].hint;
         }
         if (more > 0)
             text += "\ny " + std::to_string(more) + (more == 1 ? " problema más" : " problemas más");
@@ -120,8 +130,7 @@ Column checkColumn(const std::shared_ptr<const std::vector<double>> &wavelengths
         if (!std::isfinite(w[i]) || w[i] <= 0)
             invalid.note(i, [&] { return "longitud de onda no válida (" + numberText(w[i]) + ")"; });
     if (invalid.count > 0) {
-        problems.add(where(invalid.first) + ": " + invalid.what + morePoints(invalid.count) + " — "
-                     + kWavelengthHint);
+        problems.add(where(invalid.first) + ": " + invalid.what + morePoints(invalid.count), kWavelengthHint);
         column.faulty = true;
         return column;
     }
@@ -158,8 +167,7 @@ Column checkColumn(const std::shared_ptr<const std::vector<double>> &wavelengths
             repeated.note(std::max(fileIndex(k), fileIndex(k - 1)),
                           [&] { return "longitud de onda repetida (" + numberText(sorted[k]) + " nm)"; });
     if (repeated.count > 0) {
-        problems.add(where(repeated.first) + ": " + repeated.what + morePoints(repeated.count) + " — "
-                     + kRepeatedHint);
+        problems.add(where(repeated.first) + ": " + repeated.what + morePoints(repeated.count), kRepeatedHint);
         column.faulty = true;
         return column;
     }
@@ -234,7 +242,7 @@ bool finishValues(RawSpectrum &raw, const Column &column, const Where &where, Pr
     const auto report = [&](const Finding &finding, const char *hint) {
         if (finding.count == 0)
             return;
-        problems.add(where(finding.first) + ": " + finding.what + morePoints(finding.count) + " — " + hint);
+        problems.add(where(finding.first) + ": " + finding.what + morePoints(finding.count), hint);
         good = false;
     };
     report(notFinite, kNotFiniteHint);
@@ -294,7 +302,7 @@ std::vector<Spectrum> finishSpectra(std::vector<RawSpectrum> raw, const std::str
             return fileTag(file) + ", muestra «" + one.name + "»";
         };
         if (one.wavelengths->empty()) {
-            problems.add(fileTag(file) + ": la muestra «" + one.name + "» no tiene puntos — " + kEmptyHint);
+            problems.add(fileTag(file) + ": la muestra «" + one.name + "» no tiene puntos", kEmptyHint);
             continue;
         }
         if (one.wavelengths != checked) {

@@ -256,7 +256,8 @@ void tst_FolderWatch::summary_data()
     QTest::newRow("the rest counted")
         << 5 << 380 << 780 << QStringLiteral("5 muestras: m1 %1; m2 %1; m3 %1; y 2 más").arg(clear);
     QTest::newRow("a 400-700 nm scan: the abridged colour, said")
-        << 1 << 400 << 700 << QStringLiteral("1 muestra: m1 L* 76,1 a* 0,0 b* 0,0 (espectro abreviado 400–700 nm)");
+        << 1 << 400 << 700
+        << QStringLiteral("1 muestra: m1 L* 76,1 a* 0,0 b* 0,0 (espectro abreviado 400–700 nm)");
     QTest::newRow("no colour: what it allows")
         << 1 << 440 << 640
         << QStringLiteral("1 muestra: m1: sin color CIELab, permite solo el método de 4 longitudes de onda");
