@@ -167,7 +167,8 @@ Column checkColumn(const std::shared_ptr<const std::vector<double>> &wavelengths
             repeated.note(std::max(fileIndex(k), fileIndex(k - 1)),
                           [&] { return "longitud de onda repetida (" + numberText(sorted[k]) + " nm)"; });
     if (repeated.count > 0) {
-        problems.add(where(repeated.first) + ": " + repeated.what + morePoints(repeated.count), kRepeatedHint);
+        problems.add(where(repeated.first) + ": " + repeated.what + morePoints(repeated.count),
+                     kRepeatedHint);
         column.faulty = true;
         return column;
     }
@@ -268,8 +269,8 @@ bool finishValues(RawSpectrum &raw, const Column &column, const Where &where, Pr
     if (dark > 0)
         notes.push_back(std::to_string(dark)
                         + (dark == 1 ? " transmitancia negativa de " : " transmitancias negativas hasta ")
-                        + numberText(lowestT) + (full == 100.0 ? " %" : "")
-                        + " (ruido en torno a 0), " + (dark == 1 ? "tomada como 0" : "tomadas como 0"));
+                        + numberText(lowestT) + (full == 100.0 ? " %" : "") + " (ruido en torno a 0), "
+                        + (dark == 1 ? "tomada como 0" : "tomadas como 0"));
     if (!column.order.empty()) {
         std::vector<double> sorted;
         sorted.reserve(values.size());
