@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "spectra/folderwatch.h"
 #include "spectra/fullspectrum.h"
+#include "spectra/methods.h"
 #include "tools/batchcalculator.h"
 #include "tools/historycommand.h"
 #include "tools/options.h"
@@ -90,10 +91,13 @@ public:
         }
         if (m_recorder) {
             const QString sha256 = QString::fromStdString(file.read->sha256);
+            // Only the samples whose wavelengths allow a colour: the line
+            // says what the others still allow.
             for (const spectra::Spectrum &spectrum : file.read->spectra)
-                m_recorder->add(history::spectrumRecord(
-                    spectrum, sha256, m_options.path, m_options.referencePath,
-                    spectra::referenceColour(spectrum, m_options.path, m_options.referencePath)));
+                if (const spectra::Methods methods = spectra::methodsOf(spectrum); methods.hasColour())
+                    m_recorder->add(history::spectrumRecord(
+                        spectrum, sha256, m_options.path, m_options.referencePath,
+                        spectra::allowedColour(spectrum, methods, m_options.path, m_options.referencePath)));
             if (const std::string note = m_recorder->commit(); !note.empty()) {
                 std::fflush(m_out);
                 std::fprintf(m_err, "%s: %s\n", kProgram, note.c_str());

@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -318,17 +319,32 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     const int line = QFontMetrics(Grafico->font()).lineSpacing();
     Grafico->setMinimumHeight(std::max(300, ((diagram::kLegendEntries + 1) * 2 + 5) * line));
 
+    // The plot and the instrument's folder share the space under the
+    // table, one tab each, so that on a 800-pixel-high screen the table
+    // keeps room for its rows.
+    CarpetaInstrumento = new app::InstrumentFolderPanel(m_messages, this);
+    CarpetaInstrumento->setTitle(QString());
+    CarpetaInstrumento->setFlat(true);
+    Pestanas = new QTabWidget(this);
+    Pestanas->addTab(Grafico, QStringLiteral("&Gráfico"));
+    Pestanas->addTab(CarpetaInstrumento, kFolderTab);
+    Pestanas->setFocusPolicy(Qt::TabFocus);
+    connect(Pestanas, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == kFolderTabIndex) {
+            m_unseenLogLines = 0;
+            Pestanas->setTabText(kFolderTabIndex, kFolderTab);
+        }
+    });
+
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(Tabla);
-    splitter->addWidget(Grafico);
+    splitter->addWidget(Pestanas);
     splitter->setSizes({300, 400});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(second);
     layout->addWidget(splitter, 1);
-    CarpetaInstrumento = new app::InstrumentFolderPanel(m_messages, this);
-    layout->addWidget(CarpetaInstrumento);
 
     setTabOrder(EspesorMedido, Valores);
     setTabOrder(Valores, Importar);
@@ -488,8 +504,9 @@ QString SpectraWindow::takeWatchedFile(const spectra::WatchedFile &file)
             const app::InstrumentWatch *watch = CarpetaInstrumento->watch();
             if (watch && watch->recording() && m_record)
                 for (const Row &row : added)
-                    m_record(history::spectrumRecord(row.spectrum, row.sourceSha256, row.path,
-                                                     row.referencePath, row.reference));
+                    if (row.methods.hasColour())
+                        m_record(history::spectrumRecord(row.spectrum, row.sourceSha256, row.path,
+                                                         row.referencePath, row.reference));
             appendRows(added);
         } catch (const platform::Error &error) {
             // Read, but not computed: the file stays for Importar….
@@ -499,6 +516,9 @@ QString SpectraWindow::takeWatchedFile(const spectra::WatchedFile &file)
         }
     }
     CarpetaInstrumento->log(entry);
+    // Seen on the plot's tab too: the folder's tab counts what came meanwhile.
+    if (Pestanas->currentIndex() != kFolderTabIndex)
+        Pestanas->setTabText(kFolderTabIndex, kFolderTab + QStringLiteral(" (%1)").arg(++m_unseenLogLines));
     return app::InstrumentFolderPanel::statusText(entry);
 }
 

@@ -47,6 +47,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 class SpectraModel;
 
@@ -116,6 +117,10 @@ public:
     QTableView *Tabla = nullptr;
     QWidget *Grafico = nullptr; // the plot
     app::InstrumentFolderPanel *CarpetaInstrumento = nullptr;
+    // The plot's tab and the folder's, under the table.
+    QTabWidget *Pestanas = nullptr;
+    static constexpr int kFolderTabIndex = 1;
+    inline static const QString kFolderTab = QStringLiteral("C&arpeta del instrumento");
 
     // The instrument's folder: the watch whose files come here, and one
     // file it read. Returns what the status line says of it.
@@ -178,4 +183,5 @@ private:
     std::vector<Row> m_rows;
     app::PlotContent m_plotted;
     int m_nextStyle = 0;
+    int m_unseenLogLines = 0; // the folder's log lines since its tab was last shown
 };
