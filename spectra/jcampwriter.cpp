@@ -1,6 +1,8 @@
 #include "spectra/jcampwriter.h"
 
 #include "platform/error.h"
+#include "platform/replacefile.h"
+#include "spectra/reader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -245,6 +247,28 @@ std::string jcampDxText(std::span<const Spectrum> spectra, std::string_view titl
     out += "##END=";
     out += kEnd;
     return out;
+}
+
+void writeJcampDxFile(const std::string &path, std::span<const Spectrum> spectra)
+{
+    writeJcampDxBytes(path, jcampDxText(spectra, baseNameOf(path)));
+}
+
+void writeJcampDxBytes(const std::string &path, std::string_view bytes)
+{
+    const auto failure = platform::replaceFile(QString::fromStdString(path),
+                                               QByteArray(bytes.data(), qsizetype(bytes.size())));
+    if (!failure)
+        return;
+    switch (failure->kind) {
+    case platform::ReplaceFailure::Kind::Folder:
+        throw platform::Error(fileTag(path) + " es una carpeta");
+    case platform::ReplaceFailure::Kind::NotPlainFile:
+        throw platform::Error(fileTag(path) + ": no es un archivo normal");
+    case platform::ReplaceFailure::Kind::System:
+        break;
+    }
+    throw platform::Error("No se puede escribir " + fileTag(path) + ": " + failure->reason.toStdString());
 }
 
 } // namespace spectra

@@ -31,6 +31,11 @@
 //   no hay espectros que guardar
 //   la muestra «S» tiene una absorbancia infinita en 520 nm (transmitancia 0); JCAMP-DX no puede guardarla
 //   la muestra «S» no tiene puntos
+// writeJcampDxFile writes the same bytes in place of `path`, whole or not at
+// all (platform/replacefile.h), and adds the file's refusals:
+//   «F» es una carpeta
+//   «F»: no es un archivo normal
+//   No se puede escribir «F»: <the system's reason>
 
 #include "spectra/spectrum.h"
 
@@ -43,5 +48,11 @@ namespace spectra {
 // The file's bytes. Each spectrum's wavelengths ascend (spectra/spectrum.h)
 // and its absorbances are at the measured path.
 std::string jcampDxText(std::span<const Spectrum> spectra, std::string_view title);
+
+// The file, its LINK block titled after the file's name without folder and
+// extension.
+void writeJcampDxFile(const std::string &path, std::span<const Spectrum> spectra);
+// Bytes jcampDxText gave, written the same way.
+void writeJcampDxBytes(const std::string &path, std::string_view bytes);
 
 } // namespace spectra

@@ -4,6 +4,7 @@
 // files written here for each rule and refusal, and the writer's files read
 // back. tst_jcampconverter has another program read what the writer wrote.
 
+#include "externalprogram.h"
 #include "platform/error.h"
 #include "spectra/jcampdx.h"
 #include "spectra/jcampwriter.h"
@@ -73,6 +74,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void writerRefuses();
+    void writeJcampCommand();
 };
 
 void TestJcampDx::everyFormReadsTheSameSpectrum_data()
@@ -441,6 +443,45 @@ void TestJcampDx::writerRefuses()
              std::string("la muestra «Opaco» tiene una absorbancia infinita en 520 nm (transmitancia 0); "
                          "JCAMP-DX no puede guardarla"));
     QCOMPARE(refusal([&] { spectra::jcampDxText({}, "x"); }), std::string("no hay espectros que guardar"));
+}
+
+void TestJcampDx::writeJcampCommand()
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + "/vinos.jdx";
+    const QString example = QStringLiteral(ZINTRA_SOURCE_DIR "/docs/espectros-ejemplo.csv");
+    ProgramRun run = runProgram(ZINTRA_CALC, {"--spectra", "--write-jcamp", out, example});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray());
+    const std::vector<spectra::Spectrum> written = spectra::readSpectrumFile(out.toStdString());
+    const std::vector<spectra::Spectrum> read = spectra::readSpectrumFile(example.toStdString());
+    QCOMPARE(written.size(), std::size_t(2));
+    for (std::size_t k = 0; k < 2; ++k) {
+        QCOMPARE(written[k].name, read[k].name);
+        QCOMPARE(*written[k].wavelengths, *read[k].wavelengths);
+        QCOMPARE(written[k].absorbances, read[k].absorbances); // four decimals: YFACTOR 1E-4, exact
+    }
+
+    // A refused file: nothing written, the old file as it was.
+    QVERIFY(writeFile(out, "antes"));
+    const QString bad = dir.path() + "/malo.jdx";
+    QVERIFY(writeFile(bad, "##TITLE=x\n##XUNITS=1/CM\n##YUNITS=ABSORBANCE\n##DELTAX=1\n"
+                           "##XYDATA=(X++(Y..Y))\n400 1\n##END=\n"));
+    run = runProgram(ZINTRA_CALC, {"--spectra", "--write-jcamp=" + out, example, bad});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err),
+             "zintra-calc: «" + bad + "», línea 5: el eje X está en cm-1 (número de onda); ZINTRA necesita nm\n");
+    QFile kept(out);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("antes"));
+
+    run = runProgram(ZINTRA_CALC, {"--spectra", "--write-jcamp", dir.path(), example});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(run.err), "zintra-calc: «" + dir.path() + "» es una carpeta\n");
+    run = runProgram(ZINTRA_CALC, {"--spectra", "--record", "--write-jcamp", out, example});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.err.startsWith("zintra-calc: --write-jcamp no calcula colores: no admite --record, --reference ni "
+                               "--indices\n"));
 }
 
 QTEST_APPLESS_MAIN(TestJcampDx)
