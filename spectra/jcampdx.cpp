@@ -4,6 +4,8 @@
 #include "spectra/instrumenttext.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -45,6 +47,7 @@ char upper(char c)
 
 // The standard's comparison of labels: upper case, without blanks, "-",
 // "/" and "_".
+// (Compared with string views, which look at the sizes first.)
 std::string labelKey(std::string_view label)
 {
     std::string key;
@@ -102,6 +105,7 @@ struct LineStart
     int line = 0;
     double x = 0;
     std::size_t first = 0;
+    std::size_t begin = 0; // the first point the line adds
 };
 
 struct Block
@@ -132,9 +136,46 @@ struct DifState
 // One value of an ASDF line.
 enum class Token { Value, Difference, Duplicate };
 
-constexpr double kNegativePowers[] = {1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,
-                                      1e-9,  1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16,
-                                      1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
+// What a character of an (X++(Y..Y)) line is, with the digit and sign a
+// letter of the compressed forms stands for.
+enum class Kind : std::uint8_t { Other, Separator, Digit, Sign, Squeezed, Difference, Duplicate, Dollar };
+struct CharClass
+{
+    Kind kind = Kind::Other;
+    std::int8_t lead = -1; // the digit a letter gives, -1 for none
+    bool negative = false;
+};
+
+constexpr std::array<CharClass, 256> makeClasses()
+{
+    std::array<CharClass, 256> classes {};
+    for (const char c : {' ', '\t', ','})
+        classes[std::uint8_t(c)] = {Kind::Separator, -1, false};
+    for (char c = '0'; c <= '9'; ++c)
+        classes[std::uint8_t(c)] = {Kind::Digit, -1, false};
+    classes[std::uint8_t('.')] = {Kind::Digit, -1, false};
+    classes[std::uint8_t('+')] = {Kind::Sign, -1, false};
+    classes[std::uint8_t('-')] = {Kind::Sign, -1, true};
+    for (char c = '@'; c <= 'I'; ++c)
+        classes[std::uint8_t(c)] = {Kind::Squeezed, std::int8_t(c - '@'), false};
+    for (char c = 'a'; c <= 'i'; ++c)
+        classes[std::uint8_t(c)] = {Kind::Squeezed, std::int8_t(c - 'a' + 1), true};
+    classes[std::uint8_t('%')] = {Kind::Difference, 0, false};
+    for (char c = 'J'; c <= 'R'; ++c)
+        classes[std::uint8_t(c)] = {Kind::Difference, std::int8_t(c - 'I'), false};
+    for (char c = 'j'; c <= 'r'; ++c)
+        classes[std::uint8_t(c)] = {Kind::Difference, std::int8_t(c - 'i'), true};
+    for (char c = 'S'; c <= 'Z'; ++c)
+        classes[std::uint8_t(c)] = {Kind::Duplicate, std::int8_t(c - 'R'), false};
+    classes[std::uint8_t('s')] = {Kind::Duplicate, 9, false};
+    classes[std::uint8_t('$')] = {Kind::Dollar, -1, false};
+    return classes;
+}
+constexpr std::array<CharClass, 256> kClasses = makeClasses();
+
+constexpr double kNegativePowers[]
+    = {1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,  1e-10, 1e-11,
+       1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19, 1e-20, 1e-21, 1e-22};
 constexpr double kPowers[] = {1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -157,10 +198,35 @@ void applyFactor(std::vector<double> &values, double factor)
         value *= factor;
 }
 
+// The number of ASCII digits that begin the eight bytes (in memory order,
+// the first in the low byte): a byte that is not a digit sets its top bit in
+// the mask, and neither a carry nor a borrow reaches the bytes before it.
+int leadingDigits(std::uint64_t chunk)
+{
+    const std::uint64_t notDigit
+        = ((chunk + 0x4646464646464646) | (chunk - 0x3030303030303030)) & 0x8080808080808080;
+    return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+}
+
+// Eight digit values, one a byte (the first in the low byte, the most
+// significant), as a number: the SWAR conversion of fast_float (Lemire,
+// "Number parsing at a gigabyte per second", 2021). Zero bytes in front
+// stand for fewer digits.
+std::uint64_t eightDigits(std::uint64_t value)
+{
+    value = (value * 10) + (value >> 8);
+    return (((value & 0x000000FF000000FF) * (100 + (1000000ULL << 32)))
+            + (((value >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32))))
+        >> 32;
+}
+
+constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 class Parser
 {
 public:
-    Parser(std::string_view bytes, const std::string &file) : m_bytes(bytes), m_file(file)
+    Parser(std::string_view bytes, const std::string &file)
+        : m_bytes(bytes), m_end(bytes.data() + bytes.size()), m_file(file)
     {
         if (m_bytes.starts_with("\xEF\xBB\xBF"))
             m_pos = 3;
@@ -199,11 +265,14 @@ private:
         if (m_pos >= size)
             return false;
         const char *data = m_bytes.data();
-        std::size_t end = m_pos;
-        while (end < size && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        line = std::string_view(data + m_pos, end - m_pos);
-        m_pos = end;
+        const char *begin = data + m_pos;
+        const auto *lf = static_cast<const char *>(std::memchr(begin, '\n', size - m_pos));
+        const char *end = lf ? lf : data + size;
+        // A CR ends the line too (CR LF, or a lone CR).
+        if (const auto *cr = static_cast<const char *>(std::memchr(begin, '\r', std::size_t(end - begin))))
+            end = cr;
+        line = std::string_view(begin, std::size_t(end - begin));
+        m_pos = std::size_t(end - data);
         if (m_pos < size && data[m_pos] == '\r')
             ++m_pos;
         if (m_pos < size && data[m_pos] == '\n')
@@ -220,7 +289,8 @@ private:
         const std::size_t equals = text.find('=');
         if (equals == std::string_view::npos)
             fail(lineNo, "etiqueta sin «=» (" + std::string(withoutComment(text)) + ")");
-        const std::string label = labelKey(text.substr(2, equals - 2));
+        const std::string key = labelKey(text.substr(2, equals - 2));
+        const std::string_view label = key;
         const std::string_view value = trimmed(withoutComment(text.substr(equals + 1)));
 
         if (label == "TITLE") {
@@ -279,7 +349,7 @@ private:
                 table = Table::XyPoints;
             else
                 fail(lineNo,
-                     "##" + label + "= con variables «" + std::string(value)
+                     "##" + key + "= con variables «" + std::string(value)
                          + "»; ZINTRA lee (X++(Y..Y)) y (XY..XY)");
             startTable(block, table, lineNo);
             return table == Table::XyData ? readXyData(block, line) : readXyPoints(block, line);
@@ -297,6 +367,17 @@ private:
             fail(lineNo, "el bloque ya tiene datos en la línea " + std::to_string(block.dataLine));
         block.table = table;
         block.dataLine = lineNo;
+        // Room for the declared points, as far as the bytes left can back
+        // them (one a byte).
+        if (block.nPoints && (table == Table::XyData || table == Table::XyPoints)) {
+            const std::size_t room
+                = std::min<std::size_t>(std::size_t(block.nPoints->value), m_bytes.size() - m_pos);
+            block.y.reserve(room);
+            if (table == Table::XyPoints) {
+                block.x.reserve(room);
+                block.lines.reserve(room);
+            }
+        }
     }
 
     Field number(std::string_view value, int lineNo, const char *label) const
@@ -325,10 +406,9 @@ private:
 
     void addPoint(Block &block, double y)
     {
-        if (++m_points > kMaxPoints)
+        if (++m_points > kMaxPoints) [[unlikely]]
             fail(m_line, "más de 10 millones de puntos");
         block.y.push_back(y);
-        block.lines.push_back(m_line);
     }
 
     // The digits of a number from p on, after `lead` (a digit a letter gave,
@@ -422,107 +502,122 @@ private:
         double difference = 0;
         double y = state.y;
         while (true) {
-            while (p < end && (isBlank(*p) || *p == ','))
+            while (p < end && kClasses[std::uint8_t(*p)].kind == Kind::Separator)
                 ++p;
-            if (p == end || (*p == '$' && p + 1 < end && p[1] == '$'))
+            if (p == end)
                 break;
-            const char c = *p;
-            Token token;
-            int lead = -1;
-            bool sign = false; // negative
+            const CharClass c = kClasses[std::uint8_t(*p)];
+            Token token = Token::Value;
             bool affn = false;
-            if ((c >= '0' && c <= '9') || c == '.') {
+            switch (c.kind) {
+            case Kind::Separator:
+                continue; // not reached
+            case Kind::Digit:
                 token = Token::Value;
                 affn = true;
-            } else if (c == '+' || c == '-') {
+                break;
+            case Kind::Sign:
                 if (p + 1 == end || !((p[1] >= '0' && p[1] <= '9') || p[1] == '.'))
-                    badCharacter(c);
+                    badCharacter(*p);
                 token = Token::Value;
                 affn = true;
-                sign = c == '-';
                 ++p;
-            } else if (c >= '@' && c <= 'I') {
+                break;
+            case Kind::Squeezed:
                 token = Token::Value;
-                lead = c - '@';
                 ++p;
-            } else if (c >= 'a' && c <= 'i') {
-                token = Token::Value;
-                lead = c - 'a' + 1;
-                sign = true;
-                ++p;
-            } else if (c == '%') {
+                break;
+            case Kind::Difference:
                 token = Token::Difference;
-                lead = 0;
                 ++p;
-            } else if (c >= 'J' && c <= 'R') {
-                token = Token::Difference;
-                lead = c - 'I';
-                ++p;
-            } else if (c >= 'j' && c <= 'r') {
-                token = Token::Difference;
-                lead = c - 'i';
-                sign = true;
-                ++p;
-            } else if (c >= 'S' && c <= 'Z') {
+                break;
+            case Kind::Duplicate:
                 token = Token::Duplicate;
-                lead = c - 'R';
                 ++p;
-            } else if (c == 's') {
-                token = Token::Duplicate;
-                lead = 9;
-                ++p;
-            } else {
-                badCharacter(c);
+                break;
+            case Kind::Dollar:
+                if (p + 1 < end && p[1] == '$')
+                    goto lineEnd;
+                badCharacter(*p);
+            case Kind::Other:
+                badCharacter(*p);
             }
-            const double v = magnitude(p, end, lead, token != Token::Duplicate, affn);
-
-            switch (token) {
-            case Token::Value: {
-                const double value = sign ? -v : v;
-                if (firstOnLine && state.pendingCheck) {
-                    // The Y check: the previous line's last value again.
-                    if (std::abs(value - y) > 1e-9 * std::max(1.0, std::abs(y)))
-                        fail(m_line,
-                             "el valor de comprobación (" + writtenNumber(value)
-                                 + ") no coincide con el último de la línea anterior (" + writtenNumber(y) + ")");
-                    first = before - 1;
-                    state.pendingCheck = false;
-                    last = Last::None; // nothing on this line for a DUP to repeat
+            {
+                // The usual token, up to eight digits after its letter, read
+                // at once; decimals, exponents and longer numbers go the
+                // long way.
+                double v;
+                const char *q = p;
+                std::uint64_t digits = c.lead >= 0 ? std::uint64_t(c.lead) : 0;
+                if (m_end - p >= 8) {
+                    std::uint64_t chunk;
+                    std::memcpy(&chunk, p, 8);
+                    const int n = leadingDigits(chunk);
+                    if (n > 0 && p + n <= end) {
+                        // The bytes after the digits may borrow; only the
+                        // bytes shifted out see it.
+                        const std::uint64_t values = (chunk - 0x3030303030303030) << (8 * (8 - n));
+                        digits = digits * kPowersOfTen[n] + eightDigits(values);
+                        q = p + n;
+                    }
+                }
+                if ((c.lead >= 0 || q > p) && (q == end || !(*q == '.' || (std::uint8_t(*q - '0') < 10)))
+                    && !(affn && q < end && (*q == 'E' || *q == 'e'))) {
+                    v = double(digits);
+                    p = q;
+                } else {
+                    v = magnitude(p, end, c.lead, token != Token::Duplicate, affn);
+                }
+                switch (token) {
+                case Token::Value: {
+                    const double value = c.negative ? -v : v;
+                    if (firstOnLine && state.pendingCheck) {
+                        // The Y check: the previous line's last value again.
+                        if (std::abs(value - y) > 1e-9 * std::max(1.0, std::abs(y)))
+                            fail(m_line,
+                                 "el valor de comprobación (" + writtenNumber(value)
+                                     + ") no coincide con el último de la línea anterior (" + writtenNumber(y)
+                                     + ")");
+                        first = before - 1;
+                        state.pendingCheck = false;
+                        last = Last::None; // nothing on this line for a DUP to repeat
+                        break;
+                    }
+                    y = value;
+                    addPoint(block, y);
+                    last = Last::Value;
                     break;
                 }
-                y = value;
-                addPoint(block, y);
-                last = Last::Value;
-                break;
-            }
-            case Token::Difference:
-                if (firstOnLine)
-                    fail(m_line, "la línea empieza con una diferencia (DIF) en lugar de un valor");
-                difference = sign ? -v : v;
-                y += difference;
-                addPoint(block, y);
-                last = Last::Difference;
-                break;
-            case Token::Duplicate: {
-                if (last == Last::None || duplicated)
-                    fail(m_line, "repetición (DUP) sin valor que repetir");
-                if (v < 1 || v > double(kMaxPoints) || m_points + std::size_t(v) - 1 > kMaxPoints)
-                    fail(m_line, "más de 10 millones de puntos");
-                for (std::size_t k = 1; k < std::size_t(v); ++k) {
-                    if (last == Last::Difference)
-                        y += difference;
+                case Token::Difference:
+                    if (firstOnLine)
+                        fail(m_line, "la línea empieza con una diferencia (DIF) en lugar de un valor");
+                    difference = c.negative ? -v : v;
+                    y += difference;
                     addPoint(block, y);
+                    last = Last::Difference;
+                    break;
+                case Token::Duplicate: {
+                    if (last == Last::None || duplicated)
+                        fail(m_line, "repetición (DUP) sin valor que repetir");
+                    if (v < 1 || v > double(kMaxPoints) || m_points + std::size_t(v) - 1 > kMaxPoints)
+                        fail(m_line, "más de 10 millones de puntos");
+                    for (std::size_t k = 1; k < std::size_t(v); ++k) {
+                        if (last == Last::Difference)
+                            y += difference;
+                        addPoint(block, y);
+                    }
+                    break;
                 }
-                break;
-            }
+                }
             }
             duplicated = token == Token::Duplicate;
             firstOnLine = false;
         }
+    lineEnd:
         state.y = y;
         if (!firstOnLine) // a line with its X alone changes nothing
             state.pendingCheck = last == Last::Difference;
-        block.starts.push_back({m_line, x, first});
+        block.starts.push_back({m_line, x, first, before});
     }
 
     bool readXyPoints(Block &block, std::string_view &line)
@@ -567,6 +662,7 @@ private:
                     block.x.push_back(value);
                 } else {
                     addPoint(block, value);
+                    block.lines.push_back(m_line);
                 }
                 wantX = !wantX;
             }
@@ -598,17 +694,24 @@ private:
             return;
         }
         const double xFactor = block.xFactor ? block.xFactor->value : 1.0;
-        std::vector<double> x = block.table == Table::XyPoints ? std::move(block.x) : xyDataX(block, xFactor);
         if (block.table == Table::XyPoints) {
-            applyFactor(x, xFactor);
-            checkPoints(block, x, xFactor);
+            applyFactor(block.x, xFactor);
+            checkPoints(block, block.x, xFactor);
+            out.spectrum.wavelengths = shared(std::move(block.x));
+        } else {
+            out.spectrum.wavelengths = xyDataX(block, xFactor);
         }
         applyFactor(block.y, block.yFactor ? block.yFactor->value : 1.0);
-        // The samples of a LINK file share their X when it is the same.
-        if (m_lastX && *m_lastX == x)
-            out.spectrum.wavelengths = m_lastX;
-        else
-            out.spectrum.wavelengths = m_lastX = std::make_shared<const std::vector<double>>(std::move(x));
+        if (block.table == Table::XyData) {
+            // Each point's line, from where each line's points begin.
+            block.lines.resize(block.y.size());
+            for (std::size_t j = 0; j < block.starts.size(); ++j) {
+                const std::size_t to
+                    = j + 1 < block.starts.size() ? block.starts[j + 1].begin : block.y.size();
+                std::fill(block.lines.begin() + std::ptrdiff_t(block.starts[j].begin),
+                          block.lines.begin() + std::ptrdiff_t(to), block.starts[j].line);
+            }
+        }
         out.spectrum.values = std::move(block.y);
         out.spectrum.lines = std::make_shared<const std::vector<int>>(std::move(block.lines));
         m_out.push_back(std::move(out));
@@ -641,13 +744,21 @@ private:
                      + numberText(x.back()) + ")");
     }
 
+    // The samples of a LINK file share their X when it is the same.
+    std::shared_ptr<const std::vector<double>> shared(std::vector<double> &&x)
+    {
+        m_lastEvenX.reset();
+        if (!m_lastX || *m_lastX != x)
+            m_lastX = std::make_shared<const std::vector<double>>(std::move(x));
+        return m_lastX;
+    }
+
     // (X++(Y..Y)): each point's X from the declared first and last X and the
     // count, each line's X checked against it; or from the lines' X and
     // ##DELTAX= when the file declares no last X or count.
-    std::vector<double> xyDataX(const Block &block, double xFactor) const
+    std::shared_ptr<const std::vector<double>> xyDataX(const Block &block, double xFactor)
     {
         const std::size_t n = block.y.size();
-        std::vector<double> x(n);
         if (block.firstX && block.lastX && block.nPoints) {
             // The declared count gives the step, so that a lost point shows
             // as the first line whose X no longer fits.
@@ -659,24 +770,34 @@ private:
                     > 0.5 * std::abs(block.deltaX->value))
                 fail(block.deltaX->line,
                      "##DELTAX= (" + numberText(block.deltaX->value)
-                         + ") no concuerda con ##FIRSTX=, ##LASTX= y ##NPOINTS= (paso " + numberText(step) + ")");
-            for (std::size_t i = 0; i < n; ++i)
-                x[i] = first + double(i) * step;
-            if (n > 1 && double(n) == declared)
-                x[n - 1] = lastValue;
+                         + ") no concuerda con ##FIRSTX=, ##LASTX= y ##NPOINTS= (paso " + numberText(step)
+                         + ")");
+            const auto xAt = [&](std::size_t i) {
+                return i + 1 == n && n > 1 && double(n) == declared ? lastValue : first + double(i) * step;
+            };
             const double tolerance = 0.5 * std::max(std::abs(step), std::abs(xFactor)) * (1 + 1e-9);
             for (const LineStart &start : block.starts) {
                 if (start.first >= n)
                     continue;
                 const double written = start.x * xFactor;
-                if (std::abs(written - x[start.first]) > tolerance)
+                if (std::abs(written - xAt(start.first)) > tolerance)
                     fail(start.line,
                          "la X de la línea (" + numberText(written) + ") no es la de su primer punto ("
-                             + numberText(x[start.first]) + ")");
+                             + numberText(xAt(start.first)) + ")");
             }
             checkCount(block, n);
-            return x;
+            // The blocks of a LINK file mostly declare the same X.
+            const EvenX even {first, lastValue, n};
+            if (m_lastX && m_lastEvenX && *m_lastEvenX == even)
+                return m_lastX;
+            std::vector<double> x(n);
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = xAt(i);
+            std::shared_ptr<const std::vector<double>> out = shared(std::move(x));
+            m_lastEvenX = even;
+            return out;
         }
+        std::vector<double> x(n);
         if (!block.deltaX)
             fail(block.dataLine,
                  "faltan ##FIRSTX=, ##LASTX= y ##NPOINTS= (o ##DELTAX=) para dar la X de cada punto");
@@ -695,10 +816,11 @@ private:
             declared.lastX = block.lastX;
             checkPoints(declared, x, std::max(std::abs(xFactor), std::abs(step)));
         }
-        return x;
+        return shared(std::move(x));
     }
 
     std::string_view m_bytes;
+    const char *m_end; // the file's end: eight bytes may be read at once up to it
     const std::string &m_file;
     std::size_t m_pos = 0;
     int m_line = 0;
@@ -706,6 +828,14 @@ private:
     std::vector<Block> m_stack;
     std::vector<JcampBlock> m_out;
     std::shared_ptr<const std::vector<double>> m_lastX;
+    // What m_lastX was made from, when it came from FIRSTX, LASTX and NPOINTS.
+    struct EvenX
+    {
+        double first = 0, last = 0;
+        std::size_t count = 0;
+        bool operator==(const EvenX &) const = default;
+    };
+    std::optional<EvenX> m_lastEvenX;
 };
 
 enum class YKind { Absorbance, Transmittance, Other, Missing };
@@ -799,9 +929,11 @@ std::vector<RawSpectrum> readJcampDx(std::string_view bytes, const std::string &
             const JcampBlock &block = *others.front();
             nanometresPer(block, file);
             if (block.yUnits.empty())
-                throw platform::Error(lineTag(file, block.dataLine) + ": falta ##YUNITS= (elija qué son los valores)");
-            throw platform::Error(lineTag(file, block.dataLine) + ": el eje Y está en «" + block.yUnits
-                                  + "»; ZINTRA necesita absorbancia o transmitancia (elija qué son los valores)");
+                throw platform::Error(lineTag(file, block.dataLine)
+                                      + ": falta ##YUNITS= (elija qué son los valores)");
+            throw platform::Error(
+                lineTag(file, block.dataLine) + ": el eje Y está en «" + block.yUnits
+                + "»; ZINTRA necesita absorbancia o transmitancia (elija qué son los valores)");
         }
         spectra = std::move(others);
     }

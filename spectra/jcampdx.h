@@ -82,10 +82,9 @@
 //   «F», línea N: el eje X está en cm-1 (número de onda); ZINTRA necesita nm
 //   «F», línea N: el eje X está en «HZ»; ZINTRA necesita nm
 //   «F», línea N: falta ##XUNITS= (ZINTRA necesita el eje X en nm)
-//   «F», línea N: el eje Y está en «VARIANCE»; ZINTRA necesita absorbancia o transmitancia (elija qué son los valores)
-//   «F», línea N: falta ##YUNITS= (elija qué son los valores)
-//   «F», línea N: más de 10 millones de puntos
-//   «F»: no contiene ningún espectro (##XYDATA= o ##XYPOINTS=)
+//   «F», línea N: el eje Y está en «VARIANCE»; ZINTRA necesita absorbancia o transmitancia (elija qué son los
+//   valores) «F», línea N: falta ##YUNITS= (elija qué son los valores) «F», línea N: más de 10 millones de
+//   puntos «F»: no contiene ningún espectro (##XYDATA= o ##XYPOINTS=)
 // The unit refusals name the line of the block's data label (##XYDATA=).
 
 #include "spectra/spectrum.h"

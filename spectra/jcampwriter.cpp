@@ -74,7 +74,8 @@ void appendCompressed(std::string &out, std::int64_t value, char zero, char posi
         out.push_back(zero);
         return;
     }
-    const std::uint64_t magnitude = value < 0 ? std::uint64_t(0) - std::uint64_t(value) : std::uint64_t(value);
+    const std::uint64_t magnitude
+        = value < 0 ? std::uint64_t(0) - std::uint64_t(value) : std::uint64_t(value);
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, magnitude);
     out.push_back(char((value < 0 ? negative : positive) + (digits[0] - '1')));
@@ -92,10 +93,11 @@ void appendDuplicate(std::string &out, std::size_t count)
 std::string titleText(std::string_view name)
 {
     std::string out;
-    for (const char c : name)
+    for (const char c : name) {
+        if (c == '$' && !out.empty() && out.back() == '$')
+            out.push_back(' ');
         out.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
-    for (std::size_t at = out.find("$$"); at != std::string::npos; at = out.find("$$", at))
-        out.insert(at + 1, " ");
+    }
     return out;
 }
 
@@ -201,7 +203,16 @@ void appendSpectrum(std::string &out, const Spectrum &spectrum, int blockId)
     out += kEnd;
     out += "##YUNITS=ABSORBANCE";
     out += kEnd;
-    if (evenlySpaced(x))
+    // Integers of XFACTOR and YFACTOR units past 2^31 − 1 (a wavelength or
+    // an absorbance of thousands of millions) would not survive every
+    // reader: such a spectrum goes in (XY..XY), exact.
+    const auto largest = [](const std::vector<double> &values) {
+        double most = 0;
+        for (const double value : values)
+            most = std::max(most, std::abs(value));
+        return most;
+    };
+    if (evenlySpaced(x) && largest(x) <= kMaxScaled && largest(y) <= kMaxScaled)
         appendXyData(out, x, y);
     else
         appendXyPoints(out, x, y);

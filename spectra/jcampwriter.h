@@ -25,7 +25,9 @@
 // from 2.15 to 21.4): about nine significant digits. XFACTOR likewise, up to
 // 6 decimals. Unevenly spaced wavelengths are written as measured, in
 // ##XYPOINTS=(XY..XY), one "x, y" pair a line in the shortest form that
-// reads back exactly (factors 1): no resampling. Line ends are CR LF.
+// reads back exactly (factors 1): no resampling; so is a spectrum with a
+// wavelength or an absorbance past 2^31 − 1, which no factor keeps within
+// the integers every reader takes. Line ends are CR LF.
 //
 // Refusals, as platform::Error, before anything is returned:
 //   no hay espectros que guardar

@@ -57,8 +57,9 @@ void TestJcampConverter::readsOurFiles()
     QFETCH(double, precision);
     const QString node = findProgram(QStringLiteral("node"));
     SKIP_OR_FAIL_IF_MISSING(node, "Node.js (Debian package nodejs)");
-    SKIP_OR_FAIL_IF_MISSING(QDir(kCheck + "/node_modules/jcampconverter").exists() ? kCheck : QString(),
-                            "jcampconverter (npm; scripts/install-deps.sh installs it into tests/jcampcheck)");
+    SKIP_OR_FAIL_IF_MISSING(
+        QDir(kCheck + "/node_modules/jcampconverter").exists() ? kCheck : QString(),
+        "jcampconverter (npm; scripts/install-deps.sh installs it into tests/jcampcheck)");
 
     QTemporaryDir dir;
     const QString file = dir.path() + "/vinos.jdx";

@@ -47,7 +47,8 @@ spectra::ReadFile readText(const std::string &text, spectra::ValueKind kind = sp
 // A block around a data table, with the labels a row leaves out given.
 std::string block(const std::string &labels, const std::string &data, const std::string &title = "Tinto")
 {
-    return "##TITLE=" + title + "\n##JCAMP-DX=5.01\n##DATA TYPE=UV/VIS SPECTRUM\n" + labels + data + "##END=\n";
+    return "##TITLE=" + title + "\n##JCAMP-DX=5.01\n##DATA TYPE=UV/VIS SPECTRUM\n" + labels + data
+        + "##END=\n";
 }
 
 const std::string kNm = "##XUNITS=NANOMETERS\n##YUNITS=ABSORBANCE\n";
@@ -192,10 +193,11 @@ void TestJcampDx::accepted_data()
     QTest::addColumn<QList<int>>("lines");
     QTest::addColumn<int>("scale"); // spectra::Scale of the first sample
 
-    const auto row = [](const char *name, const std::string &text, QStringList names, QList<double> x,
-                        QList<double> y, QList<int> lines, spectra::Scale scale = spectra::Scale::Absorbance) {
-        QTest::newRow(name) << QString::fromStdString(text) << names << x << y << lines << int(scale);
-    };
+    const auto row
+        = [](const char *name, const std::string &text, QStringList names, QList<double> x, QList<double> y,
+             QList<int> lines, spectra::Scale scale = spectra::Scale::Absorbance) {
+              QTest::newRow(name) << QString::fromStdString(text) << names << x << y << lines << int(scale);
+          };
     const std::string xy = "##FIRSTX=400\n##LASTX=404\n##NPOINTS=5\n";
     row("factors: X in half nm, Y in thousandths",
         block(kNm + "##XFACTOR=0.5\n##YFACTOR=0.001\n##FIRSTX=400\n##LASTX=401\n##NPOINTS=3\n",
@@ -206,21 +208,26 @@ void TestJcampDx::accepted_data()
               "##XYDATA=(X++(Y..Y))\n0.375 1 2\n"),
         {"Tinto"}, {375, 500}, {1, 2}, {10, 10});
     row("(XY..XY) pairs with semicolons, uneven X",
-        block(kNm + "##NPOINTS=3\n##FIRSTX=400\n##LASTX=420.5\n", "##XYPOINTS=(XY..XY)\n400, 0.5; 410 0.25\n420.5,1\n"),
+        block(kNm + "##NPOINTS=3\n##FIRSTX=400\n##LASTX=420.5\n",
+              "##XYPOINTS=(XY..XY)\n400, 0.5; 410 0.25\n420.5,1\n"),
         {"Tinto"}, {400, 410, 420.5}, {0.5, 0.25, 1}, {10, 10, 11});
     row("labels in any case, blanks, hyphens and underscores; $$ comments",
         "## title = Rosado $$ del lote 3\n## jcamp_dx = 4.24\n##x units=nanometers\n##Y-UNITS= Absorbance\n"
         "##first_x=400\n##Last X=402\n##N POINTS=3\n##XYDATA=(X++(Y..Y)) $$ AFFN\n400 1 2 3 $$ end\n##END=\n",
         {"Rosado"}, {400, 401, 402}, {1, 2, 3}, {9, 9, 9});
     row("DUP of a value and of a difference; check values, one on a line of its own",
-        block(kNm + "##FIRSTX=400\n##LASTX=407\n##NPOINTS=8\n", "##XYDATA=(X++(Y..Y))\n400AT%TJU\n406DJ\n407E\n"),
-        {"Tinto"}, {400, 401, 402, 403, 404, 405, 406, 407}, {1, 1, 1, 1, 2, 3, 4, 5}, {10, 10, 10, 10, 10, 10, 10, 11});
+        block(kNm + "##FIRSTX=400\n##LASTX=407\n##NPOINTS=8\n",
+              "##XYDATA=(X++(Y..Y))\n400AT%TJU\n406DJ\n407E\n"),
+        {"Tinto"}, {400, 401, 402, 403, 404, 405, 406, 407}, {1, 1, 1, 1, 2, 3, 4, 5},
+        {10, 10, 10, 10, 10, 10, 10, 11});
     row("transmittance as a fraction",
-        block("##XUNITS=NANOMETERS\n##YUNITS=TRANSMITTANCE\n" + xy, "##XYDATA=(X++(Y..Y))\n400 1 0.5 0.25 0.1 1.001\n"),
+        block("##XUNITS=NANOMETERS\n##YUNITS=TRANSMITTANCE\n" + xy,
+              "##XYDATA=(X++(Y..Y))\n400 1 0.5 0.25 0.1 1.001\n"),
         {"Tinto"}, {400, 401, 402, 403, 404}, {1, 0.5, 0.25, 0.1, 1.001}, {10, 10, 10, 10, 10},
         spectra::Scale::FractionTransmittance);
     row("TRANSMITTANCE holding percentages",
-        block("##XUNITS=NANOMETERS\n##YUNITS=TRANSMITTANCE\n" + xy, "##XYDATA=(X++(Y..Y))\n400 100 50 25 10 1\n"),
+        block("##XUNITS=NANOMETERS\n##YUNITS=TRANSMITTANCE\n" + xy,
+              "##XYDATA=(X++(Y..Y))\n400 100 50 25 10 1\n"),
         {"Tinto"}, {400, 401, 402, 403, 404}, {100, 50, 25, 10, 1}, {10, 10, 10, 10, 10},
         spectra::Scale::PercentTransmittance);
     row("%T by its label, however low the values",
@@ -228,7 +235,8 @@ void TestJcampDx::accepted_data()
         {"Tinto"}, {400, 401, 402, 403, 404}, {1, 0.5, 0.25, 0.1, 0}, {10, 10, 10, 10, 10},
         spectra::Scale::PercentTransmittance);
     row("descending X, only DELTAX and the lines' X, CR line ends",
-        "##TITLE=Blanco\r##XUNITS=NM\r##YUNITS=A\r##DELTAX=-5\r##XYDATA=(X++(Y..Y))\r780 1 2\r770 3\r##END=\r",
+        "##TITLE=Blanco\r##XUNITS=NM\r##YUNITS=A\r##DELTAX=-5\r##XYDATA=(X++(Y..Y))\r780 1 2\r770 "
+        "3\r##END=\r",
         {"Blanco"}, {780, 775, 770}, {1, 2, 3}, {6, 6, 7});
     row("LINK blocks, one sample each, untitled named after the file",
         "\xEF\xBB\xBF##TITLE=Lote\n##JCAMP-DX=5.01\n##DATA TYPE=LINK\n##BLOCKS=3\n"
@@ -279,28 +287,36 @@ void TestJcampDx::refused_data()
         "«m.jdx», línea 6: tabla de picos, no un espectro");
     row("NTUPLES", block(kNm, "##NTUPLES=UV/VIS SPECTRUM\n##VAR_NAME=X, Y\n##END NTUPLES=UV/VIS SPECTRUM\n"),
         "«m.jdx», línea 6: datos en ##NTUPLES=, que ZINTRA no lee");
-    row("LASTX far from the lines' X", block(kNm + "##FIRSTX=400\n##LASTX=440\n##NPOINTS=5\n", data + "400 1 2\n402 3 4 5\n"),
+    row("LASTX far from the lines' X",
+        block(kNm + "##FIRSTX=400\n##LASTX=440\n##NPOINTS=5\n", data + "400 1 2\n402 3 4 5\n"),
         "«m.jdx», línea 11: la X de la línea (402) no es la de su primer punto (420)");
-    row("FIRSTX not the first line's X", block(kNm + "##FIRSTX=380\n##LASTX=384\n##NPOINTS=5\n", data + "400 1 2 3 4 5\n"),
+    row("FIRSTX not the first line's X",
+        block(kNm + "##FIRSTX=380\n##LASTX=384\n##NPOINTS=5\n", data + "400 1 2 3 4 5\n"),
         "«m.jdx», línea 10: la X de la línea (400) no es la de su primer punto (380)");
-    row("a point lost mid-file", block(kNm + "##FIRSTX=400\n##LASTX=409\n##NPOINTS=10\n", data + "400 1 2 3 4\n405 6 7 8 9 10\n"),
+    row("a point lost mid-file",
+        block(kNm + "##FIRSTX=400\n##LASTX=409\n##NPOINTS=10\n", data + "400 1 2 3 4\n405 6 7 8 9 10\n"),
         "«m.jdx», línea 11: la X de la línea (405) no es la de su primer punto (404)");
-    row("NPOINTS more than the data", block(kNm + "##FIRSTX=400\n##LASTX=405\n##NPOINTS=6\n", data + "400 1 2 3 4 5\n"),
+    row("NPOINTS more than the data",
+        block(kNm + "##FIRSTX=400\n##LASTX=405\n##NPOINTS=6\n", data + "400 1 2 3 4 5\n"),
         "«m.jdx», línea 9: ##NPOINTS= dice 6 puntos y los datos tienen 5");
-    row("DELTAX against FIRSTX, LASTX and NPOINTS", block(kNm + xy + "##DELTAX=2\n", data + "400 1 2 3 4 5\n"),
+    row("DELTAX against FIRSTX, LASTX and NPOINTS",
+        block(kNm + xy + "##DELTAX=2\n", data + "400 1 2 3 4 5\n"),
         "«m.jdx», línea 9: ##DELTAX= (2) no concuerda con ##FIRSTX=, ##LASTX= y ##NPOINTS= (paso 1)");
     row("the DIF check value differs", block(kNm + xy, data + "400A0J0J0\n402C1J0J0\n"),
-        "«m.jdx», línea 11: el valor de comprobación (31) no coincide con el último de la línea anterior (30)");
+        "«m.jdx», línea 11: el valor de comprobación (31) no coincide con el último de la línea anterior "
+        "(30)");
     row("a line begins with a difference", block(kNm + xy, data + "400A0J0\n401J0J0J0\n"),
         "«m.jdx», línea 11: la línea empieza con una diferencia (DIF) en lugar de un valor");
     row("DUP with nothing to repeat", block(kNm + xy, data + "400T\n"),
         "«m.jdx», línea 10: repetición (DUP) sin valor que repetir");
     row("DUP after DUP", block(kNm + xy, data + "400ATT\n"),
         "«m.jdx», línea 10: repetición (DUP) sin valor que repetir");
-    row("an unknown value", block(kNm + xy, data + "400 1 2 ? 4 5\n"), "«m.jdx», línea 10: valor desconocido («?»)");
+    row("an unknown value", block(kNm + xy, data + "400 1 2 ? 4 5\n"),
+        "«m.jdx», línea 10: valor desconocido («?»)");
     row("a character of no form", block(kNm + xy, data + "400 1 2 3 4 5x\n"),
         "«m.jdx», línea 10: «x» no es un número ni una cifra comprimida");
-    row("a line without its X", block(kNm + xy, data + "A1 2 3 4 5\n"), "«m.jdx», línea 10: la línea no empieza con la X");
+    row("a line without its X", block(kNm + xy, data + "A1 2 3 4 5\n"),
+        "«m.jdx», línea 10: la línea no empieza con la X");
     row("DUP counts past 10 million points", block(kNm, "##DELTAX=1\n" + data + "400As9999999\n"),
         "«m.jdx», línea 8: más de 10 millones de puntos");
     row("1/CM", block("##XUNITS=1/CM\n##YUNITS=ABSORBANCE\n" + xy, data + "400 1 2 3 4 5\n"),
@@ -309,14 +325,17 @@ void TestJcampDx::refused_data()
         "«m.jdx», línea 9: el eje X está en «HZ»; ZINTRA necesita nm");
     row("no XUNITS", block("##YUNITS=ABSORBANCE\n" + xy, data + "400 1 2 3 4 5\n"),
         "«m.jdx», línea 8: falta ##XUNITS= (ZINTRA necesita el eje X en nm)");
-    row("another Y unit alone", block("##XUNITS=NANOMETERS\n##YUNITS=ARBITRARY UNITS\n" + xy, data + "400 1 2 3 4 5\n"),
+    row("another Y unit alone",
+        block("##XUNITS=NANOMETERS\n##YUNITS=ARBITRARY UNITS\n" + xy, data + "400 1 2 3 4 5\n"),
         "«m.jdx», línea 9: el eje Y está en «ARBITRARY UNITS»; ZINTRA necesita absorbancia o transmitancia "
         "(elija qué son los valores)");
     row("no YUNITS", block("##XUNITS=NANOMETERS\n" + xy, data + "400 1 2 3 4 5\n"),
         "«m.jdx», línea 8: falta ##YUNITS= (elija qué son los valores)");
     row("no X for the points", block(kNm + "##FIRSTX=400\n", data + "400 1 2 3 4 5\n"),
-        "«m.jdx», línea 7: faltan ##FIRSTX=, ##LASTX= y ##NPOINTS= (o ##DELTAX=) para dar la X de cada punto");
-    row("YFACTOR 0", block(kNm + "##YFACTOR=0\n" + xy, data + "400 1 2 3 4 5\n"), "«m.jdx», línea 6: ##YFACTOR= no puede ser 0");
+        "«m.jdx», línea 7: faltan ##FIRSTX=, ##LASTX= y ##NPOINTS= (o ##DELTAX=) para dar la X de cada "
+        "punto");
+    row("YFACTOR 0", block(kNm + "##YFACTOR=0\n" + xy, data + "400 1 2 3 4 5\n"),
+        "«m.jdx», línea 6: ##YFACTOR= no puede ser 0");
     row("XFACTOR not a number", block(kNm + "##XFACTOR=uno\n" + xy, data + "400 1 2 3 4 5\n"),
         "«m.jdx», línea 6: ##XFACTOR= no es un número («uno»)");
     row("NPOINTS not a count", block(kNm + "##NPOINTS=4.5\n", data + "400 1 2 3 4 5\n"),
@@ -329,12 +348,17 @@ void TestJcampDx::refused_data()
         "«m.jdx», línea 6: ##LASTX= (402) no es la X del último punto (401)");
     row("no ##END=", "##TITLE=Tinto\n" + kNm + xy + data + "400 1 2 3 4 5\n",
         "«m.jdx», línea 1: el bloque «Tinto» no termina con ##END=");
-    row("a second ##TITLE= in an open block", "##TITLE=Tinto\n" + kNm + xy + data + "400 1 2 3 4 5\n" + block(kNm, ""),
+    row("a second ##TITLE= in an open block",
+        "##TITLE=Tinto\n" + kNm + xy + data + "400 1 2 3 4 5\n" + block(kNm, ""),
         "«m.jdx», línea 9: ##TITLE= dentro del bloque de la línea 1, que no tiene ##END=");
-    row("BLOCKS more than the blocks", "##TITLE=Lote\n##DATA TYPE=LINK\n##BLOCKS=2\n" + block(kNm + xy, data + "400 1 2 3 4 5\n") + "##END=\n",
+    row("BLOCKS more than the blocks",
+        "##TITLE=Lote\n##DATA TYPE=LINK\n##BLOCKS=2\n" + block(kNm + xy, data + "400 1 2 3 4 5\n")
+            + "##END=\n",
         "«m.jdx», línea 3: ##BLOCKS= dice 2 bloques y hay 1");
-    row("a label without =", block(kNm + "##XFACTOR 1\n", ""), "«m.jdx», línea 6: etiqueta sin «=» (##XFACTOR 1)");
-    row("no spectrum at all", block(kNm, ""), "«m.jdx»: no contiene ningún espectro (##XYDATA= o ##XYPOINTS=)");
+    row("a label without =", block(kNm + "##XFACTOR 1\n", ""),
+        "«m.jdx», línea 6: etiqueta sin «=» (##XFACTOR 1)");
+    row("no spectrum at all", block(kNm, ""),
+        "«m.jdx»: no contiene ningún espectro (##XYDATA= o ##XYPOINTS=)");
 }
 
 void TestJcampDx::refused()
@@ -351,7 +375,8 @@ void TestJcampDx::detection_data()
     QTest::newRow("##TITLE= first") << QByteArray("##TITLE=x\n") << true;
     QTest::newRow("blank lines, a comment and a BOM first")
         << QByteArray("\xEF\xBB\xBF\n  \n$$ x\n## Title = x\n") << true;
-    QTest::newRow("##JCAMP-DX= among the first labels") << QByteArray("##ORIGIN=x\n##JCAMP-DX=5.01\n") << true;
+    QTest::newRow("##JCAMP-DX= among the first labels")
+        << QByteArray("##ORIGIN=x\n##JCAMP-DX=5.01\n") << true;
     QTest::newRow("labels without ##JCAMP-DX=") << QByteArray("##ORIGIN=x\n##OWNER=y\n") << false;
     QTest::newRow("a text layout") << QByteArray("nm;Tinto\n400;0,5\n") << false;
     QTest::newRow("##TITLE= after text") << QByteArray("Espectros\n##TITLE=x\n") << false;
@@ -368,7 +393,8 @@ void TestJcampDx::writerLiteral()
 {
     spectra::Spectrum s;
     s.name = "Rosado $$ 3\nlote";
-    s.wavelengths = std::make_shared<const std::vector<double>>(std::vector<double> {400, 401, 402, 403, 404});
+    s.wavelengths
+        = std::make_shared<const std::vector<double>>(std::vector<double> {400, 401, 402, 403, 404});
     s.absorbances = {0.5, 0.5, 0.5, 0.25, 0.125};
     QCOMPARE(spectra::jcampDxText({&s, 1}, "no se usa"),
              std::string("##TITLE=Rosado $ $ 3 lote\r\n##JCAMP-DX=4.24\r\n##DATA TYPE=UV/VIS SPECTRUM\r\n"
@@ -385,18 +411,22 @@ void TestJcampDx::roundTrip_data()
     QTest::addColumn<double>("precision"); // the largest error allowed
 
     QTest::newRow("one wine every 5 nm, nine decimals")
-        << std::vector<spectra::Spectrum> {testwines::wine("Tinto", 0.9, 0.5, 0.2)} << "##XYDATA=(X++(Y..Y))" << 5e-10;
+        << std::vector<spectra::Spectrum> {testwines::wine("Tinto", 0.9, 0.5, 0.2)} << "##XYDATA=(X++(Y..Y))"
+        << 5e-10;
     QTest::newRow("absorbances above 2.15 keep eight decimals")
-        << std::vector<spectra::Spectrum> {testwines::wine("Denso", 4, 2, 1, 1)} << "##XYDATA=(X++(Y..Y))" << 5e-9;
+        << std::vector<spectra::Spectrum> {testwines::wine("Denso", 4, 2, 1, 1)} << "##XYDATA=(X++(Y..Y))"
+        << 5e-9;
     spectra::Spectrum half = testwines::wine("Medio", 0.3, 0.2, 0.1, 0.5);
     QTest::newRow("LINK of three, one every 0.5 nm")
-        << std::vector<spectra::Spectrum> {testwines::wine("A", 0.9, 0.5, 0.2), half, testwines::wine("C", 0, 0, 0)}
+        << std::vector<spectra::Spectrum> {testwines::wine("A", 0.9, 0.5, 0.2), half,
+                                           testwines::wine("C", 0, 0, 0)}
         << "##DATA TYPE=LINK" << 5e-10;
     spectra::Spectrum uneven = testwines::wine("Irregular", 0.5, 0.3, 0.1);
     std::vector<double> x = *uneven.wavelengths;
     x[3] += 0.37;
     uneven.wavelengths = std::make_shared<const std::vector<double>>(x);
-    QTest::newRow("uneven wavelengths as measured") << std::vector<spectra::Spectrum> {uneven} << "##XYPOINTS=(XY..XY)" << 0.0;
+    QTest::newRow("uneven wavelengths as measured")
+        << std::vector<spectra::Spectrum> {uneven} << "##XYPOINTS=(XY..XY)" << 0.0;
 }
 
 void TestJcampDx::roundTrip()
@@ -407,7 +437,8 @@ void TestJcampDx::roundTrip()
     const std::string text = spectra::jcampDxText(spectra, "Lote");
     QVERIFY(text.find(table.toStdString()) != std::string::npos);
     std::size_t start = 0, longest = 0;
-    for (std::size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start = end + 2))
+    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
+         end = text.find("\r\n", start = end + 2))
         longest = std::max(longest, end - start);
     QVERIFY2(longest <= 80, qPrintable(QString::number(longest)));
 
@@ -439,7 +470,9 @@ void TestJcampDx::writerRefuses()
 {
     spectra::Spectrum opaque = testwines::wine("Opaco", 0.9, 0.5, 0.2);
     opaque.absorbances[28] = HUGE_VAL; // 520 nm
-    QCOMPARE(refusal([&] { spectra::jcampDxText({&opaque, 1}, "x"); }),
+    QCOMPARE(refusal([&] {
+                 spectra::jcampDxText({&opaque, 1}, "x");
+             }),
              std::string("la muestra «Opaco» tiene una absorbancia infinita en 520 nm (transmitancia 0); "
                          "JCAMP-DX no puede guardarla"));
     QCOMPARE(refusal([&] { spectra::jcampDxText({}, "x"); }), std::string("no hay espectros que guardar"));
@@ -465,12 +498,14 @@ void TestJcampDx::writeJcampCommand()
     // A refused file: nothing written, the old file as it was.
     QVERIFY(writeFile(out, "antes"));
     const QString bad = dir.path() + "/malo.jdx";
-    QVERIFY(writeFile(bad, "##TITLE=x\n##XUNITS=1/CM\n##YUNITS=ABSORBANCE\n##DELTAX=1\n"
-                           "##XYDATA=(X++(Y..Y))\n400 1\n##END=\n"));
+    QVERIFY(writeFile(bad,
+                      "##TITLE=x\n##XUNITS=1/CM\n##YUNITS=ABSORBANCE\n##DELTAX=1\n"
+                      "##XYDATA=(X++(Y..Y))\n400 1\n##END=\n"));
     run = runProgram(ZINTRA_CALC, {"--spectra", "--write-jcamp=" + out, example, bad});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(QString::fromUtf8(run.err),
-             "zintra-calc: «" + bad + "», línea 5: el eje X está en cm-1 (número de onda); ZINTRA necesita nm\n");
+             "zintra-calc: «" + bad
+                 + "», línea 5: el eje X está en cm-1 (número de onda); ZINTRA necesita nm\n");
     QFile kept(out);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("antes"));
@@ -480,8 +515,9 @@ void TestJcampDx::writeJcampCommand()
     QCOMPARE(QString::fromUtf8(run.err), "zintra-calc: «" + dir.path() + "» es una carpeta\n");
     run = runProgram(ZINTRA_CALC, {"--spectra", "--record", "--write-jcamp", out, example});
     QCOMPARE(run.exitCode, 2);
-    QVERIFY(run.err.startsWith("zintra-calc: --write-jcamp no calcula colores: no admite --record, --reference ni "
-                               "--indices\n"));
+    QVERIFY(run.err.startsWith(
+        "zintra-calc: --write-jcamp no calcula colores: no admite --record, --reference ni "
+        "--indices\n"));
 }
 
 QTEST_APPLESS_MAIN(TestJcampDx)

@@ -195,7 +195,8 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
                               : spectra::ValueKind::Detect;
     if (options.writeJcamp) {
         if (options.history.record || options.reference || options.indices)
-            return usageError(err, "--write-jcamp no calcula colores: no admite --record, --reference ni --indices");
+            return usageError(
+                err, "--write-jcamp no calcula colores: no admite --record, --reference ni --indices");
         return runWriteJcamp(*options.writeJcamp, options.files, options.kind, err);
     }
 

@@ -15,8 +15,8 @@
 #include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/indicesreadings.h"
-#include "spectra/quickcomparison.h"
 #include "spectra/jcampwriter.h"
+#include "spectra/quickcomparison.h"
 #include "spectra/reader.h"
 
 #include <QAbstractTableModel>
@@ -661,8 +661,8 @@ void SpectraWindow::ExportarJcampClick()
         samples.reserve(std::size_t(rows.size()));
         for (const int r : rows)
             samples.push_back(m_rows[std::size_t(r)].spectrum);
-        const QString suggested
-            = samples.size() == 1 ? QString::fromStdString(samples.front().name) : QStringLiteral("espectros");
+        const QString suggested = samples.size() == 1 ? QString::fromStdString(samples.front().name)
+                                                      : QStringLiteral("espectros");
         const auto target = app::askExportFile(m_messages, this, app::ExportKind::Jcamp,
                                                QStringLiteral("Exportar JCAMP-DX"), suggested);
         if (target)
