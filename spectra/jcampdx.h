@@ -67,6 +67,8 @@
 //   «F», línea N: datos en ##NTUPLES=, que ZINTRA no lee
 //   «F», línea N: la línea no empieza con la X
 //   «F», línea N: «c» no es un número ni una cifra comprimida
+//   «F», línea N: «c» no es un número                       ((XY..XY), or a decimal in a compressed value)
+//   «F», línea N: el bloque ya tiene datos en la línea M       (a second table in one block)
 //   «F», línea N: valor desconocido («?»)
 //   «F», línea N: número demasiado largo
 //   «F», línea N: la línea empieza con una diferencia (DIF) en lugar de un valor
@@ -104,7 +106,7 @@ bool isJcampDx(std::string_view bytes);
 struct JcampBlock
 {
     std::string title;
-    std::string xUnits; // upper case, blanks dropped: "NANOMETERS", "1/CM"; empty when missing
+    std::string xUnits; // as written, trimmed: "NANOMETERS", "1/CM"; empty when missing
     std::string yUnits;
     int dataLine = 0; // the line of ##XYDATA= or ##XYPOINTS=
     RawSpectrum spectrum; // name empty, scale Absorbance, X in xUnits
