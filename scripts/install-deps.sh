@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Idempotent: when every package is present it downloads nothing.
+# Installs the Debian packages that building, running and testing need, and
+# the one npm package a test runs (tests/jcampcheck). Idempotent: when every
+# package is present it downloads nothing.
 set -euo pipefail
 
 packages=(
@@ -29,14 +30,28 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
+# Test-only: Node.js runs npm's jcampconverter on the JCAMP-DX files we write
+# (tst_jcampconverter). Looked for as commands: a machine may have another
+# build of Node.js, which brings its own npm.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 
 if ((${#missing[@]} == 0)); then
   echo "All build and test packages are present."
-  exit 0
+else
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-echo "Installing: ${missing[*]}"
-sudo=""
-if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+# jcampconverter at the versions of tests/jcampcheck/package-lock.json, into
+# that folder's node_modules (ignored by git); nothing is downloaded when the
+# installed copy came from the same lock file.
+check="$(cd "$(dirname "$0")/.." && pwd)/tests/jcampcheck"
+if ! cmp -s "$check/package-lock.json" "$check/node_modules/.zintra-lock"; then
+  echo "Installing jcampconverter (npm) into tests/jcampcheck"
+  (cd "$check" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$check/package-lock.json" "$check/node_modules/.zintra-lock"
+fi

@@ -7,6 +7,7 @@
 #include "spectra/compounddocument.h"
 #include "spectra/gramsspc.h"
 #include "spectra/jascojws.h"
+#include "spectra/jcampdx.h"
 #include "spectra/shimadzuspc.h"
 #include "spectra/textlayout.h"
 
@@ -77,6 +78,8 @@ std::string readerName(FileReader reader)
         return "Shimadzu UVProbe";
     case FileReader::Jasco:
         return "JASCO Spectra Manager";
+    case FileReader::Jcamp:
+        return "JCAMP-DX";
     }
     return {};
 }
@@ -107,6 +110,8 @@ ReadFile readRawSpectrumBytes(std::string_view bytes, const std::string &file, V
         throw platform::Error(fileTag(file)
                               + ": documento compuesto (OLE2) que no es de Shimadzu ni de JASCO");
     }
+    if (isJcampDx(bytes))
+        return {readJcampDx(bytes, file, baseName, kind), FileReader::Jcamp, {}};
     if (isCgatsName(file))
         return {readCgats(bytes, file, baseName, kind), FileReader::Cgats, {}};
     return {parseSpectrumText(bytes, file, baseName, kind), FileReader::Text, {}};

@@ -3,7 +3,8 @@
 // through here. It tells the instruments' own files by their content: a
 // GRAMS SPC file (spectra/gramsspc.h), a JASCO .jws in its plain container
 // (spectra/jascojws.h), and an OLE2 compound document holding a Shimadzu
-// UVProbe .spc (spectra/shimadzuspc.h) or a JASCO .jws; then the CGATS files
+// UVProbe .spc (spectra/shimadzuspc.h) or a JASCO .jws; JCAMP-DX files
+// (spectra/jcampdx.h, their first line ##TITLE=); then the CGATS files
 // by their extension (.sp, .ti3, .it8, .cgats; see spectra/cgats.h); every
 // other file goes to the text reader, which recognises its layout itself
 // (spectra/textlayout.h), with its own messages. Then it checks each sample
@@ -34,7 +35,8 @@ inline constexpr std::int64_t kMaxFileBytes = std::int64_t(64) << 20;
 
 std::vector<Spectrum> readSpectrumFile(const std::string &file, ValueKind kind = ValueKind::Detect);
 
-// "texto", "CGATS", "GRAMS SPC", "Shimadzu UVProbe", "JASCO Spectra Manager".
+// "texto", "CGATS", "GRAMS SPC", "Shimadzu UVProbe", "JASCO Spectra Manager",
+// "JCAMP-DX".
 std::string readerName(FileReader reader);
 
 // A file as it was read: its samples before the checks of

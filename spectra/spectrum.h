@@ -40,7 +40,7 @@ namespace spectra {
 enum class ValueKind { Detect, Absorbance, Transmittance };
 
 // Which reader took a file (spectra/reader.h names them), for the history.
-enum class FileReader { Text, Cgats, Grams, Shimadzu, Jasco };
+enum class FileReader { Text, Cgats, Grams, Shimadzu, Jasco, Jcamp };
 
 // How a reader found the values of one sample written.
 enum class Scale { Absorbance, PercentTransmittance, FractionTransmittance };

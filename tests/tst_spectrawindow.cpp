@@ -65,6 +65,7 @@ private slots:
     void madeOnceAndKept();
     void importRefusesAFileWhole();
     void importsAnInstrumentsOwnFile();
+    void exportsJcamp();
     void resultCells_data();
     void resultCells();
     void editPathAndReference();
@@ -189,6 +190,39 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     QCOMPARE(m_messages->errors(), QStringList {"«0» no es un espesor válido"});
     QCOMPARE(m_messages->fileDialogs.size(), 0);
     QCOMPARE(window->Tabla->model()->rowCount(), 2);
+}
+
+void tst_SpectraWindow::exportsJcamp()
+{
+    SpectraWindow *window = open();
+    QTest::mouseClick(window->ExportarJcamp, Qt::LeftButton);
+    QCOMPARE(m_messages->messages(), QStringList {"Importe antes los espectros que quiere exportar"});
+    importFiles({"dos.csv"});
+    edit(window, 1, SpectraWindow::Nombre, "Garnacha");
+    // Nothing selected: every sample, under the names the table shows.
+    window->Tabla->clearSelection();
+    m_messages->clear();
+    m_messages->fileAnswers.enqueue({file("dos.jdx")});
+    QTest::mouseClick(window->ExportarJcamp, Qt::LeftButton);
+    QCOMPARE(m_messages->errors(), QStringList());
+    QCOMPARE(m_messages->fileDialogs[0].title, QString("Exportar JCAMP-DX"));
+    QCOMPARE(m_messages->fileDialogs[0].fileName, QString("espectros.jdx"));
+    const auto back = spectra::readSpectrumFile(file("dos.jdx").toStdString());
+    QCOMPARE(back.size(), std::size_t(2));
+    QCOMPARE(back[1].name, std::string("Garnacha"));
+    QCOMPARE(back[0].absorbances, window->rows()[0].spectrum.absorbances);
+    QCOMPARE(back[1].absorbances, window->rows()[1].spectrum.absorbances);
+
+    // The selected sample alone; a cancelled dialog writes nothing.
+    window->Tabla->selectRow(1);
+    m_messages->clear();
+    m_messages->fileAnswers.enqueue({});
+    QTest::mouseClick(window->ExportarJcamp, Qt::LeftButton);
+    QCOMPARE(m_messages->fileDialogs[0].fileName, QString("Garnacha.jdx"));
+    QVERIFY(!QFile::exists(file("Garnacha.jdx")));
+    m_messages->fileAnswers.enqueue({file("carpeta")});
+    QTest::mouseClick(window->ExportarJcamp, Qt::LeftButton);
+    QCOMPARE(m_messages->errors(), QStringList {QString("«%1» es una carpeta").arg(file("carpeta"))});
 }
 
 void tst_SpectraWindow::importsAnInstrumentsOwnFile()

@@ -9,6 +9,7 @@
 #include "tools/batchcalculator.h"
 #include "tools/historycommand.h"
 #include "tools/indicescalculator.h"
+#include "tools/jcampcommand.h"
 #include "tools/options.h"
 #include "tools/referencecolumns.h"
 
@@ -45,6 +46,10 @@ ruido de la línea base y se conservan (con un aviso).
   --database URI       el historial que se usa (véase --history)
   --indices            añade IC, tonalidad, % amarillo, % rojo, % azul y dA%
                        (método OIV-MA-AS2-07B, véase más abajo)
+  --write-jcamp ARCHIVO  en lugar de calcular los colores, escribe en ARCHIVO
+                       (JCAMP-DX 4.24) los espectros leídos: absorbancias en
+                       el espesor medido, en nm crecientes; si rechaza algún
+                       archivo no escribe nada
 
 Por cada muestra escribe una línea: el nombre, un tabulador y X, Y, Z, L*,
 C*, h*, a*, b* separados por tabuladores, y como última celda el método:
@@ -72,6 +77,7 @@ struct Options
     std::optional<std::string> reference; // --reference NAME
     HistoryOptions history; // --record, --database
     bool indices = false; // --indices
+    std::optional<std::string> writeJcamp; // --write-jcamp FILE
     std::vector<std::string> files;
 };
 
@@ -177,6 +183,10 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             } catch (const platform::Error &error) {
                 return usageError(err, std::string(name) + ": " + error.text());
             }
+        } else if (const TakenOption jcamp = takeOption(arguments, i, "--write-jcamp"); jcamp.matched) {
+            if (!jcamp.value)
+                return usageError(err, "falta el valor de --write-jcamp");
+            options.writeJcamp = std::string(*jcamp.value);
         } else if (const TakenOption taken = takeOption(arguments, i, "--precision"); taken.matched) {
             const auto precision = taken.value ? parsePrecision(*taken.value) : std::nullopt;
             if (!precision)
@@ -193,6 +203,12 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
     options.kind = absorbance ? spectra::ValueKind::Absorbance
         : transmittance       ? spectra::ValueKind::Transmittance
                               : spectra::ValueKind::Detect;
+    if (options.writeJcamp) {
+        if (options.history.record || options.reference || options.indices)
+            return usageError(
+                err, "--write-jcamp no calcula colores: no admite --record, --reference ni --indices");
+        return runWriteJcamp(*options.writeJcamp, options.files, options.kind, err);
+    }
 
     std::optional<ReferenceColumns> reference;
     if (options.reference)

@@ -6,6 +6,8 @@
 //   zintra-calc --spectra [--path MM] [--reference-path MM]
 //               [--absorbance | --transmittance] [--precision N]
 //               [--reference NAME] [--indices] FILE...
+//   zintra-calc --spectra --write-jcamp OUT [--absorbance | --transmittance] FILE...
+//               (tools/jcampcommand.h: the spectra written as JCAMP-DX instead)
 //
 // Output, one line per sample on standard output: the name, a tab, then X,
 // Y, Z, L*, C*, h*, a*, b* separated by tabs, in the results table's cell

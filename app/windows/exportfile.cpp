@@ -33,6 +33,8 @@ KindOfFile kindOfFile(ExportKind kind)
                 QStringLiteral("csv")};
     case ExportKind::Png:
         return {QStringLiteral("Imagen PNG (*.png)"), QStringLiteral("png")};
+    case ExportKind::Jcamp:
+        return {QStringLiteral("JCAMP-DX (*.jdx *.dx)"), QStringLiteral("jdx")};
     case ExportKind::Pdf:
         break;
     }

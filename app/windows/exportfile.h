@@ -20,7 +20,8 @@ namespace app {
 
 // Records is the history's choice in one dialog: CSV in its two styles, an
 // Excel workbook or a PDF report; the target says which was chosen.
-enum class ExportKind { Csv, Xlsx, Png, Pdf, Records };
+// Jcamp: a JCAMP-DX spectrum file (.jdx).
+enum class ExportKind { Csv, Xlsx, Png, Pdf, Records, Jcamp };
 
 struct ExportTarget
 {

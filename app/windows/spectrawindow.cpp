@@ -1,5 +1,6 @@
 #include "app/windows/spectrawindow.h"
 
+#include "app/windows/exportfile.h"
 #include "app/windows/instrumentfolderpanel.h"
 #include "app/windows/instrumentwatch.h"
 #include "app/windows/toolwindows.h"
@@ -16,6 +17,7 @@
 #include "spectra/folderwatch.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/indicesreadings.h"
+#include "spectra/jcampwriter.h"
 #include "spectra/quickcomparison.h"
 #include "spectra/reader.h"
 
@@ -260,13 +262,14 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     valoresLabel->setBuddy(Valores);
     Importar = new QPushButton(QStringLiteral("&Importar…"), this);
     Quitar = new QPushButton(QStringLiteral("&Quitar"), this);
+    ExportarJcamp = new QPushButton(QStringLiteral("Exportar &JCAMP-DX…"), this);
     auto *referenciaLabel = new QLabel(QStringLiteral("&Referencia de las seleccionadas:"), this);
     ReferenciaSeleccion = new QComboBox(this);
     ReferenciaSeleccion->addItems(referenceTexts());
     referenciaLabel->setBuddy(ReferenciaSeleccion);
     Anadir = new QPushButton(QStringLiteral("Añadir a la &tabla"), this);
     Cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
-    for (QPushButton *button : {Importar, Quitar, Anadir, Cerrar})
+    for (QPushButton *button : {Importar, Quitar, ExportarJcamp, Anadir, Cerrar})
         button->setAutoDefault(false);
 
     // Two rows of controls, so that the window fits beside the main one.
@@ -279,6 +282,7 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     top->addSpacing(12);
     top->addWidget(Importar);
     top->addWidget(Quitar);
+    top->addWidget(ExportarJcamp);
     top->addStretch();
     auto *second = new QHBoxLayout;
     second->addWidget(referenciaLabel);
@@ -326,7 +330,7 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     CarpetaInstrumento->setTitle(QString());
     CarpetaInstrumento->setFlat(true);
     Pestanas = new QTabWidget(this);
-    Pestanas->addTab(Grafico, QStringLiteral("&Gráfico"));
+    Pestanas->addTab(Grafico, QStringLiteral("Grá&fico"));
     Pestanas->addTab(CarpetaInstrumento, kFolderTab);
     Pestanas->setFocusPolicy(Qt::TabFocus);
     connect(Pestanas, &QTabWidget::currentChanged, this, [this](int index) {
@@ -349,7 +353,8 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     setTabOrder(EspesorMedido, Valores);
     setTabOrder(Valores, Importar);
     setTabOrder(Importar, Quitar);
-    setTabOrder(Quitar, ReferenciaSeleccion);
+    setTabOrder(Quitar, ExportarJcamp);
+    setTabOrder(ExportarJcamp, ReferenciaSeleccion);
     setTabOrder(ReferenciaSeleccion, Anadir);
     setTabOrder(Anadir, Cerrar);
     setTabOrder(Cerrar, Tabla);
@@ -358,6 +363,7 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
 
     connect(Importar, &QPushButton::clicked, this, &SpectraWindow::ImportarClick);
     connect(Quitar, &QPushButton::clicked, this, &SpectraWindow::QuitarClick);
+    connect(ExportarJcamp, &QPushButton::clicked, this, &SpectraWindow::ExportarJcampClick);
     connect(Anadir, &QPushButton::clicked, this, &SpectraWindow::AnadirClick);
     connect(Cerrar, &QPushButton::clicked, this, &QWidget::close);
     connect(ReferenciaSeleccion, &QComboBox::activated, this,
@@ -774,6 +780,30 @@ void SpectraWindow::QuitarClick()
     m_model->endResetModel();
     kept = {};
     plotSelection();
+}
+
+void SpectraWindow::ExportarJcampClick()
+{
+    platform::guarded(m_messages, this, [this] {
+        if (m_rows.empty()) {
+            m_messages.showMessage(this, QStringLiteral("Importe antes los espectros que quiere exportar"));
+            return;
+        }
+        QList<int> rows = selectedRows();
+        if (rows.isEmpty())
+            for (int r = 0; r < int(m_rows.size()); ++r)
+                rows.append(r);
+        std::vector<spectra::Spectrum> samples;
+        samples.reserve(std::size_t(rows.size()));
+        for (const int r : rows)
+            samples.push_back(m_rows[std::size_t(r)].spectrum);
+        const QString suggested = samples.size() == 1 ? QString::fromStdString(samples.front().name)
+                                                      : QStringLiteral("espectros");
+        const auto target = app::askExportFile(m_messages, this, app::ExportKind::Jcamp,
+                                               QStringLiteral("Exportar JCAMP-DX"), suggested);
+        if (target)
+            spectra::writeJcampDxFile(target->path.toStdString(), samples);
+    });
 }
 
 void SpectraWindow::AnadirClick()

@@ -106,11 +106,14 @@ public:
     void ImportarClick();
     void AnadirClick();
     void QuitarClick();
+    // The selected samples (all when none is selected) as one JCAMP-DX file.
+    void ExportarJcampClick();
 
     QLineEdit *EspesorMedido = nullptr;
     QComboBox *Valores = nullptr;
     QPushButton *Importar = nullptr;
     QPushButton *Quitar = nullptr;
+    QPushButton *ExportarJcamp = nullptr;
     QComboBox *ReferenciaSeleccion = nullptr; // the reference path of the selected rows
     QPushButton *Anadir = nullptr;
     QPushButton *Cerrar = nullptr;
