@@ -12,6 +12,7 @@
 #include "windowfixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -140,13 +142,18 @@ void tst_InstrumentFolder::folderFilesBecomeRowsLoggedAndRecorded()
     QCOMPARE(records[1].referencePathMm, 2.0);
     QVERIFY(table.added.isEmpty()); // the results table is the user's to fill
 
-    // A refusal is logged with the reader's message.
-    QVERIFY(writeFile(m_folder + QStringLiteral("/mal.csv"), "hola\n"));
+    // A refusal is logged with the reader's message; however long, the
+    // status line never widens the window (its tooltip has the whole).
+    const QString bad = QStringLiteral("mal-%1.csv").arg(QString(150, QLatin1Char('x')));
+    const int width = spectra.width();
+    QVERIFY(writeFile(m_folder + QLatin1Char('/') + bad, "hola\n"));
     QTRY_COMPARE_WITH_TIMEOUT(panel->Registro->topLevelItemCount(), 3, 5000);
     QCOMPARE(panel->Estado->text(),
-             QStringLiteral("Rechazado: mal.csv: «%1/mal.csv»: no se reconoce la disposición de los datos")
-                 .arg(m_folder));
+             QStringLiteral("Rechazado: %2: «%1/%2»: no se reconoce la disposición de los datos")
+                 .arg(m_folder, bad));
     QCOMPARE(spectra.rows().size(), std::size_t(2));
+    QApplication::processEvents();
+    QCOMPARE(spectra.width(), width);
 
     // Closed, the window stops the watch, unless "siempre".
     spectra.close();
@@ -179,6 +186,9 @@ void tst_InstrumentFolder::mnemonicsClashWithNone()
     for (const QLabel *label : spectra.findChildren<QLabel *>())
         if (label->buddy())
             take(label->text());
+    for (const QTabWidget *tabs : spectra.findChildren<QTabWidget *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            take(tabs->tabText(i));
     for (const QChar key : {u'n', u'd', u's', u'h', u'g'})
         QVERIFY2(taken.contains(key), qPrintable(QStringLiteral("no control on Alt+%1").arg(key)));
 }

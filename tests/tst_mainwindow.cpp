@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
 
@@ -597,15 +598,22 @@ void TestMainWindow::noLabelOfAnyWindowClipsItsText()
     Form1->Nmerodemuestra1Click();
     Form1->Espectros1Click();
     Form1->Comparacion1Click();
-    QApplication::processEvents(); // the layouts' pending requests, as the event loop runs them
     QSet<const QWidget *> measured;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        for (const QLabel *label : window->findChildren<QLabel *>()) {
-            if (label->text().isEmpty() || label->isHidden()) // a picture, or not shown
-                continue;
-            measured.insert(window);
-            const QString why = clipping(label);
-            QVERIFY2(why.isEmpty(), qPrintable(why));
+    // Each tab of a window in front in turn (the Espectros window's second
+    // tab holds the instrument's folder).
+    for (int tab = 0; tab < 2; ++tab) {
+        for (QTabWidget *tabs : Form1->findChildren<QTabWidget *>())
+            tabs->setCurrentIndex(std::min(tab, tabs->count() - 1));
+        QApplication::processEvents(); // the layouts' pending requests, as the event loop runs them
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            for (const QLabel *label : window->findChildren<QLabel *>()) {
+                // A picture, or not shown (hidden, or on a tab not in front).
+                if (label->text().isEmpty() || !label->isVisibleTo(window))
+                    continue;
+                measured.insert(window);
+                const QString why = clipping(label);
+                QVERIFY2(why.isEmpty(), qPrintable(why));
+            }
         }
     }
     const QList<const QWidget *> windows {Form1, &about, Form4, Form5};

@@ -37,7 +37,6 @@ InstrumentFolderPanel::InstrumentFolderPanel(platform::Messages &messages, QWidg
     Registro->setColumnWidth(0, 70);
     Registro->setColumnWidth(1, 160);
     Registro->setColumnWidth(2, 110);
-    Registro->setMaximumHeight(QFontMetrics(Registro->font()).lineSpacing() * 7);
     registroLabel->setBuddy(Registro);
     Estado = new StatusLine(this);
     for (QPushButton *button : {Carpeta, Dejar})
@@ -56,7 +55,8 @@ InstrumentFolderPanel::InstrumentFolderPanel(platform::Messages &messages, QWidg
     layout->addLayout(first);
     layout->addLayout(second);
     layout->addWidget(registroLabel);
-    layout->addWidget(Registro);
+    // The log takes the height the tab has; the rest keeps its own.
+    layout->addWidget(Registro, 1);
     layout->addWidget(Estado);
     setTabOrder(Carpeta, Dejar);
     setTabOrder(Dejar, Siempre);

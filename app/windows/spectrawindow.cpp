@@ -386,8 +386,10 @@ void SpectraWindow::ImportarClick()
         platform::FileDialogSettings settings;
         settings.title = QStringLiteral("Importar espectros");
         settings.filter = QStringLiteral(
-            "Espectros (*.csv *.txt *.tsv *.dat *.sp *.ti3 *.it8 *.cgats *.spc *.jws *.jwb);;"
-            "Archivos de los equipos (*.spc *.jws *.jwb *.csv);;Todos los archivos (*)");
+            "Espectros (*.csv *.txt *.tsv *.dat *.sp *.ti3 *.it8 *.cgats *.spc *.jws *.jwb *.jdx *.dx "
+            "*.jcm);;"
+            "Archivos de los equipos (*.spc *.jws *.jwb *.csv);;JCAMP-DX (*.jdx *.dx *.jcm);;"
+            "Todos los archivos (*)");
         settings.multipleFiles = true;
         settings.folder = app::lastFolder(QStringLiteral("espectros"));
         settings.size = app::kFileDialogSize;

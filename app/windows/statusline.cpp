@@ -8,6 +8,10 @@ StatusLine::StatusLine(QWidget *parent) : QLabel(parent)
     setTextFormat(Qt::PlainText);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     setFocusPolicy(Qt::NoFocus);
+    // Its text never widens the window: a long one (a file's refusal, a
+    // server's reason) is cut at the window's edge, the whole of it in the
+    // tooltip.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void StatusLine::say(const QString &text)

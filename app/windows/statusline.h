@@ -1,8 +1,9 @@
 #pragma once
 // The line at the foot of a tool window where every finished command says
 // what it did ("Exportado: 69 registros a historial.csv", "Copiado: 12
-// filas"). The text stays until the next command; the whole of a long text
-// is in its tooltip.
+// filas"). The text stays until the next command; a long text never widens
+// the window: it is cut at the window's edge, and the whole of it is in its
+// tooltip.
 
 #include <QLabel>
 
