@@ -21,6 +21,28 @@ namespace {
 constexpr std::string_view kMagic = "L~S ";
 constexpr std::size_t kPlainHeader = 1856;
 
+// The plain container's header fields (byte offsets).
+namespace plain {
+constexpr std::size_t kChannelCount = 130; // 16-bit
+constexpr std::size_t kPointCount = 132; // 32-bit
+constexpr std::size_t kFirstX = 136, kLastX = 144, kStepX = 152; // 64-bit floats
+constexpr std::size_t kXUnit = 160, kYUnit = 164; // 32-bit codes
+constexpr std::size_t kSampleName = 384, kSampleNameLength = 64;
+} // namespace plain
+
+// The OLE2 container's "DataInfo" fields (byte offsets).
+namespace dataInfo {
+constexpr std::size_t kSpectrumCount = 4; // 32-bit, a .jwb series' spectra
+constexpr std::size_t kChannelCount = 12; // 32-bit
+constexpr std::size_t kPointCount = 20; // 32-bit
+constexpr std::size_t kFirstX = 24, kLastX = 32, kStepX = 40; // 64-bit floats
+constexpr std::size_t kXUnit = 48; // 32-bit code
+constexpr std::size_t kChannelUnits = 52; // a 32-bit code per channel
+} // namespace dataInfo
+
+// "SampleInfo": a 32-bit length at 4, then the name in UTF-16LE.
+constexpr std::size_t kSampleInfoLength = 4, kSampleInfoName = 8;
+
 // An axis code: the unit in the low bytes, the kind of axis in the high byte
 // (0x10 spectral, 0x20 time).
 constexpr std::uint32_t kXNanometres = 0x10000103, kXWavenumbers = 0x10000100, kXRamanShift = 0x10000101;
@@ -77,9 +99,14 @@ std::string channelList(const std::vector<std::uint32_t> &codes)
     return list;
 }
 
+std::string incompleteText(const std::string &file, const std::string &what)
+{
+    return fileTag(file) + ": archivo JASCO incompleto (" + what + ")";
+}
+
 [[noreturn]] void incomplete(const std::string &file, const std::string &what)
 {
-    throw platform::Error(fileTag(file) + ": archivo JASCO incompleto (" + what + ")");
+    throw platform::Error(incompleteText(file, what));
 }
 
 [[noreturn]] void damaged(const std::string &file, const std::string &what)
@@ -183,13 +210,13 @@ std::string sampleName(const CompoundDocument &document)
         return {};
     const std::string info = document.stream("SampleInfo");
     const BinaryFields fields(info, false);
-    if (!fields.holds(4, 1, 4))
+    if (!fields.holds(kSampleInfoLength, 1, 4))
         return {};
-    const std::uint32_t length = fields.get<std::uint32_t>(4);
-    if (!fields.holds(8, length, 1))
+    const std::uint32_t length = fields.get<std::uint32_t>(kSampleInfoLength);
+    if (!fields.holds(kSampleInfoName, length, 1))
         return {};
     QStringDecoder utf16(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless);
-    QString name = utf16(QByteArrayView(info.data() + 8, qsizetype(length)));
+    QString name = utf16(QByteArrayView(info.data() + kSampleInfoName, qsizetype(length)));
     if (const qsizetype end = name.indexOf(QChar(0)); end >= 0)
         name.truncate(end);
     return name.trimmed().toStdString();
@@ -210,26 +237,27 @@ bool isJascoJws(const CompoundDocument &document)
 std::vector<RawSpectrum> readJascoJws(std::string_view bytes, const std::string &file,
                                       std::string_view baseName, ValueKind kind)
 {
-    const BinaryFields fields(bytes, false);
+    const BinaryFields fields(bytes, false, incompleteText(file, "falta la cabecera"));
     if (bytes.size() < kPlainHeader)
         incomplete(file, "falta la cabecera");
-    const std::uint16_t channels = fields.get<std::uint16_t>(130);
+    const std::uint16_t channels = fields.get<std::uint16_t>(plain::kChannelCount);
     if (channels == 0)
         damaged(file, "declara 0 canales");
     if (channels > 1)
         throw platform::Error(fileTag(file) + ": archivo JASCO de " + std::to_string(channels)
                               + " canales en el contenedor «L~S »; ZINTRA solo lee los de un canal");
     Declared declared;
-    declared.points = fields.get<std::uint32_t>(132);
-    declared.first = fields.get<double>(136);
-    declared.last = fields.get<double>(144);
-    declared.step = fields.get<double>(152);
-    declared.xUnit = fields.get<std::uint32_t>(160);
-    declared.channels = {fields.get<std::uint32_t>(164)};
-    std::string name = instrumentText(fields.text(384, 64));
+    declared.points = fields.get<std::uint32_t>(plain::kPointCount);
+    declared.first = fields.get<double>(plain::kFirstX);
+    declared.last = fields.get<double>(plain::kLastX);
+    declared.step = fields.get<double>(plain::kStepX);
+    declared.xUnit = fields.get<std::uint32_t>(plain::kXUnit);
+    declared.channels = {fields.get<std::uint32_t>(plain::kYUnit)};
+    std::string name = instrumentText(fields.text(plain::kSampleName, plain::kSampleNameLength));
     if (name.empty())
         name = baseName;
-    return samples(declared, fields, kPlainHeader, false, name, file, kind);
+    const BinaryFields values(bytes, false, incompleteText(file, "faltan valores"));
+    return samples(declared, values, kPlainHeader, false, name, file, kind);
 }
 
 std::vector<RawSpectrum> readJascoJws(const CompoundDocument &document, const std::string &file,
@@ -237,35 +265,36 @@ std::vector<RawSpectrum> readJascoJws(const CompoundDocument &document, const st
 {
     const std::string infoBytes = document.stream("DataInfo");
     const std::string valueBytes = document.stream("Y-Data");
-    const BinaryFields info(infoBytes, false);
-    if (!info.holds(0, 13, 4))
+    const BinaryFields info(infoBytes, false, incompleteText(file, "falta la cabecera"));
+    if (!info.holds(0, dataInfo::kChannelUnits / 4, 4))
         incomplete(file, "falta la cabecera");
     Declared declared;
-    declared.spectra = info.get<std::uint32_t>(4);
-    const std::uint32_t channels = info.get<std::uint32_t>(12);
+    declared.spectra = info.get<std::uint32_t>(dataInfo::kSpectrumCount);
+    const std::uint32_t channels = info.get<std::uint32_t>(dataInfo::kChannelCount);
     if (channels == 0)
         damaged(file, "declara 0 canales");
     if (declared.spectra == 0)
         damaged(file, "declara 0 espectros");
-    if (!info.holds(52, channels, 4))
+    if (!info.holds(dataInfo::kChannelUnits, channels, 4))
         incomplete(file, "falta la cabecera");
     // Nothing public says how a series of multi-channel spectra is ordered.
     if (declared.spectra > 1 && channels > 1)
         throw platform::Error(fileTag(file) + ": archivo JASCO de " + std::to_string(declared.spectra)
                               + " espectros de " + std::to_string(channels)
                               + " canales; ZINTRA solo separa los espectros de un canal");
-    declared.points = info.get<std::uint32_t>(20);
-    declared.first = info.get<double>(24);
-    declared.last = info.get<double>(32);
-    declared.step = info.get<double>(40);
-    declared.xUnit = info.get<std::uint32_t>(48);
+    declared.points = info.get<std::uint32_t>(dataInfo::kPointCount);
+    declared.first = info.get<double>(dataInfo::kFirstX);
+    declared.last = info.get<double>(dataInfo::kLastX);
+    declared.step = info.get<double>(dataInfo::kStepX);
+    declared.xUnit = info.get<std::uint32_t>(dataInfo::kXUnit);
     declared.channels.resize(channels);
     for (std::uint32_t k = 0; k < channels; ++k)
-        declared.channels[k] = info.get<std::uint32_t>(52 + std::size_t(k) * 4);
+        declared.channels[k] = info.get<std::uint32_t>(dataInfo::kChannelUnits + std::size_t(k) * 4);
     std::string name = sampleName(document);
     if (name.empty())
         name = baseName;
-    return samples(declared, BinaryFields(valueBytes, false), 0, true, name, file, kind);
+    return samples(declared, BinaryFields(valueBytes, false, incompleteText(file, "faltan valores")), 0, true,
+                   name, file, kind);
 }
 
 } // namespace spectra
