@@ -6,14 +6,13 @@
 // and each computes to finite coordinates. Run with a memory limit
 // (fuzz/run.sh), a set count that sizes memory shows as a finding.
 
+#include "fuzz/spectrumcheck.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -25,19 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const platform::Error &) {
         return 0;
     }
-    if (read.empty())
-        std::abort();
-    for (const spectra::Spectrum &s : read) {
-        const std::vector<double> &nm = *s.wavelengths;
-        if (nm.size() != s.absorbances.size() || nm.empty() || nm.front() > 380 || nm.back() < 780)
-            std::abort();
-        for (std::size_t i = 0; i < nm.size(); ++i)
-            if ((i > 0 && !(nm[i] > nm[i - 1])) || !(s.absorbances[i] >= 0))
-                std::abort();
-        const colour::Coordenadas c = spectra::referenceColour(s, 10, 2);
-        for (const double value : colour::enOrdenDeColumnas(c))
-            if (!std::isfinite(value))
-                std::abort();
-    }
+    fuzzing::checkFinishedSpectra(read);
     return 0;
 }

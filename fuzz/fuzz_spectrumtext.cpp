@@ -1,17 +1,15 @@
 // Any bytes given to the spectrum text reader, as a lab's export with a
 // wrong layout, a cut line or stray bytes would reach it: it either refuses
 // them with a platform::Error or returns samples that every later step can
-// take (wavelengths ascending and covering 380 to 780 nm, absorbances that
-// are not negative and not NaN), and each computes to finite coordinates.
+// take (fuzz/spectrumcheck.h).
 
+#include "fuzz/spectrumcheck.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -23,19 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const platform::Error &) {
         return 0;
     }
-    if (read.empty())
-        std::abort();
-    for (const spectra::Spectrum &s : read) {
-        const std::vector<double> &nm = *s.wavelengths;
-        if (nm.size() != s.absorbances.size() || nm.empty() || nm.front() > 380 || nm.back() < 780)
-            std::abort();
-        for (std::size_t i = 0; i < nm.size(); ++i)
-            if ((i > 0 && !(nm[i] > nm[i - 1])) || !(s.absorbances[i] >= 0))
-                std::abort();
-        const colour::Coordenadas c = spectra::referenceColour(s, 10, 2);
-        for (const double value : colour::enOrdenDeColumnas(c))
-            if (!std::isfinite(value))
-                std::abort();
-    }
+    fuzzing::checkFinishedSpectra(read);
     return 0;
 }

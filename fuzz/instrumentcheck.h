@@ -2,8 +2,10 @@
 // What every instrument-file fuzz target checks of bytes its reader took:
 // a refusal is a platform::Error; otherwise the samples are whole (as many
 // values as wavelengths), their memory stays within a few times the file's
-// size, and what passes the samples' checks computes to finite coordinates.
+// size, and what passes the samples' checks is what fuzz/spectrumcheck.h
+// says.
 
+#include "fuzz/spectrumcheck.h"
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
@@ -40,12 +42,7 @@ inline void checkInstrumentFile(std::string_view bytes, const std::string &file)
     } catch (const platform::Error &) {
         return;
     }
-    for (const spectra::Spectrum &s : spectra) {
-        const colour::Coordenadas c = spectra::referenceColour(s, 10, 2);
-        for (const double value : colour::enOrdenDeColumnas(c))
-            if (!std::isfinite(value))
-                std::abort();
-    }
+    checkFinishedSpectra(spectra);
 }
 
 } // namespace fuzzing
