@@ -437,21 +437,22 @@ void tst_Spectra::namesOverTheirColumns_data()
     // A quote never closed holds no line break: the rest of the file is
     // read as it would be without it.
     QTest::newRow("a quote never closed in a title line")
-        << QByteArray("\"Informe del d\xC3\xAD" "a\nnm;Rioja\n380;0,1\n385;0,1\n") << QStringList {"Rioja"}
-        << QList<double> {0.1} << 3;
+        << QByteArray("\"Informe del d\xC3\xAD"
+                      "a\nnm;Rioja\n380;0,1\n385;0,1\n")
+        << QStringList {"Rioja"} << QList<double> {0.1} << 3;
     QTest::newRow("byte-order mark before a quoted heading")
         << QByteArray("\xEF\xBB\xBF\"nm\";\"Rioja\"\n380;0,1\n385;0,1\n") << QStringList {"Rioja"}
         << QList<double> {0.1} << 2;
     QTest::newRow("trailing separators, an empty quoted name last")
-        << QByteArray("\"nm\",\"Rioja\",\"\",\n380,0.1,0.2,\n385,0.1,0.2,\n") << QStringList {"Rioja", "vino 2"}
-        << QList<double> {0.1, 0.2} << 2;
+        << QByteArray("\"nm\",\"Rioja\",\"\",\n380,0.1,0.2,\n385,0.1,0.2,\n")
+        << QStringList {"Rioja", "vino 2"} << QList<double> {0.1, 0.2} << 2;
 
     // Lines above the header are titles unless they are a names row of
     // paired columns: one name per pair, or Cary's export of one sample,
     // which begins with "sample1,,".
     QTest::newRow("a title and a date above a one-sample header, tabs")
-        << QByteArray("Espectro del vino\nFecha: 2026-12-01\nnm\t%T\n380\t50\n385\t50\n") << QStringList {"vino"}
-        << QList<double> {50} << 4;
+        << QByteArray("Espectro del vino\nFecha: 2026-12-01\nnm\t%T\n380\t50\n385\t50\n")
+        << QStringList {"vino"} << QList<double> {50} << 4;
     QTest::newRow("a date above a one-sample header, semicolons")
         << QByteArray("Fecha: 2026-12-01\nnm;Abs\n380;0,1\n385;0,1\n") << QStringList {"vino"}
         << QList<double> {0.1} << 3;
@@ -467,8 +468,8 @@ void tst_Spectra::namesOverTheirColumns_data()
                       "385,0.1,385,0.2\n")
         << QStringList {"vino", "vino 2"} << QList<double> {0.1, 0.2} << 3;
     QTest::newRow("one sample as Cary exports it")
-        << QByteArray("sample1,,\r\nWavelength (nm),Abs,\r\n380,0.1,\r\n385,0.1,\r\n") << QStringList {"sample1"}
-        << QList<double> {0.1} << 3;
+        << QByteArray("sample1,,\r\nWavelength (nm),Abs,\r\n380,0.1,\r\n385,0.1,\r\n")
+        << QStringList {"sample1"} << QList<double> {0.1} << 3;
 }
 
 void tst_Spectra::namesOverTheirColumns()
@@ -503,15 +504,18 @@ void tst_Spectra::quotedFieldRefusals_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("the line counts every line of a quoted header")
-        << QByteArray("nm;\"Tinto\r\n2023\"\r\n380;0,1\r\n385;x\r\n") << "«vino.txt», línea 4: «x» no es un número";
+        << QByteArray("nm;\"Tinto\r\n2023\"\r\n380;0,1\r\n385;x\r\n")
+        << "«vino.txt», línea 4: «x» no es un número";
     // With commas separating, "0,35" may be a decimal comma or a thousands
     // separator: refused rather than guessed.
     QTest::newRow("a quoted decimal comma where commas separate")
         << QByteArray("nm,A\n380,0.35\n385,\"0,35\"\n") << "«vino.txt», línea 3: «0,35» no es un número";
-    QTest::newRow("a value after a closing quote")
-        << QByteArray("nm;A\n380;0,35\n385;\"0,35\"1\n") << "«vino.txt», línea 3: «0,351» no es un número";
+    // A field that goes on after its closing quote is shown as written.
+    QTest::newRow("a value after a closing quote") << QByteArray("nm;A\n380;0,35\n385;\"0,35\"1\n")
+                                                   << "«vino.txt», línea 3: «\"0,35\"1» no es un número";
     QTest::newRow("an unclosed quote in the data stays on its line")
-        << QByteArray("nm;A\n380;\"0,35\n385;0,35\n") << "«vino.txt», línea 2: «\"0,35» no es un número";
+        << QByteArray("nm;A\n380;0,35\n385;\"0,35\n390;0,35\n")
+        << "«vino.txt», línea 3: «\"0,35» no es un número";
 }
 
 void tst_Spectra::quotedFieldRefusals()
@@ -519,7 +523,8 @@ void tst_Spectra::quotedFieldRefusals()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QCOMPARE(refusal([&] {
-                 spectra::parseSpectrumText(bytes.toStdString(), "vino.txt", "vino", spectra::ValueKind::Detect);
+                 spectra::parseSpectrumText(bytes.toStdString(), "vino.txt", "vino",
+                                            spectra::ValueKind::Detect);
              }),
              message);
 }
