@@ -49,15 +49,27 @@ char separatorChar(Separator separator)
     return ' ';
 }
 
+// The first double quote in [from, end), or null. A few bytes are looked at
+// by hand before memchr takes over: where every field is quoted, the next
+// quote is seldom more than a number away, nearer than a call to memchr
+// pays for.
+const char *nextQuote(const char *from, const char *end)
+{
+    for (const char *const near = from + std::min(std::size_t(end - from), std::size_t(16)); from < near;
+         ++from)
+        if (*from == '"')
+            return from;
+    return from < end ? static_cast<const char *>(std::memchr(from, '"', std::size_t(end - from))) : nullptr;
+}
+
 // The quote that closes a quoted field whose text begins at `from`: the
 // first one in [from, end) that is not doubled; null when there is none.
 const char *closingQuote(const char *from, const char *end)
 {
     while (from < end) {
-        const void *found = std::memchr(from, '"', std::size_t(end - from));
-        if (!found)
+        const char *const quote = nextQuote(from, end);
+        if (!quote)
             return nullptr;
-        const char *quote = static_cast<const char *>(found);
         if (quote + 1 == end || quote[1] != '"')
             return quote;
         from = quote + 2;
@@ -148,27 +160,31 @@ private:
     // its first line end, `stop`; counts the line breaks inside it.
     const char *recordEnd(const char *stop)
     {
-        bool fieldStart = true;
-        for (const char *p = m_start; p < stop; ++p) {
-            const char c = *p;
-            if (c == '"' && fieldStart) {
-                fieldStart = false;
-                const char *const close = closingQuote(p + 1, m_spanning ? m_end : stop);
-                if (!close) {
-                    m_spanning = false;
-                    continue; // a character
-                }
-                if (close > stop) {
-                    for (const char *b = stop; b < close; ++b)
-                        m_number += *b == '\n' || (*b == '\r' && b[1] != '\n') ? 1 : 0;
-                    stop = lineEnd(close + 1);
-                }
-                p = close;
-            } else if (m_blanks ? isBlank(c) : c == m_separator) {
-                fieldStart = true;
-            } else if (!isBlank(c)) {
-                fieldStart = false;
+        // From quote to quote: a quote opens a field where only blanks stand
+        // between it and a separator, the record's start or p (the end of
+        // the last quoted field, which is not a field start).
+        for (const char *p = m_start; p < stop;) {
+            const char *const quote = nextQuote(p, stop);
+            if (!quote)
+                break;
+            const char *b = quote;
+            while (b > p && !m_blanks && isBlank(b[-1]) && b[-1] != m_separator)
+                --b;
+            const bool fieldStart
+                = b == m_start || (b > p && (m_blanks ? isBlank(b[-1]) : b[-1] == m_separator));
+            const char *const close
+                = fieldStart ? closingQuote(quote + 1, m_spanning ? m_end : stop) : nullptr;
+            if (!close) {
+                m_spanning = m_spanning && !fieldStart;
+                p = quote + 1; // a character
+                continue;
             }
+            if (close > stop) {
+                for (const char *c = stop; c < close; ++c)
+                    m_number += *c == '\n' || (*c == '\r' && c[1] != '\n') ? 1 : 0;
+                stop = lineEnd(close + 1);
+            }
+            p = close + 1;
         }
         return stop;
     }
@@ -575,8 +591,9 @@ bool TextParser::namesOverPairs(std::string_view nameLine, std::size_t columns, 
 }
 
 // The numbers of a data line read straight from its text, for the usual
-// line of plain numbers between separators. It gives up (false) on anything
-// else: quotes, a '+', a decimal comma, a missing, extra or unreadable value;
+// line of plain numbers between separators, each perhaps in quotes. It
+// gives up (false) on anything else: other quotes, a '+', a decimal comma, a
+// missing, extra or unreadable value;
 // readNumbers() then reads that line field by field or refuses it. On every
 // line this one takes, both give the same numbers.
 bool TextParser::readPlainNumbers(std::string_view text, std::size_t columns, double *numbers) const
@@ -606,10 +623,14 @@ bool TextParser::readPlainNumbers(std::string_view text, std::size_t columns, do
         if (c > 0 && !skipSeparator())
             return false;
         skipPadding();
+        const bool quoted = p < end && *p == '"'; // "0.1", as some programs quote every field
+        p += quoted ? 1 : 0;
         const auto result = std::from_chars(p, end, numbers[c]);
         if (result.ec != std::errc())
             return false;
         p = result.ptr;
+        if (quoted && (p == end || *p++ != '"'))
+            return false;
         skipPadding();
     }
     // After the last value only blanks and empty fields may follow.

@@ -416,6 +416,9 @@ void tst_Spectra::namesOverTheirColumns_data()
     QTest::newRow("semicolons inside quotes, a quoted decimal comma")
         << QByteArray("nm;\"Tinto; 2023\";Teja\n380;\"0,35\";0,2\n385;0,35;\"0,2\"\n")
         << QStringList {"Tinto; 2023", "Teja"} << QList<double> {0.35, 0.2} << 2;
+    QTest::newRow("every field quoted, CR LF")
+        << QByteArray("\"nm\",\"Rioja\"\r\n\"380\",\"0.1\"\r\n\"385\", \"0.1\" \r\n") << QStringList {"Rioja"}
+        << QList<double> {0.1} << 2;
     QTest::newRow("a tab inside quotes")
         << QByteArray("nm\t\"Tinto\t2023\"\tTeja\n380\t0.1\t0.2\n385\t0.1\t0.2\n")
         << QStringList {"Tinto\t2023", "Teja"} << QList<double> {0.1, 0.2} << 2;
@@ -511,8 +514,8 @@ void tst_Spectra::quotedFieldRefusals_data()
     QTest::newRow("a quoted decimal comma where commas separate")
         << QByteArray("nm,A\n380,0.35\n385,\"0,35\"\n") << "«vino.txt», línea 3: «0,35» no es un número";
     // A field that goes on after its closing quote is shown as written.
-    QTest::newRow("a value after a closing quote") << QByteArray("nm;A\n380;0,35\n385;\"0,35\"1\n")
-                                                   << "«vino.txt», línea 3: «\"0,35\"1» no es un número";
+    QTest::newRow("a value after a closing quote") << QByteArray("nm,A\n380,0.35\n385,\"0.35\"1\n")
+                                                   << "«vino.txt», línea 3: «\"0.35\"1» no es un número";
     QTest::newRow("an unclosed quote in the data stays on its line")
         << QByteArray("nm;A\n380;0,35\n385;\"0,35\n390;0,35\n")
         << "«vino.txt», línea 3: «\"0,35» no es un número";
