@@ -1,6 +1,7 @@
 // Spectrum files: a day's export of 1,000 samples at 1 nm from 370 to
 // 790 nm read and computed, against merely parsing the same numbers with
-// std::from_chars in the same run; and one 81-point spectrum computed.
+// std::from_chars in the same run; one 81-point spectrum computed; and the
+// text reader alone on a file of many short lines (its cost per line).
 //
 //   build/bench/bench_spectra --benchmark_counters_tabular=true
 //
@@ -9,6 +10,7 @@
 
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
+#include "spectra/textlayout.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +91,26 @@ void BM_FromCharsOnly(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
 }
 BENCHMARK(BM_FromCharsOnly)->Unit(benchmark::kMillisecond);
+
+// 400,000 lines of a wavelength and one value, as a fine scan of one sample
+// writes them: the reader's cost per line, apart from the numbers.
+void BM_ReadShortLines(benchmark::State &state)
+{
+    static const std::string bytes = [] {
+        std::string text = "nm;Abs\n";
+        char line[32];
+        for (int i = 0; i < 400000; ++i) {
+            std::snprintf(line, sizeof line, "%.3f;0,%03d\n", 380 + i * 0.001, i % 1000);
+            text += line;
+        }
+        return text;
+    }();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            spectra::parseSpectrumText(bytes, "fino.csv", "fino", spectra::ValueKind::Detect));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+BENCHMARK(BM_ReadShortLines)->Unit(benchmark::kMillisecond);
 
 void BM_OneSpectrum81(benchmark::State &state)
 {

@@ -24,62 +24,15 @@ constexpr std::size_t kEnoughNumericLines = 8;
 
 struct Line
 {
-    std::string_view text;
-    int number;
+    std::string_view text; // a record: line breaks inside quotes are part of it
+    int number; // the line where it begins
+    int last; // the line where it ends
 };
 
-// The file's non-blank lines, one at a time: nothing is kept per line, so
-// that a file of many short lines costs no more than its own bytes. Line
-// ends CR LF, LF or CR.
-class LineCursor
+bool isBlank(char c)
 {
-public:
-    explicit LineCursor(std::string_view bytes)
-    {
-        if (bytes.starts_with("\xEF\xBB\xBF"))
-            bytes.remove_prefix(3);
-        m_start = bytes.data();
-        m_end = bytes.data() + bytes.size();
-        m_lf = m_cr = m_start;
-    }
-
-    // The next line that holds more than blanks; false at the end.
-    bool next(Line &line)
-    {
-        while (m_start < m_end) {
-            ++m_number;
-            // The next LF and the next CR, each looked for with memchr only
-            // once the line start has passed it, so that a file of lone CRs
-            // (or of LFs) is still read in one pass.
-            if (m_lf <= m_start && m_lf != m_end)
-                m_lf = find(m_start, '\n');
-            if (m_cr <= m_start && m_cr != m_end)
-                m_cr = find(m_start, '\r');
-            const char *const stop = std::min(m_lf, m_cr);
-            const std::string_view text(m_start, std::size_t(stop - m_start));
-            const bool crLf = stop != m_end && stop == m_cr && m_lf == m_cr + 1;
-            m_start = stop == m_end ? m_end : stop + (crLf ? 2 : 1);
-            if (text.find_first_not_of(" \t") != std::string_view::npos) {
-                line = {text, m_number};
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    const char *find(const char *from, char c) const
-    {
-        const void *found = std::memchr(from, c, std::size_t(m_end - from));
-        return found ? static_cast<const char *>(found) : m_end;
-    }
-
-    const char *m_start = nullptr;
-    const char *m_end = nullptr;
-    const char *m_lf = nullptr;
-    const char *m_cr = nullptr;
-    int m_number = 0;
-};
+    return c == ' ' || c == '\t';
+}
 
 char separatorChar(Separator separator)
 {
@@ -96,10 +49,158 @@ char separatorChar(Separator separator)
     return ' ';
 }
 
-bool isBlank(char c)
+// The first double quote in [from, end), or null. A few bytes are looked at
+// by hand before memchr takes over: where every field is quoted, the next
+// quote is seldom more than a number away, nearer than a call to memchr
+// pays for.
+const char *nextQuote(const char *from, const char *end)
 {
-    return c == ' ' || c == '\t';
+    for (const char *const near = from + std::min(std::size_t(end - from), std::size_t(16)); from < near;
+         ++from)
+        if (*from == '"')
+            return from;
+    return from < end ? static_cast<const char *>(std::memchr(from, '"', std::size_t(end - from))) : nullptr;
 }
+
+// The quote that closes a quoted field whose text begins at `from`: the
+// first one in [from, end) that is not doubled; null when there is none.
+const char *closingQuote(const char *from, const char *end)
+{
+    while (from < end) {
+        const char *const quote = nextQuote(from, end);
+        if (!quote)
+            return nullptr;
+        if (quote + 1 == end || quote[1] != '"')
+            return quote;
+        from = quote + 2;
+    }
+    return nullptr;
+}
+
+// A file's text after its byte-order mark, and whether it holds any CR or
+// any double quote at all: most files hold neither, and then no cursor
+// looks for them.
+struct Text
+{
+    explicit Text(std::string_view bytes)
+        : bytes(bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0)),
+          crs(this->bytes.find('\r') != std::string_view::npos),
+          quotes(this->bytes.find('"') != std::string_view::npos)
+    { }
+
+    std::string_view bytes;
+    bool crs;
+    bool quotes;
+};
+
+// The file's records that hold more than blanks, one at a time: nothing is
+// kept per record, so that a file of many short lines costs no more than
+// its own bytes. Line ends CR LF, LF or CR. A record is a line, or several
+// where a quoted field (RFC 4180) holds line breaks: a double quote at the
+// start of a field, after blanks, opens it, the next quote that is not
+// doubled closes it. A quote that no later quote closes is a character,
+// and from then on no quoted field spans lines, so that a stray quote
+// never joins the rest of the file into one record and the search for a
+// closing quote runs through the file at most once.
+class LineCursor
+{
+public:
+    LineCursor(const Text &text, Separator separator)
+        : m_separator(separatorChar(separator)), m_blanks(separator == Separator::Blanks),
+          m_start(text.bytes.data()), m_end(text.bytes.data() + text.bytes.size()), m_lf(find(m_start, '\n')),
+          m_cr(text.crs ? find(m_start, '\r') : m_end), m_quote(text.quotes ? find(m_start, '"') : m_end)
+    { }
+
+    // The next record that holds more than blanks; false at the end.
+    bool next(Line &line)
+    {
+        while (m_start < m_end) {
+            const int first = ++m_number;
+            // lineEnd(m_start), written out: this is the reader's busiest loop.
+            if (m_lf < m_start)
+                m_lf = find(m_start, '\n');
+            if (m_cr < m_start)
+                m_cr = find(m_start, '\r');
+            const char *stop = m_lf < m_cr ? m_lf : m_cr;
+            if (m_quote < m_start)
+                m_quote = find(m_start, '"');
+            if (m_quote < stop)
+                stop = recordEnd(stop);
+            const std::string_view text(m_start, std::size_t(stop - m_start));
+            const bool crLf = stop != m_end && *stop == '\r' && stop + 1 != m_end && stop[1] == '\n';
+            m_start = stop == m_end ? m_end : stop + (crLf ? 2 : 1);
+            if (text.find_first_not_of(" \t") != std::string_view::npos) {
+                line = {text, first, m_number};
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const char *find(const char *from, char c) const
+    {
+        const void *found = std::memchr(from, c, std::size_t(m_end - from));
+        return found ? static_cast<const char *>(found) : m_end;
+    }
+
+    // The next LF and the next CR are each looked for with memchr only once
+    // the reading has passed the last one found, so that a file of lone CRs
+    // (or of LFs) is still read in one pass.
+    const char *lineEnd(const char *from)
+    {
+        if (m_lf < from)
+            m_lf = find(from, '\n');
+        if (m_cr < from)
+            m_cr = find(from, '\r');
+        return std::min(m_lf, m_cr);
+    }
+
+    // The end of a record that begins at m_start and holds a quote before
+    // its first line end, `stop`; counts the line breaks inside it.
+    const char *recordEnd(const char *stop)
+    {
+        // From quote to quote: a quote opens a field where only blanks stand
+        // between it and a separator, the record's start or p (the end of
+        // the last quoted field, which is not a field start).
+        for (const char *p = m_start; p < stop;) {
+            const char *const quote = nextQuote(p, stop);
+            if (!quote)
+                break;
+            const char *b = quote;
+            while (b > p && !m_blanks && isBlank(b[-1]) && b[-1] != m_separator)
+                --b;
+            const bool fieldStart
+                = b == m_start || (b > p && (m_blanks ? isBlank(b[-1]) : b[-1] == m_separator));
+            const char *const close
+                = fieldStart ? closingQuote(quote + 1, m_spanning ? m_end : stop) : nullptr;
+            if (!close) {
+                m_spanning = m_spanning && !fieldStart;
+                p = quote + 1; // a character
+                continue;
+            }
+            if (close > stop) {
+                for (const char *c = stop; c < close; ++c)
+                    m_number += *c == '\n' || (*c == '\r' && c[1] != '\n') ? 1 : 0;
+                stop = lineEnd(close + 1);
+            }
+            p = close + 1;
+        }
+        return stop;
+    }
+
+    char m_separator;
+    bool m_blanks;
+    bool m_spanning = true;
+    const char *m_start;
+    const char *m_end;
+    // The next LF, CR and double quote at or after the last place looked
+    // from; m_end when there is none.
+    const char *m_lf;
+    const char *m_cr;
+    const char *m_quote;
+    int m_number = 0;
+};
 
 std::string_view trimmed(std::string_view field)
 {
@@ -107,16 +208,12 @@ std::string_view trimmed(std::string_view field)
         field.remove_prefix(1);
     while (!field.empty() && isBlank(field.back()))
         field.remove_suffix(1);
-    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
-        field = field.substr(1, field.size() - 2);
     return field;
 }
 
-// The fields of a line, trimmed, without the empty ones a trailing
-// separator leaves.
-void splitFields(std::string_view line, Separator separator, std::vector<std::string_view> &fields)
+// The fields of a line without quotes, the usual one.
+void splitPlainFields(std::string_view line, Separator separator, std::vector<std::string_view> &fields)
 {
-    fields.clear();
     if (separator == Separator::Blanks) {
         std::size_t i = 0;
         while (i < line.size()) {
@@ -139,8 +236,84 @@ void splitFields(std::string_view line, Separator separator, std::vector<std::st
             break;
         start = end + 1;
     }
-    while (!fields.empty() && fields.back().empty())
-        fields.pop_back();
+}
+
+// A line with quotes, field by field.
+void splitQuotedFields(std::string_view line, Separator separator, std::vector<std::string_view> &fields,
+                       std::string &unquoted)
+{
+    const bool blanks = separator == Separator::Blanks;
+    const char c = separatorChar(separator);
+    const auto isSeparator = [&](char x) { return blanks ? isBlank(x) : x == c; };
+    const char *const begin = line.data();
+    const char *const end = begin + line.size();
+    bool reserved = false;
+    // The text of the quoted field whose quotes are at open and close, or
+    // an empty optional when it goes on past its closing quote.
+    const auto quotedText = [&](const char *open, const char *close, const char *&after) {
+        after = close + 1;
+        while (after < end && isBlank(*after) && !isSeparator(*after))
+            ++after;
+        if (after < end && !isSeparator(*after))
+            return std::optional<std::string_view>();
+        const std::string_view text(open + 1, std::size_t(close - open - 1));
+        if (text.find('"') == std::string_view::npos)
+            return std::optional(text);
+        if (!reserved) {
+            // Never more than the record's bytes, so the fields already
+            // pointing into it stay valid.
+            unquoted.clear();
+            unquoted.reserve(line.size());
+            reserved = true;
+        }
+        const std::size_t from = unquoted.size();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            unquoted.push_back(text[i]);
+            if (text[i] == '"')
+                ++i; // the second of a pair
+        }
+        return std::optional(std::string_view(unquoted).substr(from));
+    };
+
+    const char *p = begin;
+    for (;;) {
+        // p is at the start of a field: after a separator, or the record's start.
+        const char *q = p;
+        while (q < end && isBlank(*q) && !isSeparator(*q))
+            ++q;
+        if (blanks) {
+            while (q < end && isBlank(*q))
+                ++q;
+            if (q == end)
+                break;
+        }
+        const char *fieldEnd = q; // from here on the field runs to the next separator
+        if (q < end && *q == '"') {
+            if (const char *close = closingQuote(q + 1, end)) {
+                const char *after = nullptr;
+                if (const auto text = quotedText(q, close, after)) {
+                    fields.push_back(*text);
+                    if (after == end)
+                        break;
+                    p = after + 1;
+                    continue;
+                }
+                fieldEnd = close + 1;
+            }
+        }
+        if (blanks) {
+            while (fieldEnd < end && !isBlank(*fieldEnd))
+                ++fieldEnd;
+        } else if (const void *found = std::memchr(fieldEnd, c, std::size_t(end - fieldEnd))) {
+            fieldEnd = static_cast<const char *>(found);
+        } else {
+            fieldEnd = end;
+        }
+        fields.push_back(trimmed(std::string_view(q, std::size_t(fieldEnd - q))));
+        if (fieldEnd == end)
+            break;
+        p = fieldEnd + 1;
+    }
 }
 
 bool parseNumber(std::string_view text, bool decimalComma, double &value)
@@ -220,12 +393,14 @@ class TextParser
 {
 public:
     TextParser(std::string_view bytes, const std::string &file, std::string_view baseName, ValueKind kind)
-        : m_bytes(bytes), m_file(file), m_baseName(baseName), m_kind(kind)
+        : m_text(bytes), m_file(file), m_baseName(baseName), m_kind(kind)
     { }
 
     std::vector<RawSpectrum> parse();
 
 private:
+    std::size_t splitFields(std::string_view line, Separator separator, std::vector<std::string_view> &fields,
+                            std::string &unquoted) const;
     bool numericLine(std::string_view text, Separator separator, std::size_t &count);
     bool readPlainNumbers(std::string_view text, std::size_t columns, double *numbers) const;
     void readNumbers(const Line &line, std::size_t columns, double *numbers);
@@ -240,21 +415,44 @@ private:
     std::string nameFor(std::string_view header, std::size_t column) const;
     std::vector<RawSpectrum> parseColumns(LineCursor data, std::size_t columns);
     std::vector<RawSpectrum> parsePairs(LineCursor data, std::size_t columns, std::string_view names);
+    bool namesOverPairs(std::string_view nameLine, std::size_t columns, bool firstRecord);
     bool endsCaryData(const Line &line, int lastDataLine);
 
-    std::string_view m_bytes;
+    Text m_text;
     const std::string &m_file;
     std::string_view m_baseName;
     ValueKind m_kind;
     Separator m_separator = Separator::Blanks;
     bool m_decimalComma = false;
     std::vector<std::string_view> m_fields;
+    std::string m_fieldText; // what m_fields may point into
     std::vector<std::string_view> m_header;
+    std::string m_headerText;
 };
+
+// The fields of a record, as LineCursor reads its quotes: a quoted field
+// gives its text without the quotes, "" in it one quote (written to
+// `unquoted`, which the fields may then point into); one that goes on past
+// its closing quote ("0,35"1) is read as written. Unquoted fields are
+// trimmed of blanks. The empty fields a trailing separator leaves are
+// dropped; returns how many fields the record holds before that.
+std::size_t TextParser::splitFields(std::string_view line, Separator separator,
+                                    std::vector<std::string_view> &fields, std::string &unquoted) const
+{
+    fields.clear();
+    if (!m_text.quotes || line.find('"') == std::string_view::npos)
+        splitPlainFields(line, separator, fields);
+    else
+        splitQuotedFields(line, separator, fields, unquoted);
+    const std::size_t written = fields.size();
+    while (!fields.empty() && fields.back().empty())
+        fields.pop_back();
+    return written;
+}
 
 bool TextParser::numericLine(std::string_view text, Separator separator, std::size_t &count)
 {
-    splitFields(text, separator, m_fields);
+    splitFields(text, separator, m_fields, m_fieldText);
     count = m_fields.size();
     if (count < 2)
         return false;
@@ -267,8 +465,20 @@ bool TextParser::numericLine(std::string_view text, Separator separator, std::si
 
 std::string TextParser::nameFor(std::string_view header, std::size_t column) const
 {
-    if (!header.empty())
-        return std::string(header);
+    if (!header.empty()) {
+        // A name is shown on one line: the line breaks a quoted name holds
+        // (CR LF, LF or CR, an empty line among them) become one blank.
+        std::string name;
+        name.reserve(header.size());
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            const bool lineBreak = header[i] == '\r' || header[i] == '\n';
+            if (!lineBreak)
+                name.push_back(header[i]);
+            else if (i == 0 || (header[i - 1] != '\r' && header[i - 1] != '\n'))
+                name.push_back(' ');
+        }
+        return name;
+    }
     std::string name(m_baseName);
     if (column > 1) {
         name.push_back(' ');
@@ -280,31 +490,31 @@ std::string TextParser::nameFor(std::string_view header, std::size_t column) con
 std::vector<RawSpectrum> TextParser::parse()
 {
     Line line;
-    if (!LineCursor(m_bytes).next(line))
+    if (!LineCursor(m_text, Separator::Blanks).next(line))
         throw platform::Error(fileTag(m_file) + ": el archivo está vacío");
 
-    // The separator that makes the most of the first lines wholly numeric.
-    std::vector<Line> firstLines;
-    for (LineCursor cursor(m_bytes); firstLines.size() < kDetectionLines && cursor.next(line);)
-        firstLines.push_back(line);
+    // The separator that makes the most of the first records wholly numeric.
     std::size_t bestCount = 0;
+    bool moreToRead = false;
     for (const Separator separator : kSeparators) {
         // Blanks split a tab-separated line the same way, less its empty fields.
         if (separator == Separator::Blanks && m_separator == Separator::Tab && bestCount > 0)
             break;
-        std::size_t numeric = 0, fields = 0;
-        for (std::size_t i = 0; i < firstLines.size() && numeric < kEnoughNumericLines; ++i)
-            numeric += numericLine(firstLines[i].text, separator, fields) ? 1 : 0;
+        std::size_t numeric = 0, fields = 0, read = 0;
+        for (LineCursor cursor(m_text, separator);
+             read < kDetectionLines && numeric < kEnoughNumericLines && cursor.next(line); ++read)
+            numeric += numericLine(line.text, separator, fields) ? 1 : 0;
+        moreToRead = moreToRead || read == kDetectionLines;
         if (numeric > bestCount) {
             bestCount = numeric;
             m_separator = separator;
         }
     }
-    if (bestCount == 0 && firstLines.size() == kDetectionLines) {
-        // No numeric line among the first: look through the whole file.
+    if (bestCount == 0 && moreToRead) {
+        // No numeric record among the first: look through the whole file.
         for (const Separator separator : kSeparators) {
             std::size_t numeric = 0, fields = 0;
-            for (LineCursor cursor(m_bytes); numeric < kEnoughNumericLines && cursor.next(line);)
+            for (LineCursor cursor(m_text, separator); numeric < kEnoughNumericLines && cursor.next(line);)
                 numeric += numericLine(line.text, separator, fields) ? 1 : 0;
             if (numeric > bestCount) {
                 bestCount = numeric;
@@ -316,35 +526,28 @@ std::vector<RawSpectrum> TextParser::parse()
         throw platform::Error(fileTag(m_file) + ": no se reconoce la disposición de los datos");
     m_decimalComma = m_separator != Separator::Comma;
 
-    // The first numeric line, and the two lines before it (the header, and
-    // the names over a paired header).
-    std::size_t columns = 0;
-    LineCursor data(m_bytes);
+    // The first numeric record, and the two records before it (the header,
+    // and the names over a paired header).
+    std::size_t columns = 0, above = 0;
+    LineCursor data(m_text, m_separator);
     std::string_view header, names;
-    for (LineCursor cursor(m_bytes);;) {
+    for (LineCursor cursor = data;; ++above) {
         data = cursor;
-        cursor.next(line);
+        if (!cursor.next(line))
+            throw platform::Error(fileTag(m_file) + ": no se reconoce la disposición de los datos");
         if (numericLine(line.text, m_separator, columns))
             break;
         names = header;
         header = line.text;
     }
     if (!header.empty())
-        splitFields(header, m_separator, m_header);
+        splitFields(header, m_separator, m_header, m_headerText);
 
     // Paired columns: the header repeats a wavelength heading over every
     // other column, or the first row repeats its wavelength there.
-    // A single pair is read as one only under a row of one name (Cary's
-    // export of one sample: "sample1,,", then "Wavelength (nm),Abs,"), so
-    // that its name is taken from there; other two-column files (a title
-    // line "Fecha;12/03/2025" above "nm;Abs") keep their own rules.
-    bool paired = columns >= 4 && columns % 2 == 0;
-    if (columns == 2 && !names.empty()) {
-        splitFields(names, m_separator, m_fields);
-        paired = m_fields.size() == 1;
-    }
+    bool paired = columns >= 2 && columns % 2 == 0;
     if (paired) {
-        splitFields(line.text, m_separator, m_fields);
+        splitFields(line.text, m_separator, m_fields, m_fieldText);
         bool headed = m_header.size() >= columns - 1, repeated = true;
         double first = 0, other = 0;
         parseNumber(m_fields[0], m_decimalComma, first);
@@ -354,12 +557,43 @@ std::vector<RawSpectrum> TextParser::parse()
         }
         paired = headed || (repeated && columns >= 4);
     }
+    if (paired && !namesOverPairs(names, columns, above == 2))
+        names = {};
+    // A single pair is read as one only in Cary's export of one sample, so
+    // that its name is taken from the names row; other two-column files
+    // ("nm;Abs" under a title) keep their own rules.
+    if (columns == 2 && names.empty())
+        paired = false;
     return paired ? parsePairs(data, columns, names) : parseColumns(data, columns);
 }
 
+// The record above a paired header names the samples when it is a row of
+// the table with one name per pair, over either of its two columns (or the
+// same name over both), as Cary WinUV writes it ("Tinto A,,Tinto B,"); a title or a date above the
+// header ("Informe", "Fecha;12/03/2025", padded with separators or not) is
+// none. A single pair has no second name to confirm it: its names row must
+// also be the file's first record, over a unit row ("sample1,," then
+// "Wavelength (nm),Abs,"), as Cary's export of one sample begins.
+bool TextParser::namesOverPairs(std::string_view nameLine, std::size_t columns, bool firstRecord)
+{
+    if (nameLine.empty())
+        return false;
+    const std::size_t written = splitFields(nameLine, m_separator, m_fields, m_fieldText);
+    if (written < 2 || m_fields.size() > columns)
+        return false;
+    for (std::size_t c = 0; c < columns; c += 2) {
+        const std::string_view left = c < m_fields.size() ? m_fields[c] : std::string_view();
+        const std::string_view right = c + 1 < m_fields.size() ? m_fields[c + 1] : std::string_view();
+        if (left.empty() ? right.empty() : !right.empty() && right != left)
+            return false;
+    }
+    return columns > 2 || (firstRecord && m_header.size() > 1 && unitOf(m_header[1]) != Unit::None);
+}
+
 // The numbers of a data line read straight from its text, for the usual
-// line of plain numbers between separators. It gives up (false) on anything
-// else: quotes, a '+', a decimal comma, a missing, extra or unreadable value;
+// line of plain numbers between separators, each perhaps in quotes. It
+// gives up (false) on anything else: other quotes, a '+', a decimal comma, a
+// missing, extra or unreadable value;
 // readNumbers() then reads that line field by field or refuses it. On every
 // line this one takes, both give the same numbers.
 bool TextParser::readPlainNumbers(std::string_view text, std::size_t columns, double *numbers) const
@@ -389,10 +623,14 @@ bool TextParser::readPlainNumbers(std::string_view text, std::size_t columns, do
         if (c > 0 && !skipSeparator())
             return false;
         skipPadding();
+        const bool quoted = p < end && *p == '"'; // "0.1", as some programs quote every field
+        p += quoted ? 1 : 0;
         const auto result = std::from_chars(p, end, numbers[c]);
         if (result.ec != std::errc())
             return false;
         p = result.ptr;
+        if (quoted && (p == end || *p++ != '"'))
+            return false;
         skipPadding();
     }
     // After the last value only blanks and empty fields may follow.
@@ -404,7 +642,7 @@ bool TextParser::readPlainNumbers(std::string_view text, std::size_t columns, do
 
 void TextParser::readNumbers(const Line &line, std::size_t columns, double *numbers)
 {
-    splitFields(line.text, m_separator, m_fields);
+    splitFields(line.text, m_separator, m_fields, m_fieldText);
     if (m_fields.size() > columns)
         refuse(line.number, "sobran valores a partir de la columna " + std::to_string(columns + 1));
     for (std::size_t c = 0; c < columns; ++c) {
@@ -429,7 +667,7 @@ std::vector<RawSpectrum> TextParser::parseColumns(LineCursor data, std::size_t c
     int lastDataLine = 0;
     for (LineCursor cursor = data;
          cursor.next(line) && line.text.size() >= shortest && !endsCaryData(line, lastDataLine);
-         lastDataLine = line.number)
+         lastDataLine = line.last)
         ++rows;
     auto lines = std::make_shared<std::vector<int>>(rows);
     auto wavelengths = std::make_shared<std::vector<double>>(rows);
@@ -484,7 +722,7 @@ bool TextParser::endsCaryData(const Line &line, int lastDataLine)
 {
     if (lastDataLine == 0 || line.number <= lastDataLine + 1)
         return false;
-    splitFields(line.text, m_separator, m_fields);
+    splitFields(line.text, m_separator, m_fields, m_fieldText);
     double ignored;
     return m_fields.empty() || !parseNumber(m_fields.front(), m_decimalComma, ignored);
 }
@@ -494,8 +732,9 @@ std::vector<RawSpectrum> TextParser::parsePairs(LineCursor data, std::size_t col
 {
     const std::size_t samples = columns / 2;
     std::vector<std::string_view> names;
+    std::string namesText;
     if (!nameLine.empty())
-        splitFields(nameLine, m_separator, names);
+        splitFields(nameLine, m_separator, names, namesText);
     std::vector<RawSpectrum> spectra(samples);
     std::vector<std::vector<int>> lines(samples);
     std::vector<std::vector<double>> wavelengths(samples);
@@ -514,10 +753,10 @@ std::vector<RawSpectrum> TextParser::parsePairs(LineCursor data, std::size_t col
     }
 
     int lastDataLine = 0;
-    for (Line line; data.next(line); lastDataLine = line.number) {
+    for (Line line; data.next(line); lastDataLine = line.last) {
         if (endsCaryData(line, lastDataLine))
             break;
-        splitFields(line.text, m_separator, m_fields);
+        splitFields(line.text, m_separator, m_fields, m_fieldText);
         if (m_fields.size() > columns)
             refuse(line.number, "sobran valores a partir de la columna " + std::to_string(columns + 1));
         for (std::size_t s = 0; s < samples; ++s) {

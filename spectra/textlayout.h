@@ -8,16 +8,34 @@
 //     own wavelength and value columns (a sample may end before the others),
 //     as Cary WinUV exports them; an empty line followed by a line that does
 //     not begin with a number ends the data (Cary writes its method's text
-//     there);
+//     there). The row of names is one only if it has one name per pair,
+//     over either of the pair's columns or the same over both ("Tinto
+//     A,,Tinto B,"); for a single
+//     pair, only as Cary's export of one sample begins: that row first in
+//     the file ("sample1,,") over a unit row ("Wavelength (nm),Abs,").
+//     Anything else above the header is a title ("Fecha: 2026-12-01");
 //   - two columns, wavelength and value.
 // Lines before the header or the first numeric row (titles, dates) are
 // skipped. Fields are separated by commas, semicolons, tabs or blanks (the
 // one that makes the most of the first lines wholly numeric wins, in that
 // order of preference on a tie); numbers use the
-// decimal point, or the decimal comma when the comma is not the separator.
-// Line ends CR LF, LF or CR; a UTF-8 byte-order mark is skipped; empty lines
-// are skipped anywhere; a trailing separator on a line is ignored; fields may
-// be quoted with double quotes.
+// decimal point, or the decimal comma when the comma is not the separator
+// (a quoted "0,35" where commas separate is refused, not guessed at: it
+// may be a thousands separator). Line ends CR LF, LF or CR; a UTF-8
+// byte-order mark is skipped; empty lines are skipped anywhere; a trailing
+// separator on a line is ignored.
+//
+// Fields may be quoted as RFC 4180 describes, whatever the separator: a
+// field that begins with a double quote (after blanks) runs to the next
+// quote that is not doubled, and holds separators, blanks and line breaks;
+// "" inside it is one quote ("Morado ""X""" is «Morado "X"»). A field that
+// goes on past its closing quote ("0,35"1) is read as written, quotes and
+// all; a quote inside a field is a character; a quote that no later quote
+// closes is a character, and no quoted field after it holds a line break.
+// A line break inside quotes belongs to the field, so a record may run over
+// several lines: messages and each point's line give the line where its
+// record begins, and every line counts. In a sample's name each run of line
+// breaks becomes one blank.
 //
 // A sample's name is its value column's header. A heading is read as a
 // unit where it can be nothing else ("Abs", "%T", "T%", "absorbancia"...),

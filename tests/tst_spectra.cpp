@@ -6,6 +6,7 @@
 #include "platform/error.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
+#include "spectra/textlayout.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -78,6 +79,10 @@ private slots:
     void cgats();
     void unitWordsAmongNames_data();
     void unitWordsAmongNames();
+    void namesOverTheirColumns_data();
+    void namesOverTheirColumns();
+    void quotedFieldRefusals_data();
+    void quotedFieldRefusals();
     void cgatsForms_data();
     void cgatsForms();
     void hostileFilesStayWithinMemory_data();
@@ -486,6 +491,140 @@ void tst_Spectra::unitWordsAmongNames()
     for (const auto &s : read)
         readAs += s.readAs == spectra::ValueKind::Transmittance ? QLatin1Char('T') : QLatin1Char('A');
     QCOMPARE(readAs, kinds);
+}
+
+// The samples a text file holds as the layout gives them, before the checks
+// on their wavelengths, so that a few rows show where each name and value
+// went.
+void tst_Spectra::namesOverTheirColumns_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<double>>("firstValues"); // per sample
+    QTest::addColumn<int>("firstLine"); // of the first sample's first point
+
+    // Quoted fields: the separator and line breaks inside quotes belong to
+    // the field, and "" stands for one quote, whichever the separator.
+    QTest::newRow("commas inside quotes, doubled quotes")
+        << QByteArray("nm,\"Tinto, 2023\",\"Morado \"\"X\"\"\",Teja\n380,0.1,0.2,0.3\n385,0.1,0.2,0.3\n")
+        << QStringList {"Tinto, 2023", "Morado \"X\"", "Teja"} << QList<double> {0.1, 0.2, 0.3} << 2;
+    QTest::newRow("semicolons inside quotes, a quoted decimal comma")
+        << QByteArray("nm;\"Tinto; 2023\";Teja\n380;\"0,35\";0,2\n385;0,35;\"0,2\"\n")
+        << QStringList {"Tinto; 2023", "Teja"} << QList<double> {0.35, 0.2} << 2;
+    QTest::newRow("every field quoted, CR LF")
+        << QByteArray("\"nm\",\"Rioja\"\r\n\"380\",\"0.1\"\r\n\"385\", \"0.1\" \r\n") << QStringList {"Rioja"}
+        << QList<double> {0.1} << 2;
+    QTest::newRow("a tab inside quotes")
+        << QByteArray("nm\t\"Tinto\t2023\"\tTeja\n380\t0.1\t0.2\n385\t0.1\t0.2\n")
+        << QStringList {"Tinto\t2023", "Teja"} << QList<double> {0.1, 0.2} << 2;
+    QTest::newRow("blanks inside quotes when blanks separate")
+        << QByteArray("nm  \"Rioja 1\" \"Rueda  B\" Toro\n380 0.1 0.2 0.3\n385 0.1 0.2 0.3\n")
+        << QStringList {"Rioja 1", "Rueda  B", "Toro"} << QList<double> {0.1, 0.2, 0.3} << 2;
+    // A name is one line wherever it is shown: a line break in it becomes a
+    // blank. The points keep their physical lines.
+    QTest::newRow("a line break inside a quoted name")
+        << QByteArray("nm,\"Tinto\n2023\",Teja\n380,0.1,0.2\n385,0.1,0.2\n")
+        << QStringList {"Tinto 2023", "Teja"} << QList<double> {0.1, 0.2} << 3;
+    QTest::newRow("CR LF inside quoted names of paired columns")
+        << QByteArray("\"Tinto\r\nA\",,\"Tinto\r\n\r\nB\",\r\nWavelength (nm),Abs,Wavelength (nm),Abs\r\n"
+                      "380,0.1,380,0.2\r\n385,0.1,385,0.2\r\n")
+        << QStringList {"Tinto A", "Tinto B"} << QList<double> {0.1, 0.2} << 6;
+    QTest::newRow("a quote inside a field is a character")
+        << QByteArray("nm;Rioja 5\";\"Rueda\"\n380;0,1;0,2\n385;0,1;0,2\n")
+        << QStringList {"Rioja 5\"", "Rueda"} << QList<double> {0.1, 0.2} << 2;
+    // A quote never closed holds no line break: the rest of the file is
+    // read as it would be without it.
+    QTest::newRow("a quote never closed in a title line")
+        << QByteArray("\"Informe del d\xC3\xAD"
+                      "a\nnm;Rioja\n380;0,1\n385;0,1\n")
+        << QStringList {"Rioja"} << QList<double> {0.1} << 3;
+    QTest::newRow("byte-order mark before a quoted heading")
+        << QByteArray("\xEF\xBB\xBF\"nm\";\"Rioja\"\n380;0,1\n385;0,1\n") << QStringList {"Rioja"}
+        << QList<double> {0.1} << 2;
+    QTest::newRow("trailing separators, an empty quoted name last")
+        << QByteArray("\"nm\",\"Rioja\",\"\",\n380,0.1,0.2,\n385,0.1,0.2,\n")
+        << QStringList {"Rioja", "vino 2"} << QList<double> {0.1, 0.2} << 2;
+
+    // Lines above the header are titles unless they are a names row of
+    // paired columns: one name per pair, or Cary's export of one sample,
+    // which begins with "sample1,,".
+    QTest::newRow("a title and a date above a one-sample header, tabs")
+        << QByteArray("Espectro del vino\nFecha: 2026-12-01\nnm\t%T\n380\t50\n385\t50\n")
+        << QStringList {"vino"} << QList<double> {50} << 4;
+    QTest::newRow("a date above a one-sample header, semicolons")
+        << QByteArray("Fecha: 2026-12-01\nnm;Abs\n380;0,1\n385;0,1\n") << QStringList {"vino"}
+        << QList<double> {0.1} << 3;
+    QTest::newRow("a padded title and date above a one-sample header")
+        << QByteArray("Informe;\nFecha: 2026-12-01;\nnm;Abs\n380;0,1\n385;0,1\n") << QStringList {"vino"}
+        << QList<double> {0.1} << 4;
+    QTest::newRow("a title above paired columns")
+        << QByteArray("Informe de filtros\nWavelength (nm),Abs,Wavelength (nm),Abs\n380,0.1,380,0.2\n"
+                      "385,0.1,385,0.2\n")
+        << QStringList {"vino", "vino 2"} << QList<double> {0.1, 0.2} << 3;
+    QTest::newRow("a padded date above paired columns")
+        << QByteArray("Fecha,2026-12-01,,\nWavelength (nm),Abs,Wavelength (nm),Abs\n380,0.1,380,0.2\n"
+                      "385,0.1,385,0.2\n")
+        << QStringList {"vino", "vino 2"} << QList<double> {0.1, 0.2} << 3;
+    QTest::newRow("one sample as Cary exports it")
+        << QByteArray("sample1,,\r\nWavelength (nm),Abs,\r\n380,0.1,\r\n385,0.1,\r\n")
+        << QStringList {"sample1"} << QList<double> {0.1} << 3;
+}
+
+void tst_Spectra::namesOverTheirColumns()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, names);
+    QFETCH(QList<double>, firstValues);
+    QFETCH(int, firstLine);
+
+    std::vector<spectra::RawSpectrum> read;
+    try {
+        read = spectra::parseSpectrumText(bytes.toStdString(), "datos/vino.csv", "vino",
+                                          spectra::ValueKind::Detect);
+    } catch (const platform::Error &error) {
+        QFAIL(error.what());
+    }
+    QStringList readNames;
+    QList<double> readValues;
+    for (const auto &s : read) {
+        readNames << QString::fromStdString(s.name);
+        readValues << s.values.front();
+    }
+    QCOMPARE(readNames, names);
+    QCOMPARE(readValues, firstValues);
+    QCOMPARE(read.front().lines->front(), firstLine);
+    QCOMPARE(read.front().values.size(), std::size_t(2));
+}
+
+void tst_Spectra::quotedFieldRefusals_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("the line counts every line of a quoted header")
+        << QByteArray("nm;\"Tinto\r\n2023\"\r\n380;0,1\r\n385;x\r\n")
+        << "«vino.txt», línea 4: «x» no es un número";
+    // With commas separating, "0,35" may be a decimal comma or a thousands
+    // separator: refused rather than guessed.
+    QTest::newRow("a quoted decimal comma where commas separate")
+        << QByteArray("nm,A\n380,0.35\n385,\"0,35\"\n") << "«vino.txt», línea 3: «0,35» no es un número";
+    // A field that goes on after its closing quote is shown as written.
+    QTest::newRow("a value after a closing quote") << QByteArray("nm,A\n380,0.35\n385,\"0.35\"1\n")
+                                                   << "«vino.txt», línea 3: «\"0.35\"1» no es un número";
+    QTest::newRow("an unclosed quote in the data stays on its line")
+        << QByteArray("nm;A\n380;0,35\n385;\"0,35\n390;0,35\n")
+        << "«vino.txt», línea 3: «\"0,35» no es un número";
+}
+
+void tst_Spectra::quotedFieldRefusals()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QCOMPARE(refusal([&] {
+                 spectra::parseSpectrumText(bytes.toStdString(), "vino.txt", "vino",
+                                            spectra::ValueKind::Detect);
+             }),
+             message);
 }
 
 namespace {
