@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/windows/pictures.h"
 #include "platform/messages.h"
 
 #include <QIcon>
@@ -14,7 +15,7 @@ Application::Application(int &argc, char **argv, platform::Messages &messages)
 {
     setApplicationName(QString::fromLatin1(platform::kApplicationTitle));
     // The application's icon is every window's icon, the main window's too.
-    setWindowIcon(QIcon(QStringLiteral(":/zintra/icon.png")));
+    setWindowIcon(QIcon(pngPicture(QStringLiteral(":/zintra/icon.png"))));
     // Lets docks match the windows with the installed launcher and its icon.
     setDesktopFileName(QStringLiteral("org.zintra.zintra"));
 }

@@ -1,10 +1,11 @@
 #include "blend/solver.h"
 
+#include "blend/nloptmodule.h"
 #include "platform/error.h"
-
-#include <nlopt.h>
+#include "platform/module.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -28,6 +29,19 @@ constexpr double kLatticePoints = 3000;
 constexpr std::size_t kLatticeStarts = 3;
 // The best points of all searches that the derivative-free pass polishes.
 constexpr std::size_t kPolished = 3;
+
+// NLopt, from its module, loaded by the first search.
+const NloptFunctions &nlopt()
+{
+    static std::atomic<const NloptFunctions *> loaded {nullptr};
+    if (const NloptFunctions *functions = loaded.load())
+        return *functions;
+    const auto entry = reinterpret_cast<decltype(&zintraNloptFunctions)>(
+        platform::moduleFunction(platform::modulePath(QStringLiteral("zintra-nlopt")), "zintraNloptFunctions",
+                                 QStringLiteral("No se pueden buscar las proporciones de la mezcla")));
+    loaded = entry();
+    return *loaded.load();
+}
 
 using Optimizer = std::unique_ptr<std::remove_pointer_t<nlopt_opt>, decltype(&nlopt_destroy)>;
 
@@ -85,11 +99,11 @@ double sumMinusOne(unsigned n, const double *x, double *gradient, void *)
 Optimizer makeOptimizer(nlopt_algorithm algorithm, Search &search)
 {
     const unsigned n = unsigned(search.point.size());
-    Optimizer opt(nlopt_create(algorithm, n), &nlopt_destroy);
-    nlopt_set_lower_bounds(opt.get(), search.bounds.lower.data());
-    nlopt_set_upper_bounds(opt.get(), search.bounds.upper.data());
-    nlopt_set_min_objective(opt.get(), objective, &search);
-    nlopt_add_equality_constraint(opt.get(), sumMinusOne, nullptr, 1e-10);
+    Optimizer opt(nlopt().create(algorithm, n), nlopt().destroy);
+    nlopt().setLowerBounds(opt.get(), search.bounds.lower.data());
+    nlopt().setUpperBounds(opt.get(), search.bounds.upper.data());
+    nlopt().setMinObjective(opt.get(), objective, &search);
+    nlopt().addEqualityConstraint(opt.get(), sumMinusOne, nullptr, 1e-10);
     return opt;
 }
 
@@ -169,11 +183,11 @@ struct Candidate
 Candidate localSearch(Search &search, std::vector<double> start)
 {
     Optimizer opt = makeOptimizer(NLOPT_LD_SLSQP, search);
-    nlopt_set_ftol_abs(opt.get(), 1e-14);
-    nlopt_set_xtol_abs1(opt.get(), 1e-10);
-    nlopt_set_maxeval(opt.get(), 200);
+    nlopt().setFtolAbs(opt.get(), 1e-14);
+    nlopt().setXtolAbs1(opt.get(), 1e-10);
+    nlopt().setMaxeval(opt.get(), 200);
     double value = HUGE_VAL;
-    nlopt_optimize(opt.get(), start.data(), &value); // a failure leaves the best point so far
+    nlopt().optimize(opt.get(), start.data(), &value); // a failure leaves the best point so far
     Candidate candidate;
     candidate.fractions = feasible(std::move(start), search.bounds);
     candidate.deltaE00 = deltaE00To(search.mixer, search.target, candidate.fractions);
@@ -240,11 +254,11 @@ std::vector<Candidate> latticeBest(Search &search)
 Candidate polish(Search &search, Candidate best)
 {
     Optimizer opt = makeOptimizer(NLOPT_LN_COBYLA, search);
-    nlopt_set_xtol_abs1(opt.get(), 1e-9);
-    nlopt_set_maxeval(opt.get(), 400);
+    nlopt().setXtolAbs1(opt.get(), 1e-9);
+    nlopt().setMaxeval(opt.get(), 400);
     std::vector<double> x = best.fractions;
     double value = HUGE_VAL;
-    nlopt_optimize(opt.get(), x.data(), &value);
+    nlopt().optimize(opt.get(), x.data(), &value);
     Candidate polished {feasible(std::move(x), search.bounds), 0};
     polished.deltaE00 = deltaE00To(search.mixer, search.target, polished.fractions);
     return polished.deltaE00 < best.deltaE00 ? polished : best;

@@ -52,6 +52,10 @@ double deltaE00To(const Mixer &mixer, const compare::Lab &target, const std::vec
 
 // The best blend within the bounds (from blend::boundsFor, so a feasible
 // one exists). One wine, or bounds that leave one choice, need no search.
+// The search's NLopt is a module (nloptmodule.h) that the first search
+// loads; without it, platform::Error("No se pueden buscar las proporciones
+// de la mezcla: falta el módulo <path>") or "...: el módulo <path> no se
+// puede cargar (<reason>)".
 Solution solve(const Mixer &mixer, const Bounds &bounds, const compare::Lab &target);
 
 // A bound the best blend stops at, and how close the blend comes without it.

@@ -7,10 +7,16 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
+
+#include <chrono>
 
 namespace app {
 
 namespace {
+
+// Long enough for the main window to be shown and drawn first.
+constexpr std::chrono::milliseconds kRecorderDelay(300);
 
 std::unique_ptr<QSettings> openSettings(const QString &file)
 {
@@ -54,12 +60,22 @@ HistoryLink::HistoryLink(platform::Messages &messages, QWidget *window, history:
                                             "la ventana Historial de muestras dice dónde quedan")
                                  .arg(text));
     });
-    startRecorder();
+    // The recorder opens the store on a thread of its own: started once the
+    // window is up and idle, so that it takes no time from the start-up, or
+    // sooner when a sample comes first (recorder()).
+    QTimer::singleShot(kRecorderDelay, this, [this] { recorder(); });
 }
 
 HistoryLink::~HistoryLink() = default;
 
-void HistoryLink::startRecorder()
+history::Recorder &HistoryLink::recorder() const
+{
+    if (!m_recorder)
+        startRecorder();
+    return *m_recorder;
+}
+
+void HistoryLink::startRecorder() const
 {
     std::optional<history::Location> server;
     if (m_settings.shared) {
@@ -68,7 +84,7 @@ void HistoryLink::startRecorder()
     }
     // The recorder's thread reports through a queued call, so the box shows
     // on the window's thread; a link already gone drops the report.
-    QPointer<HistoryLink> self(this);
+    QPointer<HistoryLink> self(const_cast<HistoryLink *>(this));
     auto report = [self](const QString &text) {
         QMetaObject::invokeMethod(
             self,
@@ -86,7 +102,7 @@ QString HistoryLink::record(history::Record record)
 {
     history::stampWithProvenance(record, m_settings);
     const QString uuid = record.uuid;
-    m_recorder->record(std::move(record));
+    recorder().record(std::move(record));
     return uuid;
 }
 
@@ -118,7 +134,7 @@ history::Location HistoryLink::viewLocation() const
 
 history::Recorder::Status HistoryLink::status() const
 {
-    return m_recorder->status();
+    return recorder().status();
 }
 
 HistoryWindow::Source historySource(HistoryLink &link)

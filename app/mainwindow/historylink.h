@@ -52,14 +52,15 @@ public:
     // local file.
     history::Location viewLocation() const;
     history::Recorder::Status status() const;
-    history::Recorder &recorder() { return *m_recorder; }
+    // Started on first use, if the start-up's timer has not started it yet.
+    history::Recorder &recorder() const;
 
 signals:
     // A new problem, on the window's thread.
     void problemFound(const QString &text);
 
 private:
-    void startRecorder();
+    void startRecorder() const;
 
     platform::Messages &m_messages;
     QWidget *m_window;
@@ -69,7 +70,7 @@ private:
     QString m_password;
     bool m_problemShown = false;
     bool m_lostShown = false;
-    std::unique_ptr<history::Recorder> m_recorder;
+    mutable std::unique_ptr<history::Recorder> m_recorder;
 };
 
 // What the history window reads, and whom it tells, through the link.

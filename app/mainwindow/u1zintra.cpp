@@ -1,6 +1,7 @@
 #include "app/mainwindow/u1zintra.h"
 
 #include "app/windows/menushortcuts.h"
+#include "app/windows/pictures.h"
 #include "app/windows/toolwindows.h"
 #include "platform/fonts.h"
 #include "platform/imagecontrol.h"
@@ -146,7 +147,7 @@ void TForm1::buildControls(QWidget *content)
     CuartLong = place(new QLineEdit(GroupBox2), 287, 42, 68, 21);
 
     Image1 = place(new QLabel(content), 662, 38, 120, 61);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/zintra/logo.png")));
+    Image1->setPixmap(app::pngPicture(QStringLiteral(":/zintra/logo.png")));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     Label10 = boldLabel(

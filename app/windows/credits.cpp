@@ -1,5 +1,6 @@
 #include "app/windows/credits.h"
 
+#include "app/windows/pictures.h"
 #include "platform/fonts.h"
 
 #include <QColor>
@@ -80,7 +81,7 @@ void placeAfter(QLabel *label, const QLabel *before, int gap)
 QLabel *logoLabel(QWidget *parent, int left, int top, int width, int height)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(QPixmap(QStringLiteral(":/zintra/logo.png")));
+    label->setPixmap(pngPicture(QStringLiteral(":/zintra/logo.png")));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(left, top, width, height);
     return label;

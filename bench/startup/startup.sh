@@ -8,13 +8,16 @@
 #
 # Prints both medians, their ratio and each program's peak resident memory,
 # and exits with 1 when the program misses a goal: start-up within 1.3 times
-# the minimal program's, peak memory below 40 MB. Builds in build/startup
+# the minimal program's under X (1.5 offscreen), peak memory below 40 MB. Builds in build/startup
 # (Release, as the program is shipped), or in $ZINTRA_STARTUP_BUILD.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 runs=${1:-40}
-max_ratio=1.3
+max_ratio_x=1.3
+# Offscreen nothing waits for a display, so what the program does beyond the
+# minimal one weighs more.
+max_ratio_offscreen=1.5
 max_peak_mb=40
 build=${ZINTRA_STARTUP_BUILD:-build/startup}
 case $build in /*) ;; *) build=$PWD/$build ;; esac
@@ -30,11 +33,20 @@ export ZINTRA_QUIT_WHEN_IDLE=1
 status=0
 
 echo "== offscreen platform"
-QT_QPA_PLATFORM=offscreen "$timer" "$runs" "$program" "$baseline" "$max_ratio" "$max_peak_mb" || status=1
+QT_QPA_PLATFORM=offscreen "$timer" "$runs" "$program" "$baseline" "$max_ratio_offscreen" "$max_peak_mb" || status=1
 
-echo "== X server (xvfb-run)"
-# One X server for all the runs: its own start-up is not the programs'.
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$timer" "$runs" "$program" "$baseline" "$max_ratio" "$max_peak_mb" || status=1
+# One X server for all the runs: its own start-up is not the programs'. With
+# a window manager (openbox, Debian package openbox, when installed) as a
+# desktop has one: a maximized window then waits for it to place the window.
+if command -v openbox >/dev/null; then
+  echo "== X server (xvfb-run) with openbox"
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" sh -c \
+    'openbox & wm=$!; sleep 0.5; "$@"; s=$?; kill $wm; exit $s' sh \
+    "$timer" "$runs" "$program" "$baseline" "$max_ratio_x" "$max_peak_mb" || status=1
+else
+  echo "== X server (xvfb-run), no window manager (apt-get install openbox for one)"
+  QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$timer" "$runs" "$program" "$baseline" "$max_ratio_x" "$max_peak_mb" || status=1
+fi
 
 exit "$status"
