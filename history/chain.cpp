@@ -2,8 +2,8 @@
 
 #include "history/sql.h"
 #include "platform/error.h"
+#include "platform/sha256.h"
 
-#include <QCryptographicHash>
 #include <QSqlQuery>
 #include <QtEndian>
 
@@ -244,10 +244,11 @@ QByteArray chainContent(ChainTable table, const QVariantList &values)
 
 QByteArray chainLink(const QByteArray &previous, const QByteArray &content)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(previous);
-    hash.addData(content);
-    return hash.result();
+    platform::Sha256 hash;
+    hash.add(std::string_view(previous.constData(), std::size_t(previous.size())));
+    hash.add(std::string_view(content.constData(), std::size_t(content.size())));
+    const platform::Sha256Digest digest = hash.result();
+    return QByteArray(reinterpret_cast<const char *>(digest.data()), qsizetype(digest.size()));
 }
 
 QByteArray chainStart()

@@ -2,10 +2,10 @@
 
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
+#include "platform/sha256.h"
 #include "spectra/methods.h"
 #include "spectra/reader.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -163,10 +163,14 @@ QString fileSha256(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
+    platform::Sha256 hash;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 got; (got = file.read(block.data(), block.size())) != 0;) {
+        if (got < 0)
+            return {};
+        hash.add(std::string_view(block.constData(), std::size_t(got)));
+    }
+    return QString::fromStdString(platform::hexOf(hash.result()));
 }
 
 QString programVersion()

@@ -14,6 +14,7 @@ packages=(
   libxlsxwriter-dev # the .xlsx export (runtime: libxlsxwriter4, through shlibdeps)
   libgsf-1-dev # Shimadzu .spc and JASCO .jws, OLE2 files (runtime: libgsf-1-114, through shlibdeps)
   libnlopt-dev # the blend trials' optimiser (runtime: libnlopt0, through shlibdeps)
+  libssl-dev # SHA-256 through libcrypto, in the zintra-sha256 module (runtime: libssl3, through shlibdeps)
   libfontconfig-dev # the font configuration read on a second thread at start-up (runtime: libfontconfig1, through shlibdeps)
   libreoffice-calc-nogui unzip
   clang-14 libclang-rt-14-dev

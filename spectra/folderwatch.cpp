@@ -2,10 +2,10 @@
 
 #include "platform/error.h"
 #include "platform/regularfile.h"
+#include "platform/sha256.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/methods.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -24,13 +24,6 @@ namespace {
 constexpr char kStateHeader[] = "ZINTRA carpeta vigilada 1";
 // A burst of notifications (a copy of many files) is looked at once.
 constexpr int kCoalesceMs = 20;
-
-QByteArray sha256Hex(const std::string &bytes)
-{
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toHex();
-}
 
 bool isSha256Hex(const QByteArray &text)
 {
@@ -63,10 +56,10 @@ bool ignoredName(const QString &fileName)
 
 QString stateFileFor(const QString &stateFolder, const QString &prefix, const QString &folder)
 {
-    const QByteArray key
-        = QCryptographicHash::hash(QDir(folder).absolutePath().toUtf8(), QCryptographicHash::Sha256).toHex();
+    const std::string key = platform::sha256Hex(QDir(folder).absolutePath().toUtf8().toStdString());
     return QDir(stateFolder)
-        .filePath(prefix + QLatin1Char('-') + QString::fromLatin1(key.left(16)) + QStringLiteral(".txt"));
+        .filePath(prefix + QLatin1Char('-') + QString::fromStdString(key.substr(0, 16))
+                  + QStringLiteral(".txt"));
 }
 
 QString defaultStateFolder()
@@ -194,7 +187,7 @@ void FolderWatcher::takeBaseline()
             = platform::readRegularFile(info.filePath().toStdString(), kMaxFileBytes, problem);
         if (problem || bytes.empty())
             continue; // looked at as any new file: it may be refused, or still being written
-        remember(sha256Hex(bytes).toStdString(), info.fileName(), stat);
+        remember(platform::sha256Hex(bytes), info.fileName(), stat);
         ++m_baseline;
     }
 }
@@ -283,7 +276,7 @@ bool FolderWatcher::take(const QString &name, const Stat &stat)
     platform::FileProblem problem;
     const std::string bytes = platform::readRegularFile(path.toStdString(), kMaxFileBytes, problem);
     if (!problem) {
-        file.sha256 = sha256Hex(bytes).toStdString();
+        file.sha256 = platform::sha256Hex(bytes);
         if (m_known.contains(QByteArray::fromStdString(file.sha256))) {
             remember(file.sha256, name, stat); // a copy or a rename: nothing new
             return true;

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/regularfile.h"
+#include "platform/sha256.h"
 #include "platform/systemerror.h"
 #include "spectra/cgats.h"
 #include "spectra/compounddocument.h"
@@ -10,8 +11,6 @@
 #include "spectra/jcampdx.h"
 #include "spectra/shimadzuspc.h"
 #include "spectra/textlayout.h"
-
-#include <QCryptographicHash>
 
 namespace spectra {
 
@@ -44,14 +43,6 @@ std::string readBytes(const std::string &file)
     if (bytes.empty() || bytes == "\xEF\xBB\xBF")
         throw platform::Error(fileTag(file) + ": el archivo está vacío");
     return bytes;
-}
-
-std::string sha256Of(std::string_view bytes)
-{
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
 }
 
 } // namespace
@@ -117,11 +108,12 @@ ReadFile readRawSpectrumBytes(std::string_view bytes, const std::string &file, V
     return {parseSpectrumText(bytes, file, baseName, kind), FileReader::Text, {}};
 }
 
-ReadFile readRawSpectrumFile(const std::string &file, ValueKind kind)
+ReadFile readRawSpectrumFile(const std::string &file, ValueKind kind, Fingerprint fingerprint)
 {
     const std::string bytes = readBytes(file);
     ReadFile read = readRawSpectrumBytes(bytes, file, kind);
-    read.sha256 = sha256Of(bytes);
+    if (fingerprint == Fingerprint::Take)
+        read.sha256 = platform::sha256Hex(bytes);
     return read;
 }
 

@@ -41,14 +41,18 @@ std::string readerName(FileReader reader);
 
 // A file as it was read: its samples before the checks of
 // spectra/spectrum.h (in the file's order and unit), the reader that took
-// it, and the SHA-256 of the very bytes that were read, in hexadecimal.
+// it, and the SHA-256 of the very bytes that were read, in hexadecimal
+// (empty with Fingerprint::Skip: a reader whose samples are not recorded
+// has no use for it, and hashing a large file costs as much as reading it).
+enum class Fingerprint { Take, Skip };
 struct ReadFile
 {
     std::vector<RawSpectrum> samples;
     FileReader reader = FileReader::Text;
     std::string sha256;
 };
-ReadFile readRawSpectrumFile(const std::string &file, ValueKind kind = ValueKind::Detect);
+ReadFile readRawSpectrumFile(const std::string &file, ValueKind kind = ValueKind::Detect,
+                             Fingerprint fingerprint = Fingerprint::Take);
 // The same for bytes already read (the SHA-256 is left empty).
 ReadFile readRawSpectrumBytes(std::string_view bytes, const std::string &file, ValueKind kind);
 

@@ -145,6 +145,8 @@ private slots:
     void toldByContentNotByName();
     void theHistoryKeepsTheReaderAndTheBytesHash();
     void readSpectrumTableOfAGramsFile();
+    void readSpectrumTableOfSamplesOnOneAxis_data();
+    void readSpectrumTableOfSamplesOnOneAxis();
     void refusals_data();
     void refusals();
     void hostileCountsStayWithinMemory_data();
@@ -428,6 +430,38 @@ void tst_InstrumentFiles::theHistoryKeepsTheReaderAndTheBytesHash()
     QCOMPARE(record.spectrumReader, QStringLiteral("GRAMS SPC"));
     QCOMPARE(record.spectrumFile, path);
     QCOMPARE(record.spectrumSha256, QString::fromStdString(read.sha256));
+}
+
+void tst_InstrumentFiles::readSpectrumTableOfSamplesOnOneAxis_data()
+{
+    // Samples sharing one axis are laid out from their own values; the rows
+    // must be those of the general layout: by rising wavelength, a cell per
+    // sample, a repeated wavelength's last value.
+    QTest::addColumn<QList<double>>("nm");
+    QTest::addColumn<QList<double>>("second");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("rising axis") << QList<double> {400, 405} << QList<double> {10, 1}
+                                 << "nm\ta\tb\n400\t0.1\t1\n405\t0.2\t2\n";
+    QTest::newRow("falling axis, rows still rising")
+        << QList<double> {405, 400} << QList<double> {10, 1} << "nm\ta\tb\n400\t0.2\t2\n405\t0.1\t1\n";
+    QTest::newRow("a sample with a value past the axis")
+        << QList<double> {400, 405} << QList<double> {10, 1, 100} << "nm\ta\tb\n400\t0.1\t1\n405\t0.2\t2\n";
+    QTest::newRow("a sample short of the axis")
+        << QList<double> {400, 405} << QList<double> {10} << "nm\ta\tb\n400\t0.1\t1\n405\t0.2\t\n";
+    QTest::newRow("a repeated wavelength keeps its last value")
+        << QList<double> {400, 400} << QList<double> {10, 1} << "nm\ta\tb\n400\t0.2\t2\n";
+}
+
+void tst_InstrumentFiles::readSpectrumTableOfSamplesOnOneAxis()
+{
+    QFETCH(QList<double>, nm);
+    QFETCH(QList<double>, second);
+    QFETCH(QString, table);
+    const auto axis = std::make_shared<const std::vector<double>>(nm.begin(), nm.end());
+    std::vector<spectra::RawSpectrum> samples(2);
+    samples[0] = {"a", spectra::Scale::Absorbance, axis, {0.1, 0.2}, nullptr};
+    samples[1] = {"b", spectra::Scale::PercentTransmittance, axis, {second.begin(), second.end()}, nullptr};
+    QCOMPARE(QString::fromStdString(tools::spectrumTable(samples, "m.txt").text()), table);
 }
 
 void tst_InstrumentFiles::readSpectrumTableOfAGramsFile()

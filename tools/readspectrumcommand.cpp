@@ -66,8 +66,48 @@ bool wantsReadSpectrum(std::span<const std::string_view> arguments)
     return false;
 }
 
-SpectrumTable::SpectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file)
+namespace {
+
+// +1 for an axis in strictly ascending order, -1 descending, 0 neither (a
+// repeated or NaN wavelength, one point or none).
+int strictOrderOf(const std::vector<double> &nm)
 {
+    if (nm.size() < 2)
+        return 0;
+    const bool up = nm[0] < nm[1];
+    for (std::size_t i = 1; i < nm.size(); ++i)
+        if (!(up ? nm[i - 1] < nm[i] : nm[i - 1] > nm[i]))
+            return 0;
+    return up ? 1 : -1;
+}
+
+// Whether every sample has the first one's axis object (a file's samples
+// that share a wavelength column share its vector) and a value for each of
+// its points.
+bool sharesOneAxis(const std::vector<spectra::RawSpectrum> &samples)
+{
+    if (samples.empty() || !samples.front().wavelengths)
+        return false;
+    const auto &axis = samples.front().wavelengths;
+    return std::all_of(samples.begin(), samples.end(), [&](const spectra::RawSpectrum &sample) {
+        return sample.wavelengths == axis && sample.values.size() >= axis->size();
+    });
+}
+
+} // namespace
+
+SpectrumTable::SpectrumTable(std::vector<spectra::RawSpectrum> samples, const std::string &file)
+{
+    if (sharesOneAxis(samples)) {
+        if (const int order = strictOrderOf(*samples.front().wavelengths); order != 0) {
+            m_names.reserve(samples.size());
+            for (const spectra::RawSpectrum &sample : samples)
+                m_names.push_back(sample.name);
+            m_descending = order < 0;
+            m_shared = std::move(samples);
+            return;
+        }
+    }
     std::size_t points = 0;
     for (const spectra::RawSpectrum &sample : samples)
         points += sample.wavelengths ? std::min(sample.wavelengths->size(), sample.values.size()) : 0;
@@ -92,16 +132,44 @@ SpectrumTable::SpectrumTable(const std::vector<spectra::RawSpectrum> &samples, c
                      [](const Cell &a, const Cell &b) { return a.nm < b.nm; });
 }
 
+constexpr std::size_t kBlock = 64 << 10;
+
+// The rows of samples on one axis: a row per point, a cell per sample.
+template<typename Sink> void SpectrumTable::layOutShared(Sink &&sink) const
+{
+    std::string out;
+    const std::vector<double> &axis = *m_shared.front().wavelengths;
+    out.reserve(kBlock + 64 * (m_shared.size() + 1));
+    for (std::size_t row = 0; row < axis.size(); ++row) {
+        const std::size_t i = m_descending ? axis.size() - 1 - row : row;
+        appendReadNumber(out, axis[i]);
+        for (const spectra::RawSpectrum &sample : m_shared) {
+            out.push_back('\t');
+            appendReadNumber(out, absorbanceOf(sample.values[i], sample.scale));
+        }
+        out.push_back('\n');
+        if (out.size() >= kBlock) {
+            sink(out);
+            out.clear();
+        }
+    }
+    sink(out);
+}
+
 // Hands the table to `sink` in pieces of some 64 KiB.
 template<typename Sink> void SpectrumTable::layOut(Sink &&sink) const
 {
-    constexpr std::size_t kBlock = 64 << 10;
     std::string out = "nm";
     for (const std::string &name : m_names) {
         out.push_back('\t');
         appendOutputText(out, name);
     }
     out.push_back('\n');
+    if (!m_shared.empty()) {
+        sink(out);
+        layOutShared(sink);
+        return;
+    }
     for (std::size_t row = 0; row < m_cells.size();) {
         const double nm = m_cells[row].nm;
         appendReadNumber(out, nm);
@@ -152,9 +220,9 @@ std::string SpectrumTable::text() const
     return text;
 }
 
-SpectrumTable spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file)
+SpectrumTable spectrumTable(std::vector<spectra::RawSpectrum> samples, const std::string &file)
 {
-    return SpectrumTable(samples, file);
+    return SpectrumTable(std::move(samples), file);
 }
 
 int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err)
@@ -198,7 +266,8 @@ int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out,
                                                : spectra::ValueKind::Detect;
     SpectrumTable table;
     try {
-        table = spectrumTable(spectra::readRawSpectrumFile(*file, kind).samples, *file);
+        table = spectrumTable(spectra::readRawSpectrumFile(*file, kind, spectra::Fingerprint::Skip).samples,
+                              *file);
     } catch (const platform::Error &error) {
         std::fprintf(err, "%s: %s\n", kProgram, outputText(error.what()).c_str());
         return kSomeRefused;

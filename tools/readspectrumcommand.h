@@ -44,14 +44,17 @@ int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out,
 // points) and lays out the rows as it writes them: a file of samples on
 // different wavelengths (one-point subfiles of a GRAMS XYXY file) has a
 // row per wavelength of any sample, a cell per sample in each, so the text
-// grows as the square of the samples and is never held whole.
+// grows as the square of the samples and is never held whole. Samples that
+// share one wavelength axis in strict order, up or down (the instruments'
+// usual files), are laid out from their own values; only other files are
+// gathered into cells sorted by wavelength.
 class SpectrumTable
 {
 public:
     SpectrumTable() = default;
     // Raises platform::Error for a wavelength that is NaN, which has no
     // place among the rows (before anything is written).
-    SpectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file);
+    SpectrumTable(std::vector<spectra::RawSpectrum> samples, const std::string &file);
 
     // Writes the table to `out` a block at a time; false when a write fails.
     bool write(std::FILE *out) const;
@@ -67,10 +70,16 @@ private:
         std::size_t sample;
         double absorbance;
     };
+    template<typename Sink> void layOutShared(Sink &&sink) const;
+
     std::vector<std::string> m_names;
     std::vector<Cell> m_cells; // by wavelength, each wavelength's by sample, as read
+    // The samples on one axis in strict order (m_cells is empty then), and
+    // whether that axis runs downwards.
+    std::vector<spectra::RawSpectrum> m_shared;
+    bool m_descending = false;
 };
 
-SpectrumTable spectrumTable(const std::vector<spectra::RawSpectrum> &samples, const std::string &file);
+SpectrumTable spectrumTable(std::vector<spectra::RawSpectrum> samples, const std::string &file);
 
 } // namespace tools

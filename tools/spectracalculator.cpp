@@ -236,8 +236,13 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
     for (const std::string &file : options.files) {
         std::string rows, notes;
         try {
-            // The fingerprint of the very bytes that were read.
-            const spectra::SpectrumFile read = spectra::readSpectrumFileWithSource(file, options.kind);
+            // The fingerprint of the very bytes that were read, for the
+            // records only: it would take as long as the reading.
+            spectra::SpectrumFile read;
+            if (recorder)
+                read = spectra::readSpectrumFileWithSource(file, options.kind);
+            else
+                read.spectra = spectra::readSpectrumFile(file, options.kind);
             const QString sha256 = QString::fromStdString(read.sha256);
             if (bool other = false; recorder && (history::textFromBytes(file, &other), other)) {
                 std::fflush(out);
