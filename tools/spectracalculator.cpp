@@ -12,6 +12,7 @@
 #include "tools/jcampcommand.h"
 #include "tools/options.h"
 #include "tools/referencecolumns.h"
+#include "tools/spectrumoptions.h"
 
 #include <charconv>
 #include <optional>
@@ -68,11 +69,8 @@ Ejemplo:
 
 namespace {
 
-struct Options
+struct Options : SpectrumOptions
 {
-    double path = 10;
-    double referencePath = 10;
-    spectra::ValueKind kind = spectra::ValueKind::Detect;
     int precision = -1;
     std::optional<std::string> reference; // --reference NAME
     HistoryOptions history; // --record, --database
@@ -140,7 +138,7 @@ std::string spectrumRow(std::string_view name, const colour::Coordenadas &coorde
 int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err)
 {
     Options options;
-    bool optionsEnd = false, absorbance = false, transmittance = false;
+    bool optionsEnd = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (optionsEnd || argument == "-" || !argument.starts_with('-')) {
@@ -168,21 +166,9 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
         else if (argument == "--help" || argument == "-h") {
             std::fputs(kSpectraHelp + 1, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
-        } else if (argument == "--absorbance")
-            absorbance = true;
-        else if (argument == "--transmittance")
-            transmittance = true;
-        else if (argument == "--path" || argument.starts_with("--path=") || argument == "--reference-path"
-                 || argument.starts_with("--reference-path=")) {
-            const std::string_view name = argument.starts_with("--path") ? "--path" : "--reference-path";
-            const auto text = takeOption(arguments, i, name).value;
-            if (!text)
-                return usageError(err, "falta el valor de " + std::string(name));
-            try {
-                (name == "--path" ? options.path : options.referencePath) = spectra::parsePath(*text);
-            } catch (const platform::Error &error) {
-                return usageError(err, std::string(name) + ": " + error.text());
-            }
+        } else if (std::string problem; takeSpectrumOption(arguments, i, options, problem)) {
+            if (!problem.empty())
+                return usageError(err, problem);
         } else if (const TakenOption jcamp = takeOption(arguments, i, "--write-jcamp"); jcamp.matched) {
             if (!jcamp.value)
                 return usageError(err, "falta el valor de --write-jcamp");
@@ -196,13 +182,10 @@ int runSpectraCalc(std::span<const std::string_view> arguments, std::FILE *out, 
             return usageError(err, "opción desconocida «" + std::string(argument) + "»");
         }
     }
-    if (absorbance && transmittance)
-        return usageError(err, "--absorbance y --transmittance se excluyen");
+    if (const std::string problem = finishSpectrumOptions(options); !problem.empty())
+        return usageError(err, problem);
     if (options.files.empty())
         return usageError(err, "--spectra necesita al menos un archivo de espectros");
-    options.kind = absorbance ? spectra::ValueKind::Absorbance
-        : transmittance       ? spectra::ValueKind::Transmittance
-                              : spectra::ValueKind::Detect;
     if (options.writeJcamp) {
         if (options.history.record || options.reference || options.indices)
             return usageError(

@@ -7,6 +7,7 @@
 #include "tools/batchcalculator.h"
 #include "tools/historycommand.h"
 #include "tools/options.h"
+#include "tools/spectrumoptions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -46,12 +47,9 @@ Ejemplo:
 
 namespace {
 
-struct WatchOptions
+struct WatchOptions : SpectrumOptions
 {
     QString folder;
-    double path = 10;
-    double referencePath = 10;
-    spectra::ValueKind kind = spectra::ValueKind::Detect;
     HistoryOptions history;
 };
 
@@ -139,7 +137,6 @@ bool wantsWatch(std::span<const std::string_view> arguments)
 int runWatchCommand(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err)
 {
     WatchOptions options;
-    bool absorbance = false, transmittance = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (std::string problem; takeHistoryOption(arguments, i, options.history, problem)) {
@@ -152,30 +149,15 @@ int runWatchCommand(std::span<const std::string_view> arguments, std::FILE *out,
         } else if (argument == "--help" || argument == "-h") {
             std::fputs(kWatchHelp + 1, out);
             return std::fflush(out) == 0 ? kAllComputed : kUsageError;
-        } else if (argument == "--absorbance")
-            absorbance = true;
-        else if (argument == "--transmittance")
-            transmittance = true;
-        else if (argument == "--path" || argument.starts_with("--path=") || argument == "--reference-path"
-                 || argument.starts_with("--reference-path=")) {
-            const std::string_view name = argument.starts_with("--path") ? "--path" : "--reference-path";
-            const auto text = takeOption(arguments, i, name).value;
-            if (!text)
-                return usageError(err, "falta el valor de " + std::string(name));
-            try {
-                (name == "--path" ? options.path : options.referencePath) = spectra::parsePath(*text);
-            } catch (const platform::Error &error) {
-                return usageError(err, std::string(name) + ": " + error.text());
-            }
+        } else if (std::string problem; takeSpectrumOption(arguments, i, options, problem)) {
+            if (!problem.empty())
+                return usageError(err, problem);
         } else {
             return usageError(err, "opción desconocida «" + std::string(argument) + "»");
         }
     }
-    if (absorbance && transmittance)
-        return usageError(err, "--absorbance y --transmittance se excluyen");
-    options.kind = absorbance ? spectra::ValueKind::Absorbance
-        : transmittance       ? spectra::ValueKind::Transmittance
-                              : spectra::ValueKind::Detect;
+    if (const std::string problem = finishSpectrumOptions(options); !problem.empty())
+        return usageError(err, problem);
 
     // The event loop the watcher's notifications and timers need.
     static int argc = 1;
