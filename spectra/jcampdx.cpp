@@ -467,7 +467,18 @@ private:
     bool readXyData(Block &block, std::string_view &line)
     {
         DifState state;
-        while (nextLine(line)) {
+        const char *data = m_bytes.data();
+        while (m_pos < m_bytes.size()) {
+            if (const char *stop = quickLine(block, data + m_pos, state)) {
+                ++m_line;
+                m_pos = std::size_t(stop - data);
+                if (m_pos < m_bytes.size() && data[m_pos] == '\r')
+                    ++m_pos;
+                if (m_pos < m_bytes.size() && data[m_pos] == '\n')
+                    ++m_pos;
+                continue;
+            }
+            nextLine(line);
             const char *p = line.data();
             const char *end = p + line.size();
             while (p < end && isBlank(*p))
@@ -477,6 +488,156 @@ private:
             xyDataLine(block, p, end, state);
         }
         return false;
+    }
+
+    // The digits at p, eight at a time, after `lead` (the digit a letter
+    // gave, or 0): sets `value` and returns how many there are; -1 when
+    // there are more than 16 or a decimal point follows, or when the file
+    // ends too near (the bytes after the digits are looked at).
+    [[gnu::always_inline]] int quickDigits(const char *p, std::uint64_t lead, std::uint64_t &value) const
+    {
+        if (m_end - p < 16)
+            return -1;
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        int n = leadingDigits(chunk);
+        // Two shifts, so that no digits (a shift of 64 in all) is no UB.
+        int shift = 32 - 4 * n;
+        value = lead * kPowersOfTen[n] + eightDigits(((chunk - 0x3030303030303030) << shift) << shift);
+        if (n == 8) [[unlikely]] {
+            if (m_end - p < 24)
+                return -1;
+            std::memcpy(&chunk, p + 8, 8);
+            const int more = leadingDigits(chunk);
+            if (more == 8)
+                return -1;
+            shift = 32 - 4 * more;
+            value
+                = value * kPowersOfTen[more] + eightDigits(((chunk - 0x3030303030303030) << shift) << shift);
+            n += more;
+        }
+        if (p[n] == '.')
+            return -1;
+        return n;
+    }
+
+    // Most lines of a table are plain: an unsigned integer X, then
+    // integers in any of the forms, with no decimals, exponents, comments,
+    // unknown values or faults. Such a line is read here in one pass, its
+    // end found by the reading itself; it gives the points, X and DIF state
+    // that xyDataLine gives. Returns where the line ends (its CR or LF, or
+    // the file's end); or null, having changed nothing, when the line needs
+    // xyDataLine (which also gives every refusal).
+    const char *quickLine(Block &block, const char *p, DifState &state)
+    {
+        std::uint64_t x = 0;
+        int n = quickDigits(p, 0, x);
+        if (n <= 0)
+            return nullptr;
+        p += n;
+        if ((*p == 'E' || *p == 'e') && (p[1] == '+' || p[1] == '-'))
+            return nullptr;
+
+        std::vector<double> &values = block.y;
+        const std::size_t before = values.size();
+        const std::size_t room = kMaxPoints - m_points; // m_points never passes kMaxPoints
+        std::size_t first = before;
+        bool firstOnLine = true, duplicated = false;
+        enum class Last { None, Value, Difference } last = Last::None;
+        double difference = 0;
+        double y = state.y;
+        bool pendingCheck = state.pendingCheck;
+        const auto giveUp = [&]() -> const char * {
+            values.resize(before);
+            return nullptr;
+        };
+        while (true) {
+            if (p == m_end)
+                break;
+            const CharClass c = kClasses[std::uint8_t(*p)];
+            std::uint64_t v = 0;
+            if (c.kind == Kind::Difference) [[likely]] {
+                if (firstOnLine)
+                    return giveUp();
+                if ((n = quickDigits(p + 1, std::uint64_t(c.lead), v)) < 0)
+                    return giveUp();
+                p += 1 + n;
+                difference = c.negative ? -double(v) : double(v);
+                y += difference;
+                if (values.size() - before >= room)
+                    return giveUp();
+                values.push_back(y);
+                last = Last::Difference;
+                duplicated = false;
+                firstOnLine = false;
+                continue;
+            }
+            switch (c.kind) {
+            case Kind::Separator:
+                ++p;
+                continue;
+            case Kind::Squeezed:
+            case Kind::Digit:
+            case Kind::Sign: {
+                const bool affn = c.kind != Kind::Squeezed;
+                if (c.kind == Kind::Sign && !(p + 1 < m_end && std::uint8_t(p[1] - '0') < 10))
+                    return giveUp();
+                const char *digits = c.kind == Kind::Digit ? p : p + 1;
+                if ((n = quickDigits(digits, c.lead >= 0 ? std::uint64_t(c.lead) : 0, v)) < 0
+                    || (affn && n == 0))
+                    return giveUp();
+                p = digits + n;
+                if (affn && (*p == 'E' || *p == 'e'))
+                    return giveUp();
+                const double value = c.negative ? -double(v) : double(v);
+                if (firstOnLine && pendingCheck) {
+                    if (std::abs(value - y) > 1e-9 * std::max(1.0, std::abs(y)))
+                        return giveUp();
+                    first = before - 1;
+                    pendingCheck = false;
+                    last = Last::None;
+                } else {
+                    y = value;
+                    if (values.size() - before >= room)
+                        return giveUp();
+                    values.push_back(y);
+                    last = Last::Value;
+                }
+                duplicated = false;
+                firstOnLine = false;
+                continue;
+            }
+            case Kind::Duplicate: {
+                if (last == Last::None || duplicated)
+                    return giveUp();
+                if ((n = quickDigits(p + 1, std::uint64_t(c.lead), v)) < 0)
+                    return giveUp();
+                p += 1 + n;
+                if (v > room - (values.size() - before) + 1)
+                    return giveUp();
+                for (std::uint64_t k = 1; k < v; ++k) {
+                    if (last == Last::Difference)
+                        y += difference;
+                    values.push_back(y);
+                }
+                duplicated = true;
+                firstOnLine = false;
+                continue;
+            }
+            case Kind::Difference:
+            case Kind::Dollar:
+            case Kind::Other:
+                break;
+            }
+            if (*p == '\r' || *p == '\n')
+                break;
+            return giveUp();
+        }
+        m_points += values.size() - before;
+        state.y = y;
+        state.pendingCheck = firstOnLine ? pendingCheck : last == Last::Difference;
+        block.starts.push_back({m_line + 1, double(x), first, before});
+        return p;
     }
 
     void xyDataLine(Block &block, const char *p, const char *end, DifState &state)
