@@ -89,6 +89,16 @@ std::string writtenNumber(double value)
     return numberText(value);
 }
 
+// Multiplying by a factor; a factor that is 10^-k divides by 10^k, which
+// is exact, so that the integers of a compressed table give the same
+// doubles as the decimals of an AFFN one.
+struct Factor
+{
+    double by = 1;
+    bool divide = false;
+    double operator()(double value) const { return divide ? value / by : value * by; }
+};
+
 struct Field
 {
     double value = 0;
@@ -121,7 +131,13 @@ struct Block
     Table table = Table::None;
     int dataLine = 0;
     std::vector<double> x; // (XY..XY) only, as written
-    std::vector<double> y; // as written
+    std::vector<double> y; // (X++(Y..Y)): times `stored`; (XY..XY): as written
+    // (X++(Y..Y)): the factor the values were stored with, and where the
+    // table's lines begin, to read them again when a ##YFACTOR= after them
+    // changes it.
+    Factor stored;
+    double storedFactor = 1;
+    std::size_t dataPos = 0;
     std::vector<int> lines;
     std::vector<LineStart> starts; // (X++(Y..Y)) only
 };
@@ -179,23 +195,25 @@ constexpr double kNegativePowers[]
 constexpr double kPowers[] = {1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Multiplies by the factor; a factor that is 10^-k divides by 10^k, which is
-// exact, so that the integers of a compressed table give the same doubles as
-// the decimals of an AFFN one.
+Factor factorOf(double factor)
+{
+    for (std::size_t k = 0; k < std::size(kNegativePowers); ++k)
+        if (factor == kNegativePowers[k])
+            return {kPowers[k], true};
+    return {factor, false};
+}
+
 void applyFactor(std::vector<double> &values, double factor)
 {
     if (factor == 1)
         return;
-    for (std::size_t k = 0; k < std::size(kNegativePowers); ++k) {
-        if (factor == kNegativePowers[k]) {
-            const double divisor = kPowers[k];
-            for (double &value : values)
-                value /= divisor;
-            return;
-        }
-    }
-    for (double &value : values)
-        value *= factor;
+    const Factor f = factorOf(factor);
+    if (f.divide)
+        for (double &value : values)
+            value /= f.by;
+    else
+        for (double &value : values)
+            value *= f.by;
 }
 
 // The number of ASCII digits that begin the eight bytes (in memory order,
@@ -367,6 +385,11 @@ private:
             fail(lineNo, "el bloque ya tiene datos en la línea " + std::to_string(block.dataLine));
         block.table = table;
         block.dataLine = lineNo;
+        if (table == Table::XyData) {
+            block.storedFactor = block.yFactor ? block.yFactor->value : 1.0;
+            block.stored = factorOf(block.storedFactor);
+            block.dataPos = m_pos;
+        }
         // Room for the declared points, as far as the bytes left can back
         // them (one a byte).
         if (block.nPoints && (table == Table::XyData || table == Table::XyPoints)) {
@@ -408,7 +431,7 @@ private:
     {
         if (++m_points > kMaxPoints) [[unlikely]]
             fail(m_line, "más de 10 millones de puntos");
-        block.y.push_back(y);
+        block.y.push_back(block.stored(y));
     }
 
     // The digits of a number from p on, after `lead` (a digit a letter gave,
@@ -539,6 +562,7 @@ private:
             return nullptr;
 
         std::vector<double> &values = block.y;
+        const Factor stored = block.stored;
         const std::size_t before = values.size();
         const std::size_t room = kMaxPoints - m_points; // m_points never passes kMaxPoints
         std::size_t first = before;
@@ -566,7 +590,7 @@ private:
                 y += difference;
                 if (values.size() - before >= room)
                     return giveUp();
-                values.push_back(y);
+                values.push_back(stored(y));
                 last = Last::Difference;
                 duplicated = false;
                 firstOnLine = false;
@@ -600,7 +624,7 @@ private:
                     y = value;
                     if (values.size() - before >= room)
                         return giveUp();
-                    values.push_back(y);
+                    values.push_back(stored(y));
                     last = Last::Value;
                 }
                 duplicated = false;
@@ -618,7 +642,7 @@ private:
                 for (std::uint64_t k = 1; k < v; ++k) {
                     if (last == Last::Difference)
                         y += difference;
-                    values.push_back(y);
+                    values.push_back(stored(y));
                 }
                 duplicated = true;
                 firstOnLine = false;
@@ -854,6 +878,9 @@ private:
             m_out.push_back(std::move(out));
             return;
         }
+        const double yFactor = block.yFactor ? block.yFactor->value : 1.0;
+        if (block.table == Table::XyData && yFactor != block.storedFactor)
+            readAgain(block, yFactor);
         const double xFactor = block.xFactor ? block.xFactor->value : 1.0;
         if (block.table == Table::XyPoints) {
             applyFactor(block.x, xFactor);
@@ -862,8 +889,9 @@ private:
         } else {
             out.spectrum.wavelengths = xyDataX(block, xFactor);
         }
-        applyFactor(block.y, block.yFactor ? block.yFactor->value : 1.0);
-        if (block.table == Table::XyData) {
+        if (block.table == Table::XyPoints)
+            applyFactor(block.y, yFactor);
+        else {
             // Each point's line, from where each line's points begin.
             block.lines.resize(block.y.size());
             for (std::size_t j = 0; j < block.starts.size(); ++j) {
@@ -876,6 +904,25 @@ private:
         out.spectrum.values = std::move(block.y);
         out.spectrum.lines = std::make_shared<const std::vector<int>>(std::move(block.lines));
         m_out.push_back(std::move(out));
+    }
+
+    // An (X++(Y..Y)) table read again with the factor of a ##YFACTOR= that
+    // came after it: its values were stored with the one before.
+    void readAgain(Block &block, double factor)
+    {
+        const std::size_t pos = m_pos;
+        const int line = m_line;
+        m_points -= block.y.size();
+        block.y.clear();
+        block.starts.clear();
+        block.storedFactor = factor;
+        block.stored = factorOf(factor);
+        m_pos = block.dataPos;
+        m_line = block.dataLine;
+        std::string_view text;
+        readXyData(block, text);
+        m_pos = pos;
+        m_line = line;
     }
 
     void checkCount(const Block &block, std::size_t points) const
