@@ -47,7 +47,6 @@ char upper(char c)
 
 // The standard's comparison of labels: upper case, without blanks, "-",
 // "/" and "_".
-// (Compared with string views, which look at the sizes first.)
 std::string labelKey(std::string_view label)
 {
     std::string key;
@@ -57,6 +56,38 @@ std::string labelKey(std::string_view label)
     return key;
 }
 
+// labelKey's key in a buffer, since the labels the reader knows are short;
+// a longer one is kept in full.
+class LabelKey
+{
+public:
+    explicit LabelKey(std::string_view label)
+    {
+        for (const char c : label) {
+            if (isBlank(c) || c == '-' || c == '/' || c == '_')
+                continue;
+            if (m_size < sizeof m_text)
+                m_text[m_size] = upper(c);
+            ++m_size;
+        }
+        if (m_size > sizeof m_text)
+            m_long = labelKey(label);
+    }
+    std::string_view view() const
+    {
+        return m_size > sizeof m_text ? m_long : std::string_view(m_text, m_size);
+    }
+    template<std::size_t N> bool is(const char (&literal)[N]) const
+    {
+        return m_size == N - 1 && std::memcmp(m_text, literal, N - 1) == 0;
+    }
+
+private:
+    char m_text[24];
+    std::size_t m_size = 0;
+    std::string m_long;
+};
+
 // A unit's text compared the same way, keeping "/" and "-" ("1/CM", "CM-1").
 std::string unitKey(std::string_view unit)
 {
@@ -65,6 +96,20 @@ std::string unitKey(std::string_view unit)
         if (!isBlank(c))
             key.push_back(upper(c));
     return key;
+}
+
+// instrumentText, without its decoding for the usual title in ASCII alone
+// (which is its own UTF-8): only the trimming of its ends is left.
+std::string asciiTitle(std::string_view value)
+{
+    if (!std::all_of(value.begin(), value.end(), [](char c) { return std::uint8_t(c) < 0x80; }))
+        return instrumentText(value);
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!value.empty() && space(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && space(value.back()))
+        value.remove_suffix(1);
+    return std::string(value);
 }
 
 // An AFFN number filling the whole text ("1", "-0.5", "+1.5E-3").
@@ -307,11 +352,10 @@ private:
         const std::size_t equals = text.find('=');
         if (equals == std::string_view::npos)
             fail(lineNo, "etiqueta sin «=» (" + std::string(withoutComment(text)) + ")");
-        const std::string key = labelKey(text.substr(2, equals - 2));
-        const std::string_view label = key;
+        const LabelKey label(text.substr(2, equals - 2));
         const std::string_view value = trimmed(withoutComment(text.substr(equals + 1)));
 
-        if (label == "TITLE") {
+        if (label.is("TITLE")) {
             if (m_stack.empty() || m_stack.back().link) {
                 m_stack.emplace_back().firstLine = lineNo;
             } else {
@@ -321,11 +365,11 @@ private:
                          "##TITLE= dentro del bloque de la línea " + std::to_string(open.firstLine)
                              + ", que no tiene ##END=");
             }
-            m_stack.back().title = instrumentText(value);
+            m_stack.back().title = asciiTitle(value);
             m_stack.back().titled = true;
             return nextLine(line);
         }
-        if (label == "END") {
+        if (label.is("END")) {
             if (m_stack.empty())
                 fail(lineNo, "##END= sin bloque que cerrar");
             finish(m_stack.back());
@@ -338,42 +382,42 @@ private:
             m_stack.emplace_back().firstLine = lineNo; // labels before ##TITLE=
         Block &block = m_stack.back();
 
-        if (label == "DATATYPE") {
+        if (label.is("DATATYPE")) {
             block.link = unitKey(value) == "LINK";
-        } else if (label == "BLOCKS") {
+        } else if (label.is("BLOCKS")) {
             block.blocks = count(value, lineNo, "##BLOCKS=");
-        } else if (label == "XFACTOR") {
+        } else if (label.is("XFACTOR")) {
             block.xFactor = factor(value, lineNo, "##XFACTOR=");
-        } else if (label == "YFACTOR") {
+        } else if (label.is("YFACTOR")) {
             block.yFactor = factor(value, lineNo, "##YFACTOR=");
-        } else if (label == "FIRSTX") {
+        } else if (label.is("FIRSTX")) {
             block.firstX = number(value, lineNo, "##FIRSTX=");
-        } else if (label == "LASTX") {
+        } else if (label.is("LASTX")) {
             block.lastX = number(value, lineNo, "##LASTX=");
-        } else if (label == "DELTAX") {
+        } else if (label.is("DELTAX")) {
             block.deltaX = number(value, lineNo, "##DELTAX=");
-        } else if (label == "NPOINTS") {
+        } else if (label.is("NPOINTS")) {
             block.nPoints = count(value, lineNo, "##NPOINTS=");
-        } else if (label == "XUNITS") {
+        } else if (label.is("XUNITS")) {
             block.xUnits = std::string(value);
-        } else if (label == "YUNITS") {
+        } else if (label.is("YUNITS")) {
             block.yUnits = std::string(value);
-        } else if (label == "XYDATA" || label == "XYPOINTS") {
+        } else if (label.is("XYDATA") || label.is("XYPOINTS")) {
             const std::string variables = unitKey(value);
             Table table = Table::None;
-            if (variables == "(X++(Y..Y))" && label == "XYDATA")
+            if (variables == "(X++(Y..Y))" && label.is("XYDATA"))
                 table = Table::XyData;
             else if (variables == "(XY..XY)")
                 table = Table::XyPoints;
             else
                 fail(lineNo,
-                     "##" + key + "= con variables «" + std::string(value)
+                     "##" + std::string(label.view()) + "= con variables «" + std::string(value)
                          + "»; ZINTRA lee (X++(Y..Y)) y (XY..XY)");
             startTable(block, table, lineNo);
             return table == Table::XyData ? readXyData(block, line) : readXyPoints(block, line);
-        } else if (label == "PEAKTABLE" || label == "PEAKASSIGNMENTS") {
+        } else if (label.is("PEAKTABLE") || label.is("PEAKASSIGNMENTS")) {
             startTable(block, Table::PeakTable, lineNo);
-        } else if (label == "NTUPLES") {
+        } else if (label.is("NTUPLES")) {
             startTable(block, Table::Ntuples, lineNo);
         }
         return nextLine(line);
@@ -389,12 +433,14 @@ private:
             block.storedFactor = block.yFactor ? block.yFactor->value : 1.0;
             block.stored = factorOf(block.storedFactor);
             block.dataPos = m_pos;
+            block.starts = std::move(m_spareStarts); // its room, kept from the last table
+            block.starts.clear();
         }
         // Room for the declared points, as far as the bytes left can back
         // them (one a byte).
         if (block.nPoints && (table == Table::XyData || table == Table::XyPoints)) {
-            const std::size_t room
-                = std::min<std::size_t>(std::size_t(block.nPoints->value), m_bytes.size() - m_pos);
+            const std::size_t room = std::min(
+                {std::size_t(block.nPoints->value), m_bytes.size() - m_pos, kMaxPoints - m_points});
             block.y.reserve(room);
             if (table == Table::XyPoints) {
                 block.x.reserve(room);
@@ -904,6 +950,8 @@ private:
         out.spectrum.values = std::move(block.y);
         out.spectrum.lines = std::make_shared<const std::vector<int>>(std::move(block.lines));
         m_out.push_back(std::move(out));
+        if (block.starts.capacity() > m_spareStarts.capacity())
+            m_spareStarts = std::move(block.starts);
     }
 
     // An (X++(Y..Y)) table read again with the factor of a ##YFACTOR= that
@@ -1035,6 +1083,7 @@ private:
     std::size_t m_points = 0;
     std::vector<Block> m_stack;
     std::vector<JcampBlock> m_out;
+    std::vector<LineStart> m_spareStarts;
     std::shared_ptr<const std::vector<double>> m_lastX;
     // What m_lastX was made from, when it came from FIRSTX, LASTX and NPOINTS.
     struct EvenX
@@ -1064,7 +1113,7 @@ YKind yKindOf(const std::string &key)
 double nanometresPer(const JcampBlock &block, const std::string &file)
 {
     const std::string key = unitKey(block.xUnits);
-    const auto where = lineTag(file, block.dataLine);
+    const auto where = [&] { return lineTag(file, block.dataLine); };
     if (key == "NANOMETERS" || key == "NANOMETER" || key == "NM")
         return 1;
     if (key == "MICROMETERS" || key == "MICROMETER" || key == "MICRONS" || key == "MICRON" || key == "UM"
@@ -1072,10 +1121,10 @@ double nanometresPer(const JcampBlock &block, const std::string &file)
         return 1000;
     if (key == "1/CM" || key == "CM-1" || key == "CM^-1" || key == "WAVENUMBERS" || key == "WAVENUMBER"
         || key == "1/CENTIMETERS")
-        throw platform::Error(where + ": el eje X está en cm-1 (número de onda); ZINTRA necesita nm");
+        throw platform::Error(where() + ": el eje X está en cm-1 (número de onda); ZINTRA necesita nm");
     if (key.empty())
-        throw platform::Error(where + ": falta ##XUNITS= (ZINTRA necesita el eje X en nm)");
-    throw platform::Error(where + ": el eje X está en «" + block.xUnits + "»; ZINTRA necesita nm");
+        throw platform::Error(where() + ": falta ##XUNITS= (ZINTRA necesita el eje X en nm)");
+    throw platform::Error(where() + ": el eje X está en «" + block.xUnits + "»; ZINTRA necesita nm");
 }
 
 } // namespace
