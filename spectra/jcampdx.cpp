@@ -570,7 +570,8 @@ private:
         std::uint64_t chunk;
         std::memcpy(&chunk, p, 8);
         int n = leadingDigits(chunk);
-        // Two shifts, so that no digits (a shift of 64 in all) is no UB.
+        // Two shifts: without digits the shift is 64 in all, more than one
+        // shift may be.
         int shift = 32 - 4 * n;
         value = lead * kPowersOfTen[n] + eightDigits(((chunk - 0x3030303030303030) << shift) << shift);
         if (n == 8) [[unlikely]] {
