@@ -2,7 +2,10 @@
 // nm, as the writer makes it: DIFDUP, YFACTOR 1E-9), read by the reader,
 // against a bare parse of its numbers in the same run: std::from_chars over
 // the same 401,000 values written as plain integers in YFACTOR units, one
-// line per spectrum, into one reserved vector.
+// line per spectrum, into one reserved vector. That parse does less than
+// the read (no division by 10^9); "decimal_ms" is the same loop over the
+// values written as decimals ("0.220546453"), which gives the read's very
+// doubles, for comparison (slower, so not the baseline).
 //
 //   build/bench/bench_jcampdx
 //
@@ -18,6 +21,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,7 @@ struct Files
 {
     std::string jcamp;
     std::string numbers; // the same values as plain integers
+    std::string decimals; // and as decimals
 };
 
 const Files &files()
@@ -58,10 +64,16 @@ const Files &files()
         out.jcamp = spectra::jcampDxText(spectra, "lote");
         for (const spectra::Spectrum &s : spectra) {
             for (const double a : s.absorbances) {
-                out.numbers += std::to_string(std::llround(a * 1e9));
+                const long long written = std::llround(a * 1e9);
+                out.numbers += std::to_string(written);
                 out.numbers.push_back(' ');
+                char decimal[32];
+                std::snprintf(decimal, sizeof decimal, "%s%lld.%09lld ", written < 0 ? "-" : "",
+                              std::llabs(written) / 1000000000, std::llabs(written) % 1000000000);
+                out.decimals += decimal;
             }
             out.numbers.push_back('\n');
+            out.decimals.push_back('\n');
         }
         return out;
     }();
@@ -87,9 +99,26 @@ double bareParse(const std::string &text, std::vector<double> &values)
 void BM_ReadLinkFile(benchmark::State &state)
 {
     const Files &f = files();
-    std::vector<double> values;
+    std::vector<double> values, decimals;
     values.reserve(std::size_t(kSpectra) * kPoints);
-    double readSeconds = 0, bareSeconds = 0;
+    decimals.reserve(values.capacity());
+    {
+        // The read, the integers over 10^9 and the decimals agree to the bit.
+        const spectra::ReadFile read
+            = spectra::readRawSpectrumBytes(f.jcamp, "lote.jdx", spectra::ValueKind::Detect);
+        bareParse(f.numbers, values);
+        bareParse(f.decimals, decimals);
+        std::size_t i = 0;
+        for (const spectra::RawSpectrum &s : read.samples)
+            for (const double value : s.values) {
+                if (i >= values.size() || value != values[i] / 1e9 || value != decimals[i]) {
+                    state.SkipWithError("the read's values are not the numbers'");
+                    return;
+                }
+                ++i;
+            }
+    }
+    double readSeconds = 0, bareSeconds = 0, decimalSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         spectra::ReadFile read
@@ -98,6 +127,8 @@ void BM_ReadLinkFile(benchmark::State &state)
         const auto middle = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(bareParse(f.numbers, values));
         const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(bareParse(f.decimals, decimals));
+        decimalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - end).count();
         if (read.samples.size() != std::size_t(kSpectra) || values.size() != std::size_t(kSpectra) * kPoints)
             state.SkipWithError("wrong count");
         const double readTime = std::chrono::duration<double>(middle - start).count();
@@ -107,6 +138,7 @@ void BM_ReadLinkFile(benchmark::State &state)
     }
     state.counters["read_ms"] = 1e3 * readSeconds / double(state.iterations());
     state.counters["bare_ms"] = 1e3 * bareSeconds / double(state.iterations());
+    state.counters["decimal_ms"] = 1e3 * decimalSeconds / double(state.iterations());
     state.counters["ratio"] = readSeconds / bareSeconds;
     state.counters["file_MB"] = double(f.jcamp.size()) / 1e6;
     state.counters["numbers_MB"] = double(f.numbers.size()) / 1e6;

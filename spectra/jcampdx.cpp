@@ -47,7 +47,6 @@ char upper(char c)
 
 // The standard's comparison of labels: upper case, without blanks, "-",
 // "/" and "_".
-// (Compared with string views, which look at the sizes first.)
 std::string labelKey(std::string_view label)
 {
     std::string key;
@@ -57,6 +56,38 @@ std::string labelKey(std::string_view label)
     return key;
 }
 
+// labelKey's key in a buffer, since the labels the reader knows are short;
+// a longer one is kept in full.
+class LabelKey
+{
+public:
+    explicit LabelKey(std::string_view label)
+    {
+        for (const char c : label) {
+            if (isBlank(c) || c == '-' || c == '/' || c == '_')
+                continue;
+            if (m_size < sizeof m_text)
+                m_text[m_size] = upper(c);
+            ++m_size;
+        }
+        if (m_size > sizeof m_text)
+            m_long = labelKey(label);
+    }
+    std::string_view view() const
+    {
+        return m_size > sizeof m_text ? m_long : std::string_view(m_text, m_size);
+    }
+    template<std::size_t N> bool is(const char (&literal)[N]) const
+    {
+        return m_size == N - 1 && std::memcmp(m_text, literal, N - 1) == 0;
+    }
+
+private:
+    char m_text[24];
+    std::size_t m_size = 0;
+    std::string m_long;
+};
+
 // A unit's text compared the same way, keeping "/" and "-" ("1/CM", "CM-1").
 std::string unitKey(std::string_view unit)
 {
@@ -65,6 +96,20 @@ std::string unitKey(std::string_view unit)
         if (!isBlank(c))
             key.push_back(upper(c));
     return key;
+}
+
+// instrumentText, without its decoding for the usual title in ASCII alone
+// (which is its own UTF-8): only the trimming of its ends is left.
+std::string asciiTitle(std::string_view value)
+{
+    if (!std::all_of(value.begin(), value.end(), [](char c) { return std::uint8_t(c) < 0x80; }))
+        return instrumentText(value);
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!value.empty() && space(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && space(value.back()))
+        value.remove_suffix(1);
+    return std::string(value);
 }
 
 // An AFFN number filling the whole text ("1", "-0.5", "+1.5E-3").
@@ -88,6 +133,16 @@ std::string writtenNumber(double value)
         return std::to_string(std::int64_t(value));
     return numberText(value);
 }
+
+// Multiplying by a factor; a factor that is 10^-k divides by 10^k, which
+// is exact, so that the integers of a compressed table give the same
+// doubles as the decimals of an AFFN one.
+struct Factor
+{
+    double by = 1;
+    bool divide = false;
+    double operator()(double value) const { return divide ? value / by : value * by; }
+};
 
 struct Field
 {
@@ -121,7 +176,13 @@ struct Block
     Table table = Table::None;
     int dataLine = 0;
     std::vector<double> x; // (XY..XY) only, as written
-    std::vector<double> y; // as written
+    std::vector<double> y; // (X++(Y..Y)): times `stored`; (XY..XY): as written
+    // (X++(Y..Y)): the factor the values were stored with, and where the
+    // table's lines begin, to read them again when a ##YFACTOR= after them
+    // changes it.
+    Factor stored;
+    double storedFactor = 1;
+    std::size_t dataPos = 0;
     std::vector<int> lines;
     std::vector<LineStart> starts; // (X++(Y..Y)) only
 };
@@ -179,23 +240,25 @@ constexpr double kNegativePowers[]
 constexpr double kPowers[] = {1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Multiplies by the factor; a factor that is 10^-k divides by 10^k, which is
-// exact, so that the integers of a compressed table give the same doubles as
-// the decimals of an AFFN one.
+Factor factorOf(double factor)
+{
+    for (std::size_t k = 0; k < std::size(kNegativePowers); ++k)
+        if (factor == kNegativePowers[k])
+            return {kPowers[k], true};
+    return {factor, false};
+}
+
 void applyFactor(std::vector<double> &values, double factor)
 {
     if (factor == 1)
         return;
-    for (std::size_t k = 0; k < std::size(kNegativePowers); ++k) {
-        if (factor == kNegativePowers[k]) {
-            const double divisor = kPowers[k];
-            for (double &value : values)
-                value /= divisor;
-            return;
-        }
-    }
-    for (double &value : values)
-        value *= factor;
+    const Factor f = factorOf(factor);
+    if (f.divide)
+        for (double &value : values)
+            value /= f.by;
+    else
+        for (double &value : values)
+            value *= f.by;
 }
 
 // The number of ASCII digits that begin the eight bytes (in memory order,
@@ -289,11 +352,10 @@ private:
         const std::size_t equals = text.find('=');
         if (equals == std::string_view::npos)
             fail(lineNo, "etiqueta sin «=» (" + std::string(withoutComment(text)) + ")");
-        const std::string key = labelKey(text.substr(2, equals - 2));
-        const std::string_view label = key;
+        const LabelKey label(text.substr(2, equals - 2));
         const std::string_view value = trimmed(withoutComment(text.substr(equals + 1)));
 
-        if (label == "TITLE") {
+        if (label.is("TITLE")) {
             if (m_stack.empty() || m_stack.back().link) {
                 m_stack.emplace_back().firstLine = lineNo;
             } else {
@@ -303,11 +365,11 @@ private:
                          "##TITLE= dentro del bloque de la línea " + std::to_string(open.firstLine)
                              + ", que no tiene ##END=");
             }
-            m_stack.back().title = instrumentText(value);
+            m_stack.back().title = asciiTitle(value);
             m_stack.back().titled = true;
             return nextLine(line);
         }
-        if (label == "END") {
+        if (label.is("END")) {
             if (m_stack.empty())
                 fail(lineNo, "##END= sin bloque que cerrar");
             finish(m_stack.back());
@@ -320,42 +382,42 @@ private:
             m_stack.emplace_back().firstLine = lineNo; // labels before ##TITLE=
         Block &block = m_stack.back();
 
-        if (label == "DATATYPE") {
+        if (label.is("DATATYPE")) {
             block.link = unitKey(value) == "LINK";
-        } else if (label == "BLOCKS") {
+        } else if (label.is("BLOCKS")) {
             block.blocks = count(value, lineNo, "##BLOCKS=");
-        } else if (label == "XFACTOR") {
+        } else if (label.is("XFACTOR")) {
             block.xFactor = factor(value, lineNo, "##XFACTOR=");
-        } else if (label == "YFACTOR") {
+        } else if (label.is("YFACTOR")) {
             block.yFactor = factor(value, lineNo, "##YFACTOR=");
-        } else if (label == "FIRSTX") {
+        } else if (label.is("FIRSTX")) {
             block.firstX = number(value, lineNo, "##FIRSTX=");
-        } else if (label == "LASTX") {
+        } else if (label.is("LASTX")) {
             block.lastX = number(value, lineNo, "##LASTX=");
-        } else if (label == "DELTAX") {
+        } else if (label.is("DELTAX")) {
             block.deltaX = number(value, lineNo, "##DELTAX=");
-        } else if (label == "NPOINTS") {
+        } else if (label.is("NPOINTS")) {
             block.nPoints = count(value, lineNo, "##NPOINTS=");
-        } else if (label == "XUNITS") {
+        } else if (label.is("XUNITS")) {
             block.xUnits = std::string(value);
-        } else if (label == "YUNITS") {
+        } else if (label.is("YUNITS")) {
             block.yUnits = std::string(value);
-        } else if (label == "XYDATA" || label == "XYPOINTS") {
+        } else if (label.is("XYDATA") || label.is("XYPOINTS")) {
             const std::string variables = unitKey(value);
             Table table = Table::None;
-            if (variables == "(X++(Y..Y))" && label == "XYDATA")
+            if (variables == "(X++(Y..Y))" && label.is("XYDATA"))
                 table = Table::XyData;
             else if (variables == "(XY..XY)")
                 table = Table::XyPoints;
             else
                 fail(lineNo,
-                     "##" + key + "= con variables «" + std::string(value)
+                     "##" + std::string(label.view()) + "= con variables «" + std::string(value)
                          + "»; ZINTRA lee (X++(Y..Y)) y (XY..XY)");
             startTable(block, table, lineNo);
             return table == Table::XyData ? readXyData(block, line) : readXyPoints(block, line);
-        } else if (label == "PEAKTABLE" || label == "PEAKASSIGNMENTS") {
+        } else if (label.is("PEAKTABLE") || label.is("PEAKASSIGNMENTS")) {
             startTable(block, Table::PeakTable, lineNo);
-        } else if (label == "NTUPLES") {
+        } else if (label.is("NTUPLES")) {
             startTable(block, Table::Ntuples, lineNo);
         }
         return nextLine(line);
@@ -367,11 +429,18 @@ private:
             fail(lineNo, "el bloque ya tiene datos en la línea " + std::to_string(block.dataLine));
         block.table = table;
         block.dataLine = lineNo;
+        if (table == Table::XyData) {
+            block.storedFactor = block.yFactor ? block.yFactor->value : 1.0;
+            block.stored = factorOf(block.storedFactor);
+            block.dataPos = m_pos;
+            block.starts = std::move(m_spareStarts); // its room, kept from the last table
+            block.starts.clear();
+        }
         // Room for the declared points, as far as the bytes left can back
         // them (one a byte).
         if (block.nPoints && (table == Table::XyData || table == Table::XyPoints)) {
-            const std::size_t room
-                = std::min<std::size_t>(std::size_t(block.nPoints->value), m_bytes.size() - m_pos);
+            const std::size_t room = std::min(
+                {std::size_t(block.nPoints->value), m_bytes.size() - m_pos, kMaxPoints - m_points});
             block.y.reserve(room);
             if (table == Table::XyPoints) {
                 block.x.reserve(room);
@@ -408,7 +477,7 @@ private:
     {
         if (++m_points > kMaxPoints) [[unlikely]]
             fail(m_line, "más de 10 millones de puntos");
-        block.y.push_back(y);
+        block.y.push_back(block.stored(y));
     }
 
     // The digits of a number from p on, after `lead` (a digit a letter gave,
@@ -467,7 +536,18 @@ private:
     bool readXyData(Block &block, std::string_view &line)
     {
         DifState state;
-        while (nextLine(line)) {
+        const char *data = m_bytes.data();
+        while (m_pos < m_bytes.size()) {
+            if (const char *stop = quickLine(block, data + m_pos, state)) {
+                ++m_line;
+                m_pos = std::size_t(stop - data);
+                if (m_pos < m_bytes.size() && data[m_pos] == '\r')
+                    ++m_pos;
+                if (m_pos < m_bytes.size() && data[m_pos] == '\n')
+                    ++m_pos;
+                continue;
+            }
+            nextLine(line);
             const char *p = line.data();
             const char *end = p + line.size();
             while (p < end && isBlank(*p))
@@ -477,6 +557,158 @@ private:
             xyDataLine(block, p, end, state);
         }
         return false;
+    }
+
+    // The digits at p, eight at a time, after `lead` (the digit a letter
+    // gave, or 0): sets `value` and returns how many there are; -1 when
+    // there are more than 16 or a decimal point follows, or when the file
+    // ends too near (the bytes after the digits are looked at).
+    [[gnu::always_inline]] int quickDigits(const char *p, std::uint64_t lead, std::uint64_t &value) const
+    {
+        if (m_end - p < 16)
+            return -1;
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p, 8);
+        int n = leadingDigits(chunk);
+        // Two shifts: without digits the shift is 64 in all, more than one
+        // shift may be.
+        int shift = 32 - 4 * n;
+        value = lead * kPowersOfTen[n] + eightDigits(((chunk - 0x3030303030303030) << shift) << shift);
+        if (n == 8) [[unlikely]] {
+            if (m_end - p < 24)
+                return -1;
+            std::memcpy(&chunk, p + 8, 8);
+            const int more = leadingDigits(chunk);
+            if (more == 8)
+                return -1;
+            shift = 32 - 4 * more;
+            value
+                = value * kPowersOfTen[more] + eightDigits(((chunk - 0x3030303030303030) << shift) << shift);
+            n += more;
+        }
+        if (p[n] == '.')
+            return -1;
+        return n;
+    }
+
+    // Most lines of a table are plain: an unsigned integer X, then
+    // integers in any of the forms, with no decimals, exponents, comments,
+    // unknown values or faults. Such a line is read here in one pass, its
+    // end found by the reading itself; it gives the points, X and DIF state
+    // that xyDataLine gives. Returns where the line ends (its CR or LF, or
+    // the file's end); or null, having changed nothing, when the line needs
+    // xyDataLine (which also gives every refusal).
+    const char *quickLine(Block &block, const char *p, DifState &state)
+    {
+        std::uint64_t x = 0;
+        int n = quickDigits(p, 0, x);
+        if (n <= 0)
+            return nullptr;
+        p += n;
+        if ((*p == 'E' || *p == 'e') && (p[1] == '+' || p[1] == '-'))
+            return nullptr;
+
+        std::vector<double> &values = block.y;
+        const Factor stored = block.stored;
+        const std::size_t before = values.size();
+        const std::size_t room = kMaxPoints - m_points; // m_points never passes kMaxPoints
+        std::size_t first = before;
+        bool firstOnLine = true, duplicated = false;
+        enum class Last { None, Value, Difference } last = Last::None;
+        double difference = 0;
+        double y = state.y;
+        bool pendingCheck = state.pendingCheck;
+        const auto giveUp = [&]() -> const char * {
+            values.resize(before);
+            return nullptr;
+        };
+        while (true) {
+            if (p == m_end)
+                break;
+            const CharClass c = kClasses[std::uint8_t(*p)];
+            std::uint64_t v = 0;
+            if (c.kind == Kind::Difference) [[likely]] {
+                if (firstOnLine)
+                    return giveUp();
+                if ((n = quickDigits(p + 1, std::uint64_t(c.lead), v)) < 0)
+                    return giveUp();
+                p += 1 + n;
+                difference = c.negative ? -double(v) : double(v);
+                y += difference;
+                if (values.size() - before >= room)
+                    return giveUp();
+                values.push_back(stored(y));
+                last = Last::Difference;
+                duplicated = false;
+                firstOnLine = false;
+                continue;
+            }
+            switch (c.kind) {
+            case Kind::Separator:
+                ++p;
+                continue;
+            case Kind::Squeezed:
+            case Kind::Digit:
+            case Kind::Sign: {
+                const bool affn = c.kind != Kind::Squeezed;
+                if (c.kind == Kind::Sign && !(p + 1 < m_end && std::uint8_t(p[1] - '0') < 10))
+                    return giveUp();
+                const char *digits = c.kind == Kind::Digit ? p : p + 1;
+                if ((n = quickDigits(digits, c.lead >= 0 ? std::uint64_t(c.lead) : 0, v)) < 0
+                    || (affn && n == 0))
+                    return giveUp();
+                p = digits + n;
+                if (affn && (*p == 'E' || *p == 'e'))
+                    return giveUp();
+                const double value = c.negative ? -double(v) : double(v);
+                if (firstOnLine && pendingCheck) {
+                    if (std::abs(value - y) > 1e-9 * std::max(1.0, std::abs(y)))
+                        return giveUp();
+                    first = before - 1;
+                    pendingCheck = false;
+                    last = Last::None;
+                } else {
+                    y = value;
+                    if (values.size() - before >= room)
+                        return giveUp();
+                    values.push_back(stored(y));
+                    last = Last::Value;
+                }
+                duplicated = false;
+                firstOnLine = false;
+                continue;
+            }
+            case Kind::Duplicate: {
+                if (last == Last::None || duplicated)
+                    return giveUp();
+                if ((n = quickDigits(p + 1, std::uint64_t(c.lead), v)) < 0)
+                    return giveUp();
+                p += 1 + n;
+                if (v > room - (values.size() - before) + 1)
+                    return giveUp();
+                for (std::uint64_t k = 1; k < v; ++k) {
+                    if (last == Last::Difference)
+                        y += difference;
+                    values.push_back(stored(y));
+                }
+                duplicated = true;
+                firstOnLine = false;
+                continue;
+            }
+            case Kind::Difference:
+            case Kind::Dollar:
+            case Kind::Other:
+                break;
+            }
+            if (*p == '\r' || *p == '\n')
+                break;
+            return giveUp();
+        }
+        m_points += values.size() - before;
+        state.y = y;
+        state.pendingCheck = firstOnLine ? pendingCheck : last == Last::Difference;
+        block.starts.push_back({m_line + 1, double(x), first, before});
+        return p;
     }
 
     void xyDataLine(Block &block, const char *p, const char *end, DifState &state)
@@ -693,6 +925,9 @@ private:
             m_out.push_back(std::move(out));
             return;
         }
+        const double yFactor = block.yFactor ? block.yFactor->value : 1.0;
+        if (block.table == Table::XyData && yFactor != block.storedFactor)
+            readAgain(block, yFactor);
         const double xFactor = block.xFactor ? block.xFactor->value : 1.0;
         if (block.table == Table::XyPoints) {
             applyFactor(block.x, xFactor);
@@ -701,8 +936,9 @@ private:
         } else {
             out.spectrum.wavelengths = xyDataX(block, xFactor);
         }
-        applyFactor(block.y, block.yFactor ? block.yFactor->value : 1.0);
-        if (block.table == Table::XyData) {
+        if (block.table == Table::XyPoints)
+            applyFactor(block.y, yFactor);
+        else {
             // Each point's line, from where each line's points begin.
             block.lines.resize(block.y.size());
             for (std::size_t j = 0; j < block.starts.size(); ++j) {
@@ -715,6 +951,27 @@ private:
         out.spectrum.values = std::move(block.y);
         out.spectrum.lines = std::make_shared<const std::vector<int>>(std::move(block.lines));
         m_out.push_back(std::move(out));
+        if (block.starts.capacity() > m_spareStarts.capacity())
+            m_spareStarts = std::move(block.starts);
+    }
+
+    // An (X++(Y..Y)) table read again with the factor of a ##YFACTOR= that
+    // came after it: its values were stored with the one before.
+    void readAgain(Block &block, double factor)
+    {
+        const std::size_t pos = m_pos;
+        const int line = m_line;
+        m_points -= block.y.size();
+        block.y.clear();
+        block.starts.clear();
+        block.storedFactor = factor;
+        block.stored = factorOf(factor);
+        m_pos = block.dataPos;
+        m_line = block.dataLine;
+        std::string_view text;
+        readXyData(block, text);
+        m_pos = pos;
+        m_line = line;
     }
 
     void checkCount(const Block &block, std::size_t points) const
@@ -827,6 +1084,7 @@ private:
     std::size_t m_points = 0;
     std::vector<Block> m_stack;
     std::vector<JcampBlock> m_out;
+    std::vector<LineStart> m_spareStarts;
     std::shared_ptr<const std::vector<double>> m_lastX;
     // What m_lastX was made from, when it came from FIRSTX, LASTX and NPOINTS.
     struct EvenX
@@ -856,7 +1114,7 @@ YKind yKindOf(const std::string &key)
 double nanometresPer(const JcampBlock &block, const std::string &file)
 {
     const std::string key = unitKey(block.xUnits);
-    const auto where = lineTag(file, block.dataLine);
+    const auto where = [&] { return lineTag(file, block.dataLine); };
     if (key == "NANOMETERS" || key == "NANOMETER" || key == "NM")
         return 1;
     if (key == "MICROMETERS" || key == "MICROMETER" || key == "MICRONS" || key == "MICRON" || key == "UM"
@@ -864,10 +1122,10 @@ double nanometresPer(const JcampBlock &block, const std::string &file)
         return 1000;
     if (key == "1/CM" || key == "CM-1" || key == "CM^-1" || key == "WAVENUMBERS" || key == "WAVENUMBER"
         || key == "1/CENTIMETERS")
-        throw platform::Error(where + ": el eje X está en cm-1 (número de onda); ZINTRA necesita nm");
+        throw platform::Error(where() + ": el eje X está en cm-1 (número de onda); ZINTRA necesita nm");
     if (key.empty())
-        throw platform::Error(where + ": falta ##XUNITS= (ZINTRA necesita el eje X en nm)");
-    throw platform::Error(where + ": el eje X está en «" + block.xUnits + "»; ZINTRA necesita nm");
+        throw platform::Error(where() + ": falta ##XUNITS= (ZINTRA necesita el eje X en nm)");
+    throw platform::Error(where() + ": el eje X está en «" + block.xUnits + "»; ZINTRA necesita nm");
 }
 
 } // namespace

@@ -52,6 +52,32 @@ std::string block(const std::string &labels, const std::string &data, const std:
 }
 
 const std::string kNm = "##XUNITS=NANOMETERS\n##YUNITS=ABSORBANCE\n";
+// Room after a file's last line: the data lines within a few bytes of the
+// end are read the full way, the others mostly in one pass, and the two
+// must read and refuse alike.
+const std::string kRoom = "$$" + std::string(40, ' ') + "\n";
+
+// FNV-1a over each block's title and the bytes of its values, X and lines.
+std::uint64_t digestOf(const std::vector<spectra::JcampBlock> &blocks)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto add = [&](const void *data, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            hash ^= static_cast<const unsigned char *>(data)[i];
+            hash *= 1099511628211ULL;
+        }
+    };
+    for (const spectra::JcampBlock &b : blocks) {
+        add(b.title.data(), b.title.size());
+        const spectra::RawSpectrum &s = b.spectrum;
+        add(s.values.data(), s.values.size() * sizeof(double));
+        if (s.wavelengths)
+            add(s.wavelengths->data(), s.wavelengths->size() * sizeof(double));
+        if (s.lines)
+            add(s.lines->data(), s.lines->size() * sizeof(int));
+    }
+    return hash;
+}
 
 } // namespace
 
@@ -69,6 +95,9 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void realFilesToTheBit_data();
+    void realFilesToTheBit();
+    void largeLinkFileToTheBit();
     void detection_data();
     void detection();
     void writerLiteral();
@@ -248,6 +277,19 @@ void TestJcampDx::accepted_data()
         "##JCAMP-DX=4.24\n##TITLE=Tinto\n" + kNm + xy + "##XYDATA=(X++(Y..Y))\n400+1+2+3-4+5\n##END=\n"
             + block(kNm, "##PEAK TABLE=(XY..XY)\n520, 1.2\n", "Picos"),
         {"Tinto"}, {400, 401, 402, 403, 404}, {1, 2, 3, -4, 5}, {9, 9, 9, 9, 9});
+    const std::string three = "##FIRSTX=400\n##LASTX=402\n##NPOINTS=3\n";
+    row("an E after the X is a compressed 5, an E+ an exponent",
+        block(kNm + three, "##XYDATA=(X++(Y..Y))\n400E5 6E+0\n4020E-1 e5\n"), {"Tinto"}, {400, 401, 402},
+        {55, 6, -55}, {10, 10, 11});
+    row("numbers of 10, 16 and 17 digits",
+        block(kNm + three, "##XYDATA=(X++(Y..Y))\n400A123456789 1234567890123456 12345678901234567\n"),
+        {"Tinto"}, {400, 401, 402}, {1123456789, 1234567890123456, 12345678901234567.0}, {10, 10, 10});
+    row("a ##YFACTOR= after the data applies to it, the last of two",
+        block(kNm + "##YFACTOR=10\n" + three, "##XYDATA=(X++(Y..Y))\n400 1 2 3\n##YFACTOR=0.001\n"),
+        {"Tinto"}, {400, 401, 402}, {0.001, 0.002, 0.003}, {11, 11, 11});
+    row("a ##YFACTOR= after the data alone",
+        block(kNm + three, "##XYDATA=(X++(Y..Y))\n400A0J1J1\n##YFACTOR=2\n"), {"Tinto"}, {400, 401, 402},
+        {20, 42, 64}, {10, 10, 10});
 }
 
 void TestJcampDx::accepted()
@@ -272,6 +314,16 @@ void TestJcampDx::accepted()
     // The samples of a file with the same X share it.
     for (const spectra::RawSpectrum &other : read.samples)
         QCOMPARE(other.wavelengths, s.wavelengths);
+
+    const spectra::ReadFile far = readText(text.toStdString() + kRoom);
+    QCOMPARE(far.samples.size(), read.samples.size());
+    for (std::size_t k = 0; k < far.samples.size(); ++k) {
+        QCOMPARE(far.samples[k].name, read.samples[k].name);
+        QCOMPARE(*far.samples[k].wavelengths, *read.samples[k].wavelengths);
+        QCOMPARE(far.samples[k].values, read.samples[k].values);
+        QCOMPARE(*far.samples[k].lines, *read.samples[k].lines);
+        QCOMPARE(far.samples[k].scale, read.samples[k].scale);
+    }
 }
 
 void TestJcampDx::refused_data()
@@ -311,6 +363,8 @@ void TestJcampDx::refused_data()
         "«m.jdx», línea 10: repetición (DUP) sin valor que repetir");
     row("DUP after DUP", block(kNm + xy, data + "400ATT\n"),
         "«m.jdx», línea 10: repetición (DUP) sin valor que repetir");
+    row("DUP after the check value", block(kNm + xy, data + "400A0J1\n401B1T\n"),
+        "«m.jdx», línea 11: repetición (DUP) sin valor que repetir");
     row("an unknown value", block(kNm + xy, data + "400 1 2 ? 4 5\n"),
         "«m.jdx», línea 10: valor desconocido («?»)");
     row("a character of no form", block(kNm + xy, data + "400 1 2 3 4 5x\n"),
@@ -366,6 +420,73 @@ void TestJcampDx::refused()
     QFETCH(QString, text);
     QFETCH(QString, message);
     QCOMPARE(QString::fromStdString(refusal([&] { readText(text.toStdString()); })), message);
+    QCOMPARE(QString::fromStdString(refusal([&] { readText(text.toStdString() + kRoom); })), message);
+}
+
+void TestJcampDx::realFilesToTheBit_data()
+{
+    // What the reader gave for these files when it read every line the
+    // full way (little-endian bytes).
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<quint64>("digest");
+    QTest::newRow("ACD DIFDUP") << "acd-difdup-1cm.jdx" << 1 << Q_UINT64_C(0x06422a03c12e1b24);
+    QTest::newRow("AFFN") << "form-affn.jdx" << 1 << Q_UINT64_C(0x599963496fae22f7);
+    QTest::newRow("DIF") << "form-dif.jdx" << 1 << Q_UINT64_C(0xc6d622c0ec68c242);
+    QTest::newRow("DIFDUP") << "form-difdup.jdx" << 1 << Q_UINT64_C(0x7fc5b00e4dc1f1e4);
+    QTest::newRow("PAC") << "form-pac.jdx" << 1 << Q_UINT64_C(0x7eed548e58efbc61);
+    QTest::newRow("SQZ") << "form-sqz.jdx" << 1 << Q_UINT64_C(0x51a2933c7d7637fe);
+    QTest::newRow("ChemStation LINK") << "hp-chemstation-link.jdx" << 2 << Q_UINT64_C(0xde7c881125990e5d);
+    QTest::newRow("small DIFDUP") << "small-difdup.dx" << 1 << Q_UINT64_C(0xf40c481aebc885a1);
+    QTest::newRow("small FIX") << "small-fix.dx" << 1 << Q_UINT64_C(0xf785c11400782f35);
+    QTest::newRow("small PAC") << "small-packed.dx" << 1 << Q_UINT64_C(0x9fc3fed7bfa23f7e);
+    QTest::newRow("small SQZ") << "small-squeezed.dx" << 1 << Q_UINT64_C(0x6255bded7693a3ef);
+}
+
+void TestJcampDx::realFilesToTheBit()
+{
+    QFETCH(QString, file);
+    QFETCH(int, blocks);
+    QFETCH(quint64, digest);
+    QFile f(kData + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const std::vector<spectra::JcampBlock> read = spectra::parseJcampDx(f.readAll().toStdString(), "f");
+    QCOMPARE(int(read.size()), blocks);
+    QCOMPARE(digestOf(read), std::uint64_t(digest));
+}
+
+void TestJcampDx::largeLinkFileToTheBit()
+{
+    // The benchmark's file: 1,000 wines of 401 points in DIFDUP, YFACTOR
+    // 1E-9. Each value is its written integer divided by 10^9, the double
+    // nearest the decimal; each X the nm itself.
+    const auto nm = std::make_shared<std::vector<double>>();
+    for (int i = 0; i < 401; ++i)
+        nm->push_back(380 + i);
+    std::vector<spectra::Spectrum> wines(1000);
+    for (int k = 0; k < 1000; ++k) {
+        spectra::Spectrum &s = wines[std::size_t(k)];
+        s.name = "Vino " + std::to_string(k + 1);
+        s.wavelengths = nm;
+        const double red = 0.3 + 0.001 * k, yellow = 0.2 + 0.0005 * k;
+        for (const double x : *nm)
+            s.absorbances.push_back(red * std::exp(-std::pow((x - 520) / 55, 2))
+                                    + yellow * std::exp(-(x - 380) / 70) + 0.0001 * std::sin(x * 0.7 + k)
+                                    + 0.02);
+    }
+    const std::string text = spectra::jcampDxText(wines, "lote");
+    QVERIFY(text.find("##YFACTOR=1E-9") != std::string::npos);
+    const std::vector<spectra::RawSpectrum> read
+        = spectra::readJcampDx(text, "lote.jdx", "lote", spectra::ValueKind::Detect);
+    QCOMPARE(read.size(), wines.size());
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        QCOMPARE(read[k].name, wines[k].name);
+        QCOMPARE(*read[k].wavelengths, *nm);
+        QCOMPARE(read[k].values.size(), nm->size());
+        for (std::size_t i = 0; i < nm->size(); ++i)
+            if (read[k].values[i] != double(std::llround(wines[k].absorbances[i] * 1e9)) / 1e9)
+                QFAIL(qPrintable(QString("%1, %2 nm").arg(k).arg(380 + i)));
+    }
 }
 
 void TestJcampDx::detection_data()
