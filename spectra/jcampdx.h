@@ -50,8 +50,9 @@
 // structure) are left out; a file with no spectrum at all is refused with
 // the first reason a block was left out for.
 //
-// Memory: nothing is sized from a declared count; a file holds at most
-// 10 million points, however its DUP counts repeat them.
+// Memory: a file holds at most 10 million points, however its DUP counts
+// repeat them; a table's room is reserved from ##NPOINTS= only within what
+// the bytes left and that limit allow.
 //
 // Refusals, as platform::Error («F» the file, N the line):
 //   «F», línea N: etiqueta sin «=» (##X)
@@ -84,9 +85,11 @@
 //   «F», línea N: el eje X está en cm-1 (número de onda); ZINTRA necesita nm
 //   «F», línea N: el eje X está en «HZ»; ZINTRA necesita nm
 //   «F», línea N: falta ##XUNITS= (ZINTRA necesita el eje X en nm)
-//   «F», línea N: el eje Y está en «VARIANCE»; ZINTRA necesita absorbancia o transmitancia (elija qué son los
-//   valores) «F», línea N: falta ##YUNITS= (elija qué son los valores) «F», línea N: más de 10 millones de
-//   puntos «F»: no contiene ningún espectro (##XYDATA= o ##XYPOINTS=)
+//   «F», línea N: el eje Y está en «VARIANCE»; ZINTRA necesita absorbancia o
+//       transmitancia (elija qué son los valores)
+//   «F», línea N: falta ##YUNITS= (elija qué son los valores)
+//   «F», línea N: más de 10 millones de puntos
+//   «F»: no contiene ningún espectro (##XYDATA= o ##XYPOINTS=)
 // The unit refusals name the line of the block's data label (##XYDATA=).
 
 #include "spectra/spectrum.h"
