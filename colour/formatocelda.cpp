@@ -406,6 +406,72 @@ template<std::size_t... I>
     return out;
 }
 
+// Powers of ten from 10^-20 to 10^20 as doubles (within 2^-53 of them).
+constexpr int kPowerOffset = 20;
+constexpr std::array<double, 41> kPow10Double = [] {
+    std::array<double, 41> table {};
+    for (int i = 0; i <= 40; ++i) {
+        long double power = 1;
+        for (int k = 0; k < (i > kPowerOffset ? i - kPowerOffset : kPowerOffset - i); ++k)
+            power = i > kPowerOffset ? power * 10 : power / 10;
+        table[std::size_t(i)] = static_cast<double>(power);
+    }
+    return table;
+}();
+
+// The cell of any value within `bound` of `valor`, when they all have the
+// same one. Every value with the same sign, the same decimal exponent and the
+// same cut has the same text; those with the cut found for `valor` lie in
+// [max(10^exponent, (kept - 1/2) 10^q), min(10^(exponent+1), (kept + 1/2) 10^q))
+// with q the place of the last digit kept (the cut looks at the 18-digit
+// form, within 10^-17 of the value). The ends are computed in double, so
+// the range is narrowed by 2^-46 of itself at each end. False, with nothing
+// written, for a bound that reaches past a rounding boundary, a value within
+// the bound of 0, and for the forms the fixed text's fast route does not
+// write (exponent form, cells that round to zero).
+[[gnu::always_inline]] inline bool writeBoundedCell(char *&out, double valor, double bound, int precision,
+                                                    int decimales)
+{
+    const double magnitude = std::fabs(valor);
+    const double lowest = magnitude - bound;
+    const double highest = magnitude + bound;
+    if (!(lowest > 0) || !(highest < 1e15) || !std::numeric_limits<double>::is_iec559 || !kFastDigits)
+        return false;
+    Cut cut {0, -1, 0};
+    if (!cutDouble(decompose(magnitude), precision, decimales, cut))
+        return false;
+    const int last = cut.exponent + 1 - cut.keep;
+    if (cut.exponent < -kPowerOffset || cut.exponent + 1 > kPowerOffset || last < -kPowerOffset)
+        return false;
+    const bool carried = cut.kept == kPow10[cut.keep];
+    if (cut.exponent + 1 + (carried ? 1 : 0) > precision)
+        return false;
+    const double place = kPow10Double[std::size_t(last + kPowerOffset)];
+    const double from
+        = std::max(kPow10Double[std::size_t(cut.exponent + kPowerOffset)], (double(cut.kept) - 0.5) * place);
+    const double to = std::min(kPow10Double[std::size_t(cut.exponent + 1 + kPowerOffset)],
+                               (double(cut.kept) + 0.5) * place);
+    if (!(lowest > from * (1 + 0x1p-46) && highest < to * (1 - 0x1p-46)))
+        return false;
+    if (valor < 0)
+        *out++ = '-';
+    out = writeFixed(out, cut, cut.exponent + 1 + (carried ? 1 : 0), decimales);
+    return true;
+}
+
+template<std::size_t... I>
+[[gnu::always_inline]] inline bool writeBoundedCells(char *&out, const std::array<double, 8> &values,
+                                                     const std::array<double, 8> &bounds, char separator,
+                                                     std::index_sequence<I...>)
+{
+    const auto cell = [&](std::size_t i, int precision, int decimales) {
+        if (i > 0)
+            *out++ = separator;
+        return writeBoundedCell(out, values[i], bounds[i], precision, decimales);
+    };
+    return (cell(I, kResultColumns[I].precision, kResultColumns[I].decimales) && ...);
+}
+
 } // namespace
 
 std::size_t formatoCeldaEn(char *buffer, long double valor, int precision, int decimales)
@@ -439,6 +505,15 @@ std::size_t celdasResultadoEn(char *buffer, const Coordenadas &coordenadas, char
     return std::size_t(
         writeResultCells(buffer, enOrdenDeColumnas(coordenadas), separator, std::make_index_sequence<8>())
         - buffer);
+}
+
+std::size_t celdasResultadoAcotadasEn(char *buffer, const std::array<double, 8> &valores,
+                                      const std::array<double, 8> &cotas, char separator)
+{
+    char *out = buffer;
+    if (!writeBoundedCells(out, valores, cotas, separator, std::make_index_sequence<8>()))
+        return 0;
+    return std::size_t(out - buffer);
 }
 
 void appendCeldasResultado(std::string &out, const Coordenadas &coordenadas, char separator)
