@@ -146,6 +146,12 @@ bool estimarCoordenadas(const std::array<double, 4> &absorbancias, std::int32_t 
     double tBound[4];
     for (int i = 0; i < 4; ++i) {
         const double exponent = absorbancias[std::size_t(i)] * scale;
+        if (exponent < -90) {
+            // e^-89 is below the real type's range: the exact path stores 0.
+            T[i] = 0;
+            tBound[i] = 0;
+            continue;
+        }
         if (!(std::fabs(exponent) <= 80)) // a NaN too
             return false;
         T[i] = std::exp(exponent);

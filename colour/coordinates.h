@@ -82,8 +82,9 @@ Coordenadas CalcularCoordenadas(long double A450, long double A520, long double 
 // (celdasResultadoAcotadasEn). The absorbances must be stored 40-bit reals
 // (as convertMeasurement gives them). False, with nothing estimated, where
 // the bounds below do not hold: e = 0, or an absorbance whose exponent
-// A * espesorRef / e * ln 10 exceeds 80 in magnitude (transmittances near
-// the ends of the real type's range). Raises nothing.
+// -A * espesorRef / e * ln 10 lies above 80 or between -90 and -80
+// (transmittances near the ends of the real type's range; below -90 the
+// transmittance is 0 in both). Raises nothing.
 //
 // How the bounds are derived: both results approximate the same quantities
 // computed without rounding. The exact path rounds each named quantity to

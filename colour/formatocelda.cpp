@@ -420,42 +420,58 @@ constexpr std::array<double, 41> kPow10Double = [] {
 }();
 
 // The cell of any value within `bound` of `valor`, when they all have the
-// same one. Every value with the same sign, the same decimal exponent and the
-// same cut has the same text; those with the cut found for `valor` lie in
-// [max(10^exponent, (kept - 1/2) 10^q), min(10^(exponent+1), (kept + 1/2) 10^q))
-// with q the place of the last digit kept (the cut looks at the 18-digit
-// form, within 10^-17 of the value). The ends are computed in double, so
-// the range is narrowed by 2^-46 of itself at each end. False, with nothing
-// written, for a bound that reaches past a rounding boundary, a value within
-// the bound of 0, and for the forms the fixed text's fast route does not
-// write (exponent form, cells that round to zero).
+// same one. Every value of one sign whose 18-digit form has the same decimal
+// exponent and the same cut has the same text; those with the cut
+// (kept, keep, exponent) lie in
+//   [max(10^exponent, (kept - 1/2) 10^q), min(10^(exponent+1), (kept + 1/2) 10^q))
+// with q = exponent + 1 - keep the place of the last digit kept, and keep
+// as keepFor gives it (0 included: kept is then 0 or 1). The cut is found
+// here in double arithmetic, and need not even be right: what decides is
+// that the whole of valor +- bound lies in its range. The ends are computed
+// in double (within 2^-52 of their value) and the 18-digit form lies within
+// 10^-17 of the value, so the range is narrowed by 2^-46 of itself at each
+// end. Values below a tenth of the last decimal (10^-(decimales+1)) all
+// show as a zero without sign. False, with nothing written, for a bound that
+// reaches past a rounding boundary or to 0, a non-finite bound, and the
+// exponent form.
 [[gnu::always_inline]] inline bool writeBoundedCell(char *&out, double valor, double bound, int precision,
                                                     int decimales)
 {
+    static_assert(std::numeric_limits<double>::is_iec559);
     const double magnitude = std::fabs(valor);
     const double lowest = magnitude - bound;
     const double highest = magnitude + bound;
-    if (!(lowest > 0) || !(highest < 1e15) || !std::numeric_limits<double>::is_iec559 || !kFastDigits)
+    if (!(highest < 1e15)) // a NaN too
         return false;
-    Cut cut {0, -1, 0};
-    if (!cutDouble(decompose(magnitude), precision, decimales, cut))
+    if (highest < kPow10Double[std::size_t(kPowerOffset - decimales - 1)] * (1 - 0x1p-46)) {
+        out = writeFixed(out, Cut {0, 0, -decimales - 1}, -decimales, decimales);
+        return true;
+    }
+    if (!(lowest > 1e-19))
         return false;
-    const int last = cut.exponent + 1 - cut.keep;
-    if (cut.exponent < -kPowerOffset || cut.exponent + 1 > kPowerOffset || last < -kPowerOffset)
-        return false;
-    const bool carried = cut.kept == kPow10[cut.keep];
-    if (cut.exponent + 1 + (carried ? 1 : 0) > precision)
+    // floor(log10(magnitude)), or one less where the table's powers are
+    // not exact; the range check below refuses a wrong one.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    int exponent = ((int((bits >> 52) & 0x7FF) - 1023) * 1233) >> 12;
+    if (magnitude >= kPow10Double[std::size_t(exponent + 1 + kPowerOffset)])
+        ++exponent;
+    const int keep = keepFor(exponent, precision, decimales);
+    const int last = exponent + 1 - keep;
+    if (keep < 0 || keep > 15 || last < -kPowerOffset)
         return false;
     const double place = kPow10Double[std::size_t(last + kPowerOffset)];
-    const double from
-        = std::max(kPow10Double[std::size_t(cut.exponent + kPowerOffset)], (double(cut.kept) - 0.5) * place);
-    const double to = std::min(kPow10Double[std::size_t(cut.exponent + 1 + kPowerOffset)],
-                               (double(cut.kept) + 0.5) * place);
+    const double kept = std::floor(magnitude / place + 0.5);
+    const double from = std::max(kPow10Double[std::size_t(exponent + kPowerOffset)], (kept - 0.5) * place);
+    const double to = std::min(kPow10Double[std::size_t(exponent + 1 + kPowerOffset)], (kept + 0.5) * place);
     if (!(lowest > from * (1 + 0x1p-46) && highest < to * (1 - 0x1p-46)))
+        return false;
+    const Cut cut {static_cast<std::uint64_t>(kept), keep, exponent};
+    const int integerDigits = exponent + 1 + (cut.kept == kPow10[keep] ? 1 : 0);
+    if (integerDigits > precision)
         return false;
     if (valor < 0)
         *out++ = '-';
-    out = writeFixed(out, cut, cut.exponent + 1 + (carried ? 1 : 0), decimales);
+    out = writeFixed(out, cut, integerDigits, decimales);
     return true;
 }
 

@@ -61,7 +61,7 @@ std::size_t celdasResultadoEn(char *buffer, const Coordenadas &coordenadas, char
 // order), written only when every value within its bound has the same
 // cell; returns 0, with the buffer's content undefined, when one might not
 // (its value within its bound of a rounding boundary or of 0, an infinite
-// bound) or when a cell would take the exponent form or round to zero.
+// bound) or when a cell would take the exponent form.
 std::size_t celdasResultadoAcotadasEn(char *buffer, const std::array<double, 8> &valores,
                                       const std::array<double, 8> &cotas, char separator);
 
