@@ -5,7 +5,9 @@
 //
 // Goals on one core: at least 1.5 million rows computed and formatted per
 // second, and zintra-calc at least 0.8 million lines per second and within
-// about 1.2 times the bare loop's time on the same lines.
+// 1.15 times the bare loop's time on the same lines. zintra-calc's rows take
+// the quick cells (BM_CeldasAcotadasEnBuffer) unless --reference or
+// --record needs the exact coordinates.
 
 #include "colour/coordinates.h"
 #include "colour/formatocelda.h"
