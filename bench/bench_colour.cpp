@@ -5,10 +5,16 @@
 //
 // Goals on one core: at least 1.5 million rows computed and formatted per
 // second, and zintra-calc at least 0.8 million lines per second and within
-// about 1.2 times the bare loop's time on the same lines.
+// 1.15 times the bare loop's time on the same lines. zintra-calc's rows take
+// the quick cells (BM_CeldasAcotadasEnBuffer) unless --reference or
+// --record needs the exact coordinates.
 
 #include "colour/coordinates.h"
 #include "colour/formatocelda.h"
+#include "colour/measurement.h"
+#include "exchange/measurementline.h"
+#include "platform/error.h"
+#include "platform/real.h"
 #include "tools/batchcalculator.h"
 
 #include <benchmark/benchmark.h>
@@ -59,9 +65,16 @@ std::vector<Sample> realisticSamples(std::size_t count)
     return samples;
 }
 
+// Stored in the 40-bit type, as the entries' conversion gives them.
 const std::vector<Sample> &samples()
 {
-    static const std::vector<Sample> table = realisticSamples(4096);
+    static const std::vector<Sample> table = [] {
+        std::vector<Sample> stored = realisticSamples(4096);
+        for (Sample &s : stored)
+            for (long double *a : {&s.a450, &s.a520, &s.a570, &s.a630})
+                *a = platform::storeReal(*a);
+        return stored;
+    }();
     return table;
 }
 
@@ -109,6 +122,35 @@ void BM_CoordenadasYCeldasEnBuffer(benchmark::State &state)
 }
 BENCHMARK(BM_CoordenadasYCeldasEnBuffer);
 
+// What zintra-calc does for a row when it needs only the cells: the
+// estimate with its bounds and the cells from it, the exact computation
+// where a cell is not settled (exact_per_million: how many rows in a
+// million took it).
+void BM_CeldasAcotadasEnBuffer(benchmark::State &state)
+{
+    const auto &table = samples();
+    std::size_t i = 0;
+    std::size_t exact = 0;
+    char cells[colour::kResultCellsCapacity];
+    colour::CoordenadasAcotadas estimacion;
+    for (auto _ : state) {
+        const Sample &s = table[i];
+        std::size_t length = 0;
+        if (colour::estimarCoordenadas({double(s.a450), double(s.a520), double(s.a570), double(s.a630)}, s.e,
+                                       s.espesorRef, estimacion))
+            length = colour::celdasResultadoAcotadasEn(cells, estimacion.valores, estimacion.cotas, '\t');
+        if (length == 0) {
+            ++exact;
+            length = colour::celdasResultadoEn(cells, compute(s), '\t');
+        }
+        benchmark::DoNotOptimize(length);
+        i = (i + 1) % table.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["exact_per_million"] = 1e6 * double(exact) / double(state.iterations());
+}
+BENCHMARK(BM_CeldasAcotadasEnBuffer);
+
 void BM_FormatoCelda(benchmark::State &state)
 {
     const auto &table = samples();
@@ -154,6 +196,41 @@ std::filesystem::path millionLines()
     return path;
 }
 
+// How many of a file's computed samples in a million the estimate leaves
+// to the exact computation (the lines with a path of 0, refused, not
+// counted).
+double exactPerMillion(const std::filesystem::path &input)
+{
+    std::FILE *file = std::fopen(input.c_str(), "rb");
+    if (!file)
+        return -1;
+    std::size_t computed = 0;
+    std::size_t exact = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        std::string_view text(line);
+        if (text.ends_with('\n'))
+            text.remove_suffix(1);
+        const exchange::MeasurementLine parsed = exchange::parseMeasurementLine(text);
+        if (parsed.kind != exchange::MeasurementLine::Kind::Sample)
+            continue;
+        try {
+            const colour::Measurement m = colour::convertMeasurement(parsed.texts);
+            if (m.e == 0)
+                continue;
+            colour::CoordenadasAcotadas estimacion;
+            char cells[colour::kResultCellsCapacity];
+            ++computed;
+            if (!colour::estimarCoordenadas({double(m.a450), double(m.a520), double(m.a570), double(m.a630)},
+                                            m.e, parsed.espesorRef, estimacion)
+                || colour::celdasResultadoAcotadasEn(cells, estimacion.valores, estimacion.cotas, '\t') == 0)
+                ++exact;
+        } catch (const platform::Error &) { }
+    }
+    std::fclose(file);
+    return computed ? 1e6 * double(exact) / double(computed) : 0;
+}
+
 void BM_ZintraCalcMillionLines(benchmark::State &state)
 {
     const std::filesystem::path input = millionLines(); // written before the clock starts
@@ -169,6 +246,7 @@ void BM_ZintraCalcMillionLines(benchmark::State &state)
         benchmark::DoNotOptimize(tools::runZintraCalc(arguments, stdin, out, err));
     std::fclose(out);
     std::fclose(err);
+    state.counters["exact_per_million"] = exactPerMillion(input);
     std::filesystem::remove(input);
     state.SetItemsProcessed(state.iterations() * 1000000);
     rusage usage {};

@@ -4,6 +4,7 @@
 #include "platform/real.h"
 
 #include <cmath>
+#include <limits>
 
 // Every named quantity is stored in the 40-bit real type, and the arithmetic
 // between stores runs in long double. The extended-precision exp, log and
@@ -96,6 +97,138 @@ inline double transmitancia(long double absorbancia, std::int32_t e, std::int32_
 }
 
 } // namespace
+
+namespace {
+
+// The charges of estimarCoordenadas's bounds (see the header): a store of
+// the exact path, the estimate's double arithmetic, a store flushed to 0.
+constexpr double kStoreError = 0x1p-39;
+constexpr double kDoubleError = 0x1p-46;
+constexpr double kFlushed = 0x1p-127;
+
+inline double widened(double bound)
+{
+    return bound * (1 + 0x1p-20) + kFlushed;
+}
+
+struct Bounded
+{
+    double value;
+    double bound;
+};
+
+// f(t) and its bound; an infinite bound where the branch is in doubt.
+inline Bounded boundedF(Bounded t)
+{
+    // 0.008856 as a double lies within 10^-18 of the long double constant.
+    const double fromThreshold = t.value - 0.008856;
+    if (!(std::fabs(fromThreshold) > t.bound + 1e-17))
+        return {0, std::numeric_limits<double>::infinity()};
+    if (fromThreshold > 0) {
+        const double root = std::cbrt(t.value);
+        return {root, widened(7.8 * t.bound + root * (kStoreError + kDoubleError))};
+    }
+    const double linear = 7.787 * t.value + 0.1379;
+    return {linear,
+            widened(7.787 * t.bound + (7.787 * std::fabs(t.value) + 0.1379) * kDoubleError
+                    + std::fabs(linear) * kStoreError)};
+}
+
+} // namespace
+
+bool estimarCoordenadas(const std::array<double, 4> &absorbancias, std::int32_t e, std::int32_t espesorRef,
+                        CoordenadasAcotadas &estimacion)
+{
+    if (e == 0)
+        return false;
+    const double scale = -2.302585092994045684 * double(espesorRef) / double(e);
+    double T[4];
+    double tBound[4];
+    for (int i = 0; i < 4; ++i) {
+        const double exponent = absorbancias[std::size_t(i)] * scale;
+        if (exponent < -90) {
+            // e^-89 is below the real type's range: the exact path stores 0.
+            T[i] = 0;
+            tBound[i] = 0;
+            continue;
+        }
+        if (!(std::fabs(exponent) <= 80)) // a NaN too
+            return false;
+        T[i] = std::exp(exponent);
+        // The exponent's own error (a few units of 2^-53 of it) is a
+        // relative error of the transmittance.
+        tBound[i] = widened(T[i] * (kStoreError + kDoubleError + std::fabs(exponent) * 0x1p-49));
+    }
+
+    // The weights of the four transmittances and the constant, as in
+    // CalcularCoordenadas.
+    static constexpr double kWeights[3][5] = {{19.717, 1.884, 42.539, 32.474, -1.841},
+                                              {7.95, 34.764, 42.736, 15.759, -1.18},
+                                              {103.518, 4.19, 0.251, -1.831, 0.818}};
+    static constexpr double kWhite[3] = {0.010545742156604271026, 0.01, 0.009312634451159888621};
+    Bounded ratio[3];
+    for (int k = 0; k < 3; ++k) {
+        const double *w = kWeights[k];
+        const double sum = w[0] * T[0] + w[1] * T[1] + w[2] * T[2] + w[3] * T[3] + w[4];
+        double magnitude = std::fabs(w[4]);
+        double carried = 0;
+        for (int i = 0; i < 4; ++i) {
+            magnitude += std::fabs(w[i]) * T[i];
+            carried += std::fabs(w[i]) * tBound[i];
+        }
+        const double bound = widened(carried + magnitude * kDoubleError + std::fabs(sum) * kStoreError);
+        estimacion.valores[std::size_t(k)] = sum;
+        estimacion.cotas[std::size_t(k)] = bound;
+        const double r = sum * kWhite[k];
+        ratio[k] = {r, widened(kWhite[k] * bound + std::fabs(r) * (kStoreError + kDoubleError))};
+    }
+
+    const Bounded fx = boundedF(ratio[0]);
+    const Bounded fy = boundedF(ratio[1]);
+    const Bounded fz = boundedF(ratio[2]);
+
+    const double L = (fy.value - 0.1379) * 116;
+    const double a = (fx.value - fy.value) * 500;
+    const double b = (fy.value - fz.value) * 200;
+    const double aBound = widened(500 * (fx.bound + fy.bound)
+                                  + (std::fabs(fx.value) + std::fabs(fy.value)) * 500 * kDoubleError
+                                  + std::fabs(a) * kStoreError);
+    const double bBound = widened(200 * (fy.bound + fz.bound)
+                                  + (std::fabs(fy.value) + std::fabs(fz.value)) * 200 * kDoubleError
+                                  + std::fabs(b) * kStoreError);
+    const double C = std::sqrt(a * a + b * b);
+    const double cBound = widened(aBound + bBound + C * (kStoreError + kDoubleError));
+
+    // h*: the quadrant rules and a* = 0 must come out as in the exact path,
+    // so a* and b* must be clear of 0; the angle then moves by at most the
+    // bounds over the smallest radius within them.
+    double h = 0;
+    double hBound = std::numeric_limits<double>::infinity();
+    const double smallest = C - aBound - bBound;
+    if (std::fabs(a) > aBound && std::fabs(b) > bBound && smallest > 0.5 * C) {
+        double turn = 0;
+        if (b < 0)
+            turn = a < 0 ? 180 : 360;
+        else if (a < 0)
+            turn = 180;
+        h = std::atan(b / a) * 360 * 0.15915494309189533577 + turn;
+        hBound = widened(57.3 * (aBound + bBound) / smallest + (std::fabs(h) + 360) * kDoubleError
+                         + std::fabs(h) * kStoreError);
+    }
+
+    estimacion.valores[3] = L;
+    estimacion.cotas[3] = widened(116 * fy.bound + (std::fabs(fy.value) + 0.1379) * 116 * kDoubleError
+                                  + std::fabs(L) * kStoreError);
+    estimacion.valores[4] = C;
+    estimacion.cotas[4] = cBound;
+    estimacion.valores[5] = h;
+    estimacion.cotas[5] = hBound;
+    estimacion.valores[6] = a;
+    estimacion.cotas[6] = aBound;
+    estimacion.valores[7] = b;
+    estimacion.cotas[7] = bBound;
+    return true;
+}
 
 namespace detail {
 

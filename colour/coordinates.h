@@ -75,6 +75,40 @@ inline std::array<double, 8> enOrdenDeColumnas(const Coordenadas &c)
 Coordenadas CalcularCoordenadas(long double A450, long double A520, long double A570, long double A630,
                                 std::int32_t e, std::int32_t espesorRef);
 
+// The coordinates in double precision, each with a bound on its distance
+// from what CalcularCoordenadas returns for the same inputs: for writing the
+// cells of many samples quickly, where a cell whose text could differ
+// anywhere within its value's bound is then computed exactly instead
+// (celdasResultadoAcotadasEn). The absorbances must be stored 40-bit reals
+// (as convertMeasurement gives them). False, with nothing estimated, where
+// the bounds below do not hold: e = 0, or an absorbance whose exponent
+// -A * espesorRef / e * ln 10 lies above 80 or between -90 and -80
+// (transmittances near the ends of the real type's range; below -90 the
+// transmittance is 0 in both). Raises nothing.
+//
+// How the bounds are derived: both results approximate the same quantities
+// computed without rounding. The exact path rounds each named quantity to
+// 40 bits (relative error 2^-40, or 2^-128 absolute where it flushes to 0)
+// and computes between stores in long double (2^-64, negligible); the
+// estimate computes in double (2^-53 per operation, and the library's exp,
+// cbrt and atan, which are within a few units of the last place). Each
+// step is charged 2^-39 of its result for the exact path's store and
+// 2^-46 of its terms' magnitudes for the estimate's arithmetic, and the
+// bounds of its inputs are carried through its derivative: the weights of
+// X, Y, Z; 7.8 for f on either branch (the cube root's slope is at most
+// 7.788 above 0.008856); 116, 500, 200 for L*, a*, b*; 1 for C*; 180/pi
+// over the smallest C* within the bounds for h*. Where a branch could go
+// the other way within the bounds (t near 0.008856 in f, a* or b* near 0
+// in h*) the coordinate gets an infinite bound. Each bound is then widened
+// by 2^-20 of itself for the bounds' own rounding.
+struct CoordenadasAcotadas
+{
+    std::array<double, 8> valores; // X, Y, Z, L*, C*, h*, a*, b*
+    std::array<double, 8> cotas; // the largest distance from the exact results
+};
+bool estimarCoordenadas(const std::array<double, 4> &absorbancias, std::int32_t e, std::int32_t espesorRef,
+                        CoordenadasAcotadas &estimacion);
+
 } // namespace colour
 
 namespace colour::detail {

@@ -406,6 +406,88 @@ template<std::size_t... I>
     return out;
 }
 
+// Powers of ten from 10^-20 to 10^20 as doubles (within 2^-53 of them).
+constexpr int kPowerOffset = 20;
+constexpr std::array<double, 41> kPow10Double = [] {
+    std::array<double, 41> table {};
+    for (int i = 0; i <= 40; ++i) {
+        long double power = 1;
+        for (int k = 0; k < (i > kPowerOffset ? i - kPowerOffset : kPowerOffset - i); ++k)
+            power = i > kPowerOffset ? power * 10 : power / 10;
+        table[std::size_t(i)] = static_cast<double>(power);
+    }
+    return table;
+}();
+
+// The cell of any value within `bound` of `valor`, when they all have the
+// same one. Every value of one sign whose 18-digit form has the same decimal
+// exponent and the same cut has the same text; those with the cut
+// (kept, keep, exponent) lie in
+//   [max(10^exponent, (kept - 1/2) 10^q), min(10^(exponent+1), (kept + 1/2) 10^q))
+// with q = exponent + 1 - keep the place of the last digit kept, and keep
+// as keepFor gives it (0 included: kept is then 0 or 1). The cut is found
+// here in double arithmetic, and need not even be right: what decides is
+// that the whole of valor +- bound lies in its range. The ends are computed
+// in double (within 2^-52 of their value) and the 18-digit form lies within
+// 10^-17 of the value, so the range is narrowed by 2^-46 of itself at each
+// end. Values below a tenth of the last decimal (10^-(decimales+1)) all
+// show as a zero without sign. False, with nothing written, for a bound that
+// reaches past a rounding boundary or to 0, a non-finite bound, and the
+// exponent form.
+[[gnu::always_inline]] inline bool writeBoundedCell(char *&out, double valor, double bound, int precision,
+                                                    int decimales)
+{
+    static_assert(std::numeric_limits<double>::is_iec559);
+    const double magnitude = std::fabs(valor);
+    const double lowest = magnitude - bound;
+    const double highest = magnitude + bound;
+    if (!(highest < 1e15)) // a NaN too
+        return false;
+    if (highest < kPow10Double[std::size_t(kPowerOffset - decimales - 1)] * (1 - 0x1p-46)) {
+        out = writeFixed(out, Cut {0, 0, -decimales - 1}, -decimales, decimales);
+        return true;
+    }
+    if (!(lowest > 1e-19))
+        return false;
+    // floor(log10(magnitude)), or one less where the table's powers are
+    // not exact; the range check below refuses a wrong one.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    int exponent = ((int((bits >> 52) & 0x7FF) - 1023) * 1233) >> 12;
+    if (magnitude >= kPow10Double[std::size_t(exponent + 1 + kPowerOffset)])
+        ++exponent;
+    const int keep = keepFor(exponent, precision, decimales);
+    const int last = exponent + 1 - keep;
+    if (keep < 0 || keep > 15 || last < -kPowerOffset)
+        return false;
+    const double place = kPow10Double[std::size_t(last + kPowerOffset)];
+    const double kept = std::floor(magnitude / place + 0.5);
+    const double from = std::max(kPow10Double[std::size_t(exponent + kPowerOffset)], (kept - 0.5) * place);
+    const double to = std::min(kPow10Double[std::size_t(exponent + 1 + kPowerOffset)], (kept + 0.5) * place);
+    if (!(lowest > from * (1 + 0x1p-46) && highest < to * (1 - 0x1p-46)))
+        return false;
+    const Cut cut {static_cast<std::uint64_t>(kept), keep, exponent};
+    const int integerDigits = exponent + 1 + (cut.kept == kPow10[keep] ? 1 : 0);
+    if (integerDigits > precision)
+        return false;
+    if (valor < 0)
+        *out++ = '-';
+    out = writeFixed(out, cut, integerDigits, decimales);
+    return true;
+}
+
+template<std::size_t... I>
+[[gnu::always_inline]] inline bool writeBoundedCells(char *&out, const std::array<double, 8> &values,
+                                                     const std::array<double, 8> &bounds, char separator,
+                                                     std::index_sequence<I...>)
+{
+    const auto cell = [&](std::size_t i, int precision, int decimales) {
+        if (i > 0)
+            *out++ = separator;
+        return writeBoundedCell(out, values[i], bounds[i], precision, decimales);
+    };
+    return (cell(I, kResultColumns[I].precision, kResultColumns[I].decimales) && ...);
+}
+
 } // namespace
 
 std::size_t formatoCeldaEn(char *buffer, long double valor, int precision, int decimales)
@@ -439,6 +521,15 @@ std::size_t celdasResultadoEn(char *buffer, const Coordenadas &coordenadas, char
     return std::size_t(
         writeResultCells(buffer, enOrdenDeColumnas(coordenadas), separator, std::make_index_sequence<8>())
         - buffer);
+}
+
+std::size_t celdasResultadoAcotadasEn(char *buffer, const std::array<double, 8> &valores,
+                                      const std::array<double, 8> &cotas, char separator)
+{
+    char *out = buffer;
+    if (!writeBoundedCells(out, valores, cotas, separator, std::make_index_sequence<8>()))
+        return 0;
+    return std::size_t(out - buffer);
 }
 
 void appendCeldasResultado(std::string &out, const Coordenadas &coordenadas, char separator)

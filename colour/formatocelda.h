@@ -57,6 +57,14 @@ inline constexpr ColumnFormat kResultColumns[8]
 inline constexpr std::size_t kResultCellsCapacity = 8 * kCellTextCapacity + 7;
 std::size_t celdasResultadoEn(char *buffer, const Coordenadas &coordenadas, char separator);
 
+// The same text for values known only to within a bound each (in the same
+// order), written only when every value within its bound has the same
+// cell; returns 0, with the buffer's content undefined, when one might not
+// (its value within its bound of a rounding boundary or of 0, an infinite
+// bound) or when a cell would take the exponent form.
+std::size_t celdasResultadoAcotadasEn(char *buffer, const std::array<double, 8> &valores,
+                                      const std::array<double, 8> &cotas, char separator);
+
 // The same text appended to `out` in one piece: zintra-calc's output lines
 // grow in a buffer kept from line to line, so no line allocates.
 void appendCeldasResultado(std::string &out, const Coordenadas &coordenadas, char separator = '\t');

@@ -1,5 +1,7 @@
 #include "colour/measurement.h"
 
+#include "colour/formatocelda.h"
+
 #include "platform/numbers.h"
 #include "platform/real.h"
 
@@ -81,6 +83,28 @@ Calculation calcular(const MeasurementTexts &texts, std::int32_t espesorRef)
     const Measurement m = convertMeasurement(texts);
     result.coordenadas = CalcularCoordenadas(m.a450, m.a520, m.a570, m.a630, m.e, espesorRef);
     return result;
+}
+
+std::optional<Field> appendCeldasCalculadas(std::string &out, const MeasurementTexts &texts,
+                                            std::int32_t espesorRef, char separator)
+{
+    if (const std::optional<Field> missing = firstMissingField(texts))
+        return missing;
+    const Measurement m = convertMeasurement(texts);
+    CoordenadasAcotadas estimacion;
+    // Each absorbance is a stored real, so exactly a double.
+    if (estimarCoordenadas({double(m.a450), double(m.a520), double(m.a570), double(m.a630)}, m.e, espesorRef,
+                           estimacion)) {
+        char buffer[kResultCellsCapacity];
+        if (const std::size_t length
+            = celdasResultadoAcotadasEn(buffer, estimacion.valores, estimacion.cotas, separator)) {
+            out.append(buffer, length);
+            return std::nullopt;
+        }
+    }
+    appendCeldasResultado(out, CalcularCoordenadas(m.a450, m.a520, m.a570, m.a630, m.e, espesorRef),
+                          separator);
+    return std::nullopt;
 }
 
 } // namespace colour

@@ -68,4 +68,15 @@ struct Calculation
 };
 Calculation calcular(const MeasurementTexts &texts, std::int32_t espesorRef);
 
+// calcular's result as cells only, for the batch calculator's lines that
+// need nothing else: appends to `out` exactly what appendCeldasResultado
+// writes for calcular(texts, espesorRef).coordenadas, and returns the
+// missing field (nothing appended) or raises platform::Error just as
+// calcular does. Each sample is estimated in double precision with error
+// bounds (estimarCoordenadas) and computed in the 40-bit type only when a
+// cell is not settled by its estimate (celdasResultadoAcotadasEn), or
+// rarer still, when the bounds do not apply.
+std::optional<Field> appendCeldasCalculadas(std::string &out, const MeasurementTexts &texts,
+                                            std::int32_t espesorRef, char separator = '\t');
+
 } // namespace colour

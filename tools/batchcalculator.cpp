@@ -272,6 +272,16 @@ std::optional<compare::Lab> BatchCalculator::writeSample(const exchange::Measure
     appendOutputText(m_output, parsed.name);
     append("\t");
     try {
+        if (!m_reference && !m_recorder) {
+            // Only the cells are wanted: they may come from the estimate.
+            if (const auto missing
+                = colour::appendCeldasCalculadas(m_output, parsed.texts, parsed.espesorRef)) {
+                m_refused = true;
+                append(colour::missingFieldQuestion(*missing));
+            }
+            append("\n");
+            return lab;
+        }
         const colour::Calculation calculation = colour::calcular(parsed.texts, parsed.espesorRef);
         if (calculation.missing) {
             m_refused = true;
