@@ -258,9 +258,13 @@ BENCHMARK(BM_ZintraCalcMillionLines)->Unit(benchmark::kMillisecond)->Iterations(
 // What zintra-calc's work costs at the least, on the same million lines: a
 // bare loop that splits each line, reads the path with from_chars and the
 // four absorbances with from_chars (a comma taken as the point), computes,
-// and prints with snprintf, none of the window's checks or cell rules. The
-// batch path above is measured against this figure.
-void bareLine(std::string_view line, std::string &output)
+// and prints, none of the window's checks or cell rules. Two of them: one
+// computing in the program's 40-bit type and printing with snprintf (the
+// figure the batch path was first measured against), and the barest a
+// programmer would write, in double and printed with to_chars, fixed.
+enum class Bare { RealAndPrintf, DoubleAndToChars };
+
+template<Bare kind> void bareLine(std::string_view line, std::string &output)
 {
     std::string_view fields[7];
     std::size_t count = 0;
@@ -287,6 +291,23 @@ void bareLine(std::string_view line, std::string &output)
     char text[512];
     int length = 0;
     const int ref = fields[1][0] == 't' || fields[1][0] == 'r' ? 2 : 10;
+    if constexpr (kind == Bare::DoubleAndToChars) {
+        colour::CoordenadasAcotadas c;
+        if (!colour::estimarCoordenadas({a[0], a[1], a[2], a[3]}, e, ref, c)) {
+            output.append(fields[0]).append("\t?\n");
+            return;
+        }
+        static constexpr int kDecimals[8] = {3, 3, 3, 1, 2, 2, 2, 2};
+        output.append(fields[0]);
+        for (int v = 0; v < 8; ++v) {
+            output.push_back('\t');
+            const auto end = std::to_chars(text, text + sizeof text, c.valores[std::size_t(v)],
+                                           std::chars_format::fixed, kDecimals[v]);
+            output.append(text, end.ptr);
+        }
+        output.push_back('\n');
+        return;
+    }
     try {
         const colour::Coordenadas c = colour::CalcularCoordenadas(a[0], a[1], a[2], a[3], e, ref);
         length
@@ -299,7 +320,7 @@ void bareLine(std::string_view line, std::string &output)
     output.append(text, std::size_t(std::clamp(length, 0, int(sizeof text) - 1)));
 }
 
-void bareLoop(std::FILE *in, std::FILE *out)
+template<Bare kind> void bareLoop(std::FILE *in, std::FILE *out)
 {
     constexpr std::size_t kBlock = 65536;
     std::vector<char> block(kBlock);
@@ -310,10 +331,10 @@ void bareLoop(std::FILE *in, std::FILE *out)
         for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
              rest.remove_prefix(end + 1)) {
             if (carried.empty()) {
-                bareLine(rest.substr(0, end), output);
+                bareLine<kind>(rest.substr(0, end), output);
             } else {
                 carried.append(rest.substr(0, end));
-                bareLine(carried, output);
+                bareLine<kind>(carried, output);
                 carried.clear();
             }
         }
@@ -326,7 +347,7 @@ void bareLoop(std::FILE *in, std::FILE *out)
     std::fwrite(output.data(), 1, output.size(), out);
 }
 
-void BM_BareLoopMillionLines(benchmark::State &state)
+template<Bare kind> void BM_BareLoopMillionLines(benchmark::State &state)
 {
     const std::filesystem::path input = millionLines();
     std::FILE *out = std::fopen("/dev/null", "wb");
@@ -336,14 +357,23 @@ void BM_BareLoopMillionLines(benchmark::State &state)
     }
     for (auto _ : state) {
         std::FILE *in = std::fopen(input.c_str(), "rb");
-        bareLoop(in, out);
+        bareLoop<kind>(in, out);
         std::fclose(in);
     }
     std::fclose(out);
     std::filesystem::remove(input);
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_BareLoopMillionLines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BareLoopMillionLines<Bare::RealAndPrintf>)
+    ->Name("BM_BareLoopMillionLines")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+BENCHMARK(BM_BareLoopMillionLines<Bare::DoubleAndToChars>)
+    ->Name("BM_BareDoubleLoopMillionLines")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
 
