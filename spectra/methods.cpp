@@ -93,8 +93,11 @@ Methods methodsOf(const Spectrum &spectrum)
 
 std::string rangeText(const Methods &methods, bool ascii)
 {
+    // The part of 380–780 nm the colour was computed from: what a scan
+    // covers beyond it reaches no sum.
     const auto whole = [](double nm) { return std::to_string(std::lround(nm)); };
-    return whole(methods.first) + (ascii ? "-" : "–") + whole(methods.last);
+    return whole(std::max(methods.first, double(kFirstWavelength))) + (ascii ? "-" : "–")
+        + whole(std::min(methods.last, double(kLastWavelength)));
 }
 
 std::string abridgedLabel(const Methods &methods)

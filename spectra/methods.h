@@ -16,7 +16,8 @@
 //             steps of at most 10 nm inside the part of 380–780 nm it has,
 //             but not all of 380–780: the grid points beyond its ends take
 //             the end values. The result carries the measured range, shown
-//             as «Espectro abreviado 400–700 nm» (the real ends, whole nm);
+//             as «Espectro abreviado 400–700 nm» (the measured ends within
+//             380–780 nm, whole nm);
 //   four-wavelength  (colour::CalcularCoordenadas at 450, 520, 570, 630 nm)
 //   indices          (colour/indices.h at 420, 520, 620 nm)
 //             each wavelength measured, or between two measured points at
@@ -29,7 +30,7 @@
 //   no cubre 620 nm (va de 380 a 600 nm) — …
 //   620 nm cae en un salto de 10 nm entre 615 y 625 nm (el máximo es 5 nm) — …
 // Example: a scan from 231 to 745 nm every 1 nm allows the abridged colour
-// (231–745 nm), the four wavelengths and the indices.
+// (marked 380–745 nm), the four wavelengths and the indices.
 
 #include "colour/coordinates.h"
 #include "spectra/spectrum.h"
@@ -57,7 +58,8 @@ Methods methodsOf(const Spectrum &spectrum);
 
 // "Espectro abreviado 400–700 nm" for an abridged colour, empty otherwise.
 std::string abridgedLabel(const Methods &methods);
-// "400–700" (en dash) or, with ascii, "400-700": the ends in whole nm.
+// "400–700" (en dash) or, with ascii, "400-700": the measured ends within
+// 380–780 nm, in whole nm (a scan of 231–745 nm gives "380–745").
 std::string rangeText(const Methods &methods, bool ascii = false);
 // What a spectrum without colour still allows: "permite el método de 4
 // longitudes de onda y la intensidad y tonalidad (OIV)", "permite solo el

@@ -65,9 +65,9 @@ void tst_InstrumentColour::everyRealFileReachesAColourOrSaysWhy_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
     QTest::newRow("Shimadzu UV-2600, 231-745 nm") << "UV-2600_labeled_DNA.spc"
-                                                  << "RawData: abreviado 231–745 L* 92.0";
+                                                  << "RawData: abreviado 380–745 L* 92.0";
     QTest::newRow("Shimadzu's own text export of it") << "UV-2600_labeled_DNA.csv"
-                                                      << "spc: abreviado 231–745 L* 92.0";
+                                                      << "spc: abreviado 380–745 L* 92.0";
     QTest::newRow("JASCO V-730, 400-700 nm, baseline a hair below 0") << "uvvis_abs.jws"
                                                                       << "test: abreviado 400–700 L* 100.0";
     QTest::newRow("JASCO's text export of it") << "uvvis_abs.txt"
@@ -95,10 +95,10 @@ void tst_InstrumentColour::everyRealFileReachesAColourOrSaysWhy_data()
            "fluorescencia; ZINTRA necesita absorbancia o transmitancia (elija qué son los valores)";
     QTest::newRow("JASCO .jwb of eight spectra")
         << "2022_05_14-1.jwb"
-        << "2022_05_14-1 1: abreviado 400–900 L* 84.2; 2022_05_14-1 2: abreviado 400–900 L* 84.2; "
-           "2022_05_14-1 3: abreviado 400–900 L* 82.1; 2022_05_14-1 4: abreviado 400–900 L* 80.0; "
-           "2022_05_14-1 5: abreviado 400–900 L* 81.2; 2022_05_14-1 6: abreviado 400–900 L* 81.9; "
-           "2022_05_14-1 7: abreviado 400–900 L* 82.2; 2022_05_14-1 8: abreviado 400–900 L* 82.1";
+        << "2022_05_14-1 1: abreviado 400–780 L* 84.2; 2022_05_14-1 2: abreviado 400–780 L* 84.2; "
+           "2022_05_14-1 3: abreviado 400–780 L* 82.1; 2022_05_14-1 4: abreviado 400–780 L* 80.0; "
+           "2022_05_14-1 5: abreviado 400–780 L* 81.2; 2022_05_14-1 6: abreviado 400–780 L* 81.9; "
+           "2022_05_14-1 7: abreviado 400–780 L* 82.2; 2022_05_14-1 8: abreviado 400–780 L* 82.1";
     QTest::newRow("JASCO infrared, cm-1")
         << "legacy_abs_512.jws"
         << "rechazado: «legacy_abs_512.jws»: el eje X del archivo JASCO está en cm-1; ZINTRA necesita nm";
@@ -111,7 +111,7 @@ void tst_InstrumentColour::everyRealFileReachesAColourOrSaysWhy_data()
            "solo el método de 4 longitudes de onda; 600SP800N1: permite solo el método de 4 longitudes de "
            "onda; 530SP: permite solo el método de 4 longitudes de onda; GSBS: permite solo el método de 4 "
            "longitudes de onda; 550LP2: permite solo el método de 4 longitudes de onda; 530SP2: abreviado "
-           "350–750 L* 61.7; 530SP_HI: no permite ningún método";
+           "380–750 L* 61.7; 530SP_HI: no permite ningún método";
     QTest::newRow("GRAMS multifile in nm, baseline below -0.01")
         << "m_evenz.spc"
         << "rechazado: «m_evenz.spc», muestra «Multiple data arrays (multifile), even Z spacing, even X "

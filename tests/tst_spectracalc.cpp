@@ -143,7 +143,7 @@ void tst_SpectraCalc::run_data()
                         ZINTRA_SOURCE_DIR "/tests/data/instruments/UV-2600_labeled_DNA.spc",
                         ZINTRA_SOURCE_DIR "/tests/data/instruments/uvvis_abs.jws"}
         << QByteArray("RawData\t79.794\t80.674\t104.810\t92.0\t13.91\t298.40\t6.61\t-12.24"
-                      "\t0.184\t0.017\t1.0\t56.5\t42.6\t61.5\tabreviado 231-745\n"
+                      "\t0.184\t0.017\t1.0\t56.5\t42.6\t61.5\tabreviado 380-745\n"
                       "test\t94.827\t100.020\t107.340\t100.0\t0.00\t114.60\t-0.00\t0.00"
                       "\t-0.000\t1.739\t43.4\t25.0\t31.6\t-50.2\tabreviado 400-700\n")
         << QByteArray(

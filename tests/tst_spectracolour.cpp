@@ -482,7 +482,7 @@ void tst_SpectraColour::methods_data()
                                           << ""
                                           << "";
     QTest::newRow("231-745 nm every 1 nm, as a Shimadzu scan: abridged")
-        << sampled(231, 745, 1, flat) << "Espectro abreviado 231–745 nm"
+        << sampled(231, 745, 1, flat) << "Espectro abreviado 380–745 nm"
         << "no cubre de 380 a 780 nm (va de 231 a 745 nm)"
         << ""
         << "";
