@@ -1,6 +1,6 @@
 #include "compare/colourdifference.h"
 
-#include <lcms2.h>
+#include "compare/littlecmsmodule.h"
 
 #include <cmath>
 #include <numbers>
@@ -8,6 +8,8 @@
 namespace compare {
 
 namespace {
+
+constexpr char kNoDifferences[] = "No se pueden calcular las diferencias de color";
 
 cmsCIELab toLcms(const Lab &lab)
 {
@@ -47,9 +49,10 @@ Differences differences(const Lab &reference, const Lab &sample)
     constexpr double kRadians = std::numbers::pi / 180.0;
     d.dH = 2.0 * std::sqrt(cRef * cSmp) * std::sin(hueTurnDegrees(reference, sample) * kRadians / 2.0);
     d.dEab = deltaEab(reference, sample);
-    d.dE94 = cmsCIE94DeltaE(&ref, &smp);
-    d.dECMC = cmsCMCdeltaE(&ref, &smp, 2.0, 1.0);
-    d.dE00 = cmsCIE2000DeltaE(&ref, &smp, 1.0, 1.0, 1.0);
+    const LittleCmsFunctions &lcms = littleCms(kNoDifferences);
+    d.dE94 = lcms.cie94DeltaE(&ref, &smp);
+    d.dECMC = lcms.cmcDeltaE(&ref, &smp, 2.0, 1.0);
+    d.dE00 = lcms.cie2000DeltaE(&ref, &smp, 1.0, 1.0, 1.0);
     return d;
 }
 
@@ -57,7 +60,7 @@ double deltaE00(const Lab &reference, const Lab &sample)
 {
     const cmsCIELab ref = toLcms(reference);
     const cmsCIELab smp = toLcms(sample);
-    return cmsCIE2000DeltaE(&ref, &smp, 1.0, 1.0, 1.0);
+    return littleCms(kNoDifferences).cie2000DeltaE(&ref, &smp, 1.0, 1.0, 1.0);
 }
 
 double deltaEab(const Lab &reference, const Lab &sample)

@@ -8,7 +8,10 @@
 //   ΔE*ab (CIE 1976, the Euclidean distance),
 //   ΔE*94 (graphic arts weights), CMC(2:1) and ΔE00 (CIEDE2000 with
 //   kL = kC = kH = 1), the last three from Little CMS, with the reference as
-//   the standard of the asymmetric ones.
+//   the standard of the asymmetric ones. Where Little CMS's module cannot be
+//   loaded, differences() and deltaE00() raise platform::Error("No se pueden
+//   calcular las diferencias de color: falta el módulo <path>")
+//   (compare/littlecmsmodule.h).
 // Example: reference L* 50, a* 2.6772, b* −79.7751 and sample L* 50,
 // a* 0, b* −82.7485 give ΔE00 2.0425 (the first pair of Sharma, Wu and
 // Dalal's CIEDE2000 test data).

@@ -1,6 +1,6 @@
 #include "compare/swatch.h"
 
-#include <lcms2.h>
+#include "compare/littlecmsmodule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,27 +19,29 @@ constexpr double kGamutSlack = 0.5 / 255.0;
 class LabToSrgb
 {
 public:
-    LabToSrgb()
+    LabToSrgb() : m_lcms(littleCms("No se puede mostrar el color de la muestra"))
     {
         cmsCIExyY d65 {0.3127, 0.3290, 1.0};
-        cmsHPROFILE lab = cmsCreateLab4Profile(&d65);
-        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-        m_transform = cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
-                                         cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
-        cmsCloseProfile(lab);
-        cmsCloseProfile(srgb);
+        cmsHPROFILE lab = m_lcms.createLab4Profile(&d65);
+        cmsHPROFILE srgb = m_lcms.createSrgbProfile();
+        m_transform
+            = m_lcms.createTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                     cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+        m_lcms.closeProfile(lab);
+        m_lcms.closeProfile(srgb);
     }
     ~LabToSrgb()
     {
         if (m_transform)
-            cmsDeleteTransform(m_transform);
+            m_lcms.deleteTransform(m_transform);
     }
     LabToSrgb(const LabToSrgb &) = delete;
     LabToSrgb &operator=(const LabToSrgb &) = delete;
 
-    void convert(const cmsCIELab &in, double out[3]) const { cmsDoTransform(m_transform, &in, out, 1); }
+    void convert(const cmsCIELab &in, double out[3]) const { m_lcms.doTransform(m_transform, &in, out, 1); }
 
 private:
+    const LittleCmsFunctions &m_lcms;
     cmsHTRANSFORM m_transform = nullptr;
 };
 

@@ -4,7 +4,9 @@
 // built-in sRGB profile, relative colorimetric. A colour that sRGB cannot
 // show is brought to the nearest displayable one channel by channel and
 // flagged, so that a swatch can say so (a neutral grey, a* = b* = 0, always
-// gives R = G = B).
+// gives R = G = B). Where Little CMS's module cannot be loaded, swatchFor
+// raises platform::Error("No se puede mostrar el color de la muestra: falta
+// el módulo <path>") (compare/littlecmsmodule.h).
 
 #include "compare/colourdifference.h"
 

@@ -1,6 +1,7 @@
 #include "platform/messages.h"
 
 #include "platform/fonts.h"
+#include "platform/printsupportmodule.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -10,8 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -83,10 +82,7 @@ QString QtMessages::askFolder(QWidget *parent, const FolderDialogSettings &setti
 
 bool QtMessages::askPrint(QWidget *parent, QPrinter &printer)
 {
-    QPrintDialog dialog(&printer, parent);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection
-                      | QAbstractPrintDialog::PrintCollateCopies);
-    return dialog.exec() == QDialog::Accepted;
+    return printsupport::functions().askPrint(parent, printer);
 }
 
 int QtMessages::askChoice(QWidget *parent, const ChoiceSettings &settings)

@@ -1,8 +1,7 @@
 #include "spectra/cgats.h"
 
+#include "compare/littlecmsmodule.h"
 #include "platform/error.h"
-
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +16,11 @@ namespace spectra {
 
 namespace {
 
+const compare::LittleCmsFunctions &cgatsLcms()
+{
+    return compare::littleCms("No se pueden leer archivos CGATS");
+}
+
 // Little CMS reports its parser's errors through a context's log handler;
 // each read gets its own context, so the message reaches the right caller.
 struct ErrorLog
@@ -26,7 +30,7 @@ struct ErrorLog
 
 void logError(cmsContext context, cmsUInt32Number, const char *text)
 {
-    auto *log = static_cast<ErrorLog *>(cmsGetContextUserData(context));
+    auto *log = static_cast<ErrorLog *>(cgatsLcms().getContextUserData(context));
     if (!log || !log->message.empty())
         return;
     // A file read from memory has no name for Little CMS: its messages
@@ -117,11 +121,11 @@ std::optional<long long> wholeNumber(std::string_view text)
 
 struct ContextDeleter
 {
-    void operator()(cmsContext context) const { cmsDeleteContext(context); }
+    void operator()(cmsContext context) const { cgatsLcms().deleteContext(context); }
 };
 struct It8Deleter
 {
-    void operator()(void *it8) const { cmsIT8Free(it8); }
+    void operator()(void *it8) const { cgatsLcms().it8Free(it8); }
 };
 
 } // namespace
@@ -149,14 +153,15 @@ std::vector<RawSpectrum> readCgats(std::string_view bytes, const std::string &fi
     bytes = withReadableExponents(bytes, rewritten);
     if (bytes.size() > std::numeric_limits<cmsUInt32Number>::max())
         throw platform::Error(fileTag(file) + ": el archivo pasa de 64 MiB");
+    const compare::LittleCmsFunctions &lcms = cgatsLcms();
     ErrorLog log;
     const std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDeleter> context(
-        cmsCreateContext(nullptr, &log));
+        lcms.createContext(nullptr, &log));
     if (!context)
         throw platform::Error("Out of memory");
-    cmsSetLogErrorHandlerTHR(context.get(), logError);
+    lcms.setLogErrorHandlerThr(context.get(), logError);
     const std::unique_ptr<void, It8Deleter> it8(
-        cmsIT8LoadFromMem(context.get(), bytes.data(), cmsUInt32Number(bytes.size())));
+        lcms.it8LoadFromMem(context.get(), bytes.data(), cmsUInt32Number(bytes.size())));
     if (!it8)
         throw platform::Error(
             fileTag(file) + ": "
@@ -165,7 +170,7 @@ std::vector<RawSpectrum> readCgats(std::string_view bytes, const std::string &fi
     const auto unreadable
         = [&] { return platform::Error(fileTag(file) + ": no se reconoce la disposición de los datos"); };
     char **formats = nullptr;
-    const int fields = cmsIT8EnumDataFormat(it8.get(), &formats);
+    const int fields = lcms.it8EnumDataFormat(it8.get(), &formats);
     struct Band
     {
         double nm;
@@ -192,9 +197,9 @@ std::vector<RawSpectrum> readCgats(std::string_view bytes, const std::string &fi
     // The sets are counted in the data, never taken from the declared count:
     // Little CMS reads a count such as "1e9" as 1 and checks only that. A
     // count that is not the number of sets present is refused.
-    const char *const declared = cmsIT8GetProperty(it8.get(), "NUMBER_OF_SETS");
+    const char *const declared = lcms.it8GetProperty(it8.get(), "NUMBER_OF_SETS");
     std::size_t sets = 0;
-    while (cmsIT8GetDataRowCol(it8.get(), int(sets), bands.front().column))
+    while (lcms.it8GetDataRowCol(it8.get(), int(sets), bands.front().column))
         ++sets;
     if (sets == 0)
         throw unreadable();
@@ -211,15 +216,15 @@ std::vector<RawSpectrum> readCgats(std::string_view bytes, const std::string &fi
     const std::shared_ptr<const std::vector<double>> wavelengths = std::move(bandWavelengths);
 
     double norm = 100.0;
-    if (cmsIT8GetProperty(it8.get(), "SPECTRAL_NORM"))
-        norm = cmsIT8GetPropertyDbl(it8.get(), "SPECTRAL_NORM");
+    if (lcms.it8GetProperty(it8.get(), "SPECTRAL_NORM"))
+        norm = lcms.it8GetPropertyDbl(it8.get(), "SPECTRAL_NORM");
     if (!(norm > 0))
         throw platform::Error(fileTag(file) + ": SPECTRAL_NORM no válido (" + numberText(norm) + ")");
 
     std::vector<RawSpectrum> spectra(sets);
     for (int set = 0; set < int(sets); ++set) {
         RawSpectrum &spectrum = spectra[static_cast<std::size_t>(set)];
-        const char *name = nameColumn >= 0 ? cmsIT8GetDataRowCol(it8.get(), set, nameColumn) : nullptr;
+        const char *name = nameColumn >= 0 ? lcms.it8GetDataRowCol(it8.get(), set, nameColumn) : nullptr;
         if (name && *name)
             spectrum.name = name;
         else {
@@ -232,7 +237,7 @@ std::vector<RawSpectrum> readCgats(std::string_view bytes, const std::string &fi
         spectrum.scale = kind == ValueKind::Absorbance ? Scale::Absorbance : Scale::PercentTransmittance;
         spectrum.wavelengths = wavelengths;
         for (const Band &band : bands) {
-            const char *text = cmsIT8GetDataRowCol(it8.get(), set, band.column);
+            const char *text = lcms.it8GetDataRowCol(it8.get(), set, band.column);
             double value = 0;
             const std::string_view digits = text ? text : "";
             const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);

@@ -13,7 +13,9 @@
 // Raises platform::Error "«F»: <Little CMS's message>" for a file it cannot
 // parse, "«F»: no se reconoce la disposición de los datos" for one
 // without SPEC_nnn fields or sets, and
-// "«F»: NUMBER_OF_SETS dice «1e9» y hay 1 conjunto de datos".
+// "«F»: NUMBER_OF_SETS dice «1e9» y hay 1 conjunto de datos"; where
+// Little CMS's module cannot be loaded, "No se pueden leer archivos CGATS:
+// falta el módulo <path>" (compare/littlecmsmodule.h).
 
 #include "spectra/spectrum.h"
 

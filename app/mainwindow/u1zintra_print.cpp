@@ -1,18 +1,20 @@
 // The Print command of the main window: the results table as a one-page
-// report on the printer chosen in PrintDialog1.
+// report on the printer chosen in PrintDialog1. The printer is painted on
+// here as any paint device; what only Qt Print Support knows of it comes
+// from its module (platform/printsupportmodule.h).
 
 #include "app/mainwindow/u1zintra.h"
 #include "platform/clock.h"
 #include "platform/error.h"
 #include "platform/messages.h"
 #include "platform/printjob.h"
+#include "platform/printsupportmodule.h"
 #include "platform/stringgrid.h"
 #include "print/printdialog.h"
 #include "print/reportlayout.h"
 
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace {
 
@@ -27,8 +29,7 @@ const QString kNoPrinter
 
 std::string failedOn(const QPrinter &printer)
 {
-    const QString target
-        = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    const QString target = platform::printsupport::functions().target(printer);
     return QStringLiteral("Printing on '%1' failed").arg(target).toStdString();
 }
 
@@ -37,13 +38,14 @@ std::string failedOn(const QPrinter &printer)
 // reason.
 void printPage(QPrinter &printer, const print::ReportLayout &page)
 {
+    const platform::printsupport::Functions &printSupport = platform::printsupport::functions();
     QPainter painter;
     if (!painter.begin(&printer))
         throw platform::Error(failedOn(printer));
     print::paintReport(painter, page);
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
+    if (!painter.end() || printSupport.failed(printer))
         throw platform::Error(failedOn(printer));
-    if (printer.outputFormat() == QPrinter::NativeFormat && printer.outputFileName().isEmpty()) {
+    if (printSupport.toQueue(printer)) {
         const QString reason = platform::lastPrintJobRefusal();
         if (!reason.isEmpty())
             throw platform::Error(failedOn(printer) + ": " + reason.toStdString());
@@ -55,7 +57,7 @@ void printPage(QPrinter &printer, const print::ReportLayout &page)
 void TForm1::Imprimir1Click()
 {
     platform::guarded(messages(), this, [&] {
-        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        if (!platform::printsupport::functions().printerInstalled()) {
             messages().showMessage(this, kNoPrinter);
             return;
         }
@@ -63,7 +65,7 @@ void TForm1::Imprimir1Click()
             PrintDialog1 = new print::PrintDialog(this);
         QPrinter &printer = PrintDialog1->printer();
 
-        printer.setDocName(windowTitle());
+        platform::printsupport::functions().setDocName(printer, windowTitle());
         // The page is measured before the dialog: the report is laid out
         // for the printer selected when the command starts.
         const int width = printer.width();

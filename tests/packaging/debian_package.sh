@@ -48,12 +48,13 @@ for needed in fonts-liberation2 libqt6widgets6; do
 done
 
 # Every library the two programs and their modules (the plots, the .xlsx
-# writer, the OLE2 reader) link comes from a package in Depends. The program looks for the
+# writer, the OLE2 reader, NLopt, SHA-256, Little CMS, Qt Print Support) link
+# comes from a package in Depends. The program looks for the
 # modules in the library folder beside its own (bin/../lib/zintra/modules,
 # lib being the library folder the build chose).
 dpkg-deb -x "$deb" "$work/contents"
 modules=()
-for name in zintra-spectraplot zintra-historyplot zintra-xlsx zintra-ole; do
+for name in zintra-spectraplot zintra-historyplot zintra-xlsx zintra-ole zintra-nlopt zintra-sha256 zintra-lcms zintra-print; do
   found=$(cd "$work/contents" && find usr/lib* -path "*/zintra/modules/$name.so" 2>/dev/null | head -n 1 || true)
   if [[ -n $found ]]; then modules+=("$found"); else fail "no $name.so in a zintra/modules folder under /usr/lib"; fi
 done
