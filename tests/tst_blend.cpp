@@ -6,6 +6,7 @@
 #include "blend/limits.h"
 #include "blend/mixture.h"
 #include "blend/solver.h"
+#include "blend/trial.h"
 #include "colour/coordinates.h"
 #include "colour/indices.h"
 #include "compare/colourdifference.h"
@@ -113,6 +114,10 @@ private slots:
     void unreachableTargetIsTheGridsBest();
     void oneWineOrOneChoice();
     void tooManyFreeWinesRefused();
+    void targetRefused_data();
+    void targetRefused();
+    void targetFieldText_data();
+    void targetFieldText();
 };
 
 void TestBlend::greyExample()
@@ -492,6 +497,57 @@ void TestBlend::tooManyFreeWinesRefused()
     blend::Bounds b = openBounds(7);
     b.upper[6] = 0;
     QCOMPARE(blend::solve(mixer, b, compare::Lab {50, 30, 10}).fractions[6], 0.0);
+}
+
+void TestBlend::targetRefused_data()
+{
+    QTest::addColumn<double>("L");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+    const double nan = std::nan("");
+    QTest::newRow("black, white and the chroma's ends") << 0.0 << -200.0 << 200.0 << QString();
+    QTest::newRow("white") << 100.0 << 0.0 << 0.0 << QString();
+    QTest::newRow("L* above white") << 100.01 << 0.0 << 0.0 << "El L* del objetivo debe estar entre 0 y 100";
+    QTest::newRow("L* below black") << -0.5 << 0.0 << 0.0 << "El L* del objetivo debe estar entre 0 y 100";
+    QTest::newRow("L* NaN") << nan << 0.0 << 0.0 << "El L* del objetivo debe estar entre 0 y 100";
+    QTest::newRow("a* 1e308") << 50.0 << 1e308 << 0.0 << "El a* del objetivo debe estar entre -200 y 200";
+    QTest::newRow("b* infinite") << 50.0 << 0.0 << -HUGE_VAL
+                                 << "El b* del objetivo debe estar entre -200 y 200";
+    QTest::newRow("b* NaN") << 50.0 << 0.0 << nan << "El b* del objetivo debe estar entre -200 y 200";
+}
+
+void TestBlend::targetRefused()
+{
+    QFETCH(double, L);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(QString, refusal);
+    QString refused;
+    try {
+        blend::checkTarget(compare::Lab {L, a, b});
+    } catch (const platform::Error &error) {
+        refused = QString::fromStdString(error.text());
+    }
+    QCOMPARE(refused, refusal);
+}
+
+void TestBlend::targetFieldText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("float noise") << 81.8 << "81,8";
+    QTest::newRow("negative") << -2.05 << "-2,05";
+    QTest::newRow("whole") << 45.0 << "45";
+    QTest::newRow("minus zero") << -0.0 << "0";
+    QTest::newRow("all its digits") << 51.449532187345678 << "51,449532187345675";
+}
+
+void TestBlend::targetFieldText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(blend::targetFieldText(value)), text);
 }
 
 QTEST_APPLESS_MAIN(TestBlend)

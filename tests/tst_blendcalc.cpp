@@ -113,6 +113,15 @@ void tst_BlendCalc::run_data()
             + QStringList {"--target-lab", "50/40/10", "--limit", "Tinto joven=60:", "--limit", "Rosado=50:"}
         << QByteArray() << QByteArray("zintra-calc: Los mínimos suman 110 %: ninguna mezcla llega al 100 %\n")
         << 1;
+    QTest::newRow("a target beyond any colour")
+        << example + QStringList {"--target-lab", "50/1e308/10"} << QByteArray()
+        << QByteArray("zintra-calc: El a* del objetivo debe estar entre -200 y 200\n") << 1;
+    QTest::newRow("a target darker than black")
+        << example + QStringList {"--target-lab", "-1/0/0"} << QByteArray()
+        << QByteArray("zintra-calc: El L* del objetivo debe estar entre 0 y 100\n") << 1;
+    QTest::newRow("a target lighter than white")
+        << example + QStringList {"--target-lab", "120/0/0"} << QByteArray()
+        << QByteArray("zintra-calc: El L* del objetivo debe estar entre 0 y 100\n") << 1;
     QTest::newRow("a spectrum covering 400-700 nm: the abridged colour, marked")
         << QStringList {"--blend", "--spectra", "corto.csv", "--mix", "A=50,B=50"}
         << QByteArray("A\t50.00\nB\t50.00\n"

@@ -8,8 +8,11 @@
 #include "app/mainwindow/u1zintra.h"
 #include "app/windows/blendwindow.h"
 #include "blend/mixture.h"
+#include "compare/tablesamples.h"
 #include "fakemessages.h"
 #include "history/store.h"
+#include "platform/numbers.h"
+#include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "winespectrum.h"
 
@@ -264,7 +267,23 @@ void tst_BlendWindow::refusals()
     f.window.CalcularMezcla->click();
     QCOMPARE(f.errors(), QStringList {"«x» no es un valor válido de b*"});
 
+    // A target no colour can be.
+    for (const auto &[field, text, refusal] :
+         {std::tuple {f.window.ObjetivoB, "1e308", "El b* del objetivo debe estar entre -200 y 200"},
+          {f.window.ObjetivoA, "-1e308", "El a* del objetivo debe estar entre -200 y 200"},
+          {f.window.ObjetivoL, "100,5", "El L* del objetivo debe estar entre 0 y 100"}}) {
+        f.messages.shown.clear();
+        f.window.ObjetivoL->setText("50");
+        f.window.ObjetivoA->setText("40");
+        f.window.ObjetivoB->setText("10");
+        field->setText(QString::fromUtf8(text));
+        f.window.CalcularMezcla->click();
+        QCOMPARE(f.errors(), QStringList {QString::fromUtf8(refusal)});
+        QVERIFY(!f.window.prediction());
+    }
+
     f.messages.shown.clear();
+    f.window.ObjetivoL->setText("50");
     f.window.ObjetivoB->setText("10");
     f.type(0, app::BlendWindow::Minimo, QStringLiteral("70"));
     f.type(1, app::BlendWindow::Minimo, QStringLiteral("40"));
@@ -319,7 +338,12 @@ void tst_BlendWindow::menuOpensItOnTheTablesRows()
     QCOMPARE(window->Candidatos->count(), 1);
     QCOMPARE(window->Candidatos->item(0)->text(), QString("Garnacha  —  Tabla, fila 1"));
     window->UsarComoObjetivoClick();
-    QCOMPARE(window->ObjetivoL->text().left(4), QString("51.5"));
+    // The colour as the table shows it, with a decimal comma.
+    const compare::RowLab row = compare::readRowLab(main.Resultados1->cells(), 1);
+    QVERIFY(row.lab);
+    QCOMPARE(window->ObjetivoL->text(), QString::fromStdString(platform::shortestWithComma(row.lab->L)));
+    QCOMPARE(window->ObjetivoL->text().left(4), QString("51,5"));
+    QVERIFY2(!window->ObjetivoA->text().contains('.'), qPrintable(window->ObjetivoA->text()));
     QCOMPARE(messages.shown.size(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "blend/limits.h"
 #include "blend/mixture.h"
 #include "blend/solver.h"
+#include "blend/trial.h"
 #include "colour/formatocelda.h"
 #include "compare/comparison.h"
 #include "platform/error.h"
@@ -267,6 +268,8 @@ Trial readTrial(const Options &options)
     }
     if (options.targetName && !trial.target)
         throw Refusal {"no hay ninguna muestra «" + *options.targetName + "» en " + spectra::fileTag(file)};
+    if (trial.target)
+        blend::checkTarget(*trial.target);
     if (trial.wines.empty())
         throw Refusal {spectra::fileTag(file) + ": no queda ningún vino para la mezcla"};
     return trial;

@@ -3,6 +3,7 @@
 #include "app/windows/toolwindows.h"
 #include "blend/limits.h"
 #include "blend/solver.h"
+#include "blend/trial.h"
 #include "colour/indices.h"
 #include "compare/comparison.h"
 #include "compare/swatch.h"
@@ -357,11 +358,9 @@ void BlendWindow::UsarComoObjetivoClick()
         const Candidate &candidate = m_candidates[row];
         if (!candidate.lab)
             throw platform::Error("«" + candidate.name.toStdString() + "» no tiene color calculado");
-        // The unrounded colour, so that a wine of the blend taken as the
-        // target is reached at ΔE00 0.
-        ObjetivoL->setText(QString::number(candidate.lab->L, 'g', 17));
-        ObjetivoA->setText(QString::number(candidate.lab->a, 'g', 17));
-        ObjetivoB->setText(QString::number(candidate.lab->b, 'g', 17));
+        ObjetivoL->setText(fromUtf8(blend::targetFieldText(candidate.lab->L)));
+        ObjetivoA->setText(fromUtf8(blend::targetFieldText(candidate.lab->a)));
+        ObjetivoB->setText(fromUtf8(blend::targetFieldText(candidate.lab->b)));
         ObjetivoL->setToolTip(candidate.name + QStringLiteral(" (") + candidate.origin + QLatin1Char(')'));
         Estado->setText(QStringLiteral("Objetivo: %1 (%2)").arg(candidate.name, candidate.origin));
     });
@@ -514,7 +513,15 @@ std::optional<compare::Lab> BlendWindow::target(bool ask)
         }
         values[i] = *value;
     }
-    return compare::Lab {values[0], values[1], values[2]};
+    const compare::Lab lab {values[0], values[1], values[2]};
+    try {
+        blend::checkTarget(lab);
+    } catch (const platform::Error &) {
+        if (!ask)
+            return std::nullopt;
+        throw;
+    }
+    return lab;
 }
 
 void BlendWindow::CalcularMezclaClick()
