@@ -497,6 +497,15 @@ void TestBlend::tooManyFreeWinesRefused()
     blend::Bounds b = openBounds(7);
     b.upper[6] = 0;
     QCOMPARE(blend::solve(mixer, b, compare::Lab {50, 30, 10}).fractions[6], 0.0);
+
+    // One fixed at 5 % and a target out of reach: what holds the blend back
+    // is sought with that wine still fixed, so the six stay searchable.
+    b.lower[6] = b.upper[6] = 0.05;
+    const compare::Lab blue {50, 10, -40};
+    const blend::Solution best = blend::solve(mixer, b, blue);
+    QCOMPARE(best.fractions[6], 0.05);
+    QVERIFY(best.deltaE00 > 1);
+    QVERIFY(blend::holdingLimits(mixer, b, blue, best).empty());
 }
 
 void TestBlend::targetRefused_data()

@@ -113,6 +113,10 @@ void tst_BlendCalc::run_data()
             + QStringList {"--target-lab", "50/40/10", "--limit", "Tinto joven=60:", "--limit", "Rosado=50:"}
         << QByteArray() << QByteArray("zintra-calc: Los mínimos suman 110 %: ninguna mezcla llega al 100 %\n")
         << 1;
+    QTest::newRow("one wine limited twice")
+        << example
+            + QStringList {"--target-lab", "50/40/10", "--limit", "Rosado=0:50", "--limit", "Rosado=0:30"}
+        << QByteArray() << QByteArray("zintra-calc: «Rosado» aparece dos veces en --limit\n") << 1;
     QTest::newRow("a target beyond any colour")
         << example + QStringList {"--target-lab", "50/1e308/10"} << QByteArray()
         << QByteArray("zintra-calc: El a* del objetivo debe estar entre -200 y 200\n") << 1;

@@ -33,7 +33,7 @@ mezcla es el del espectro medio de sus vinos, ponderado por sus proporciones
                          archivo, que no entra en la mezcla
   --target-lab L/a/b     el color objetivo, p. ej. 45/30,5/-2
   --limit NOMBRE=MÍN:MÁX límites del vino NOMBRE en % (vacío: 0 o 100);
-                         se puede repetir
+                         se repite para otros vinos, una vez por vino
   --mix NOMBRE=PCT,...   predice la mezcla de esas proporciones (en %, que
                          deben sumar 100; los vinos no nombrados van al 0 %)
   --path, --reference-path, --absorbance, --transmittance  como con --spectra
@@ -305,8 +305,15 @@ blend::Bounds boundsOf(const Options &options, const std::vector<blend::Wine> &w
     for (const blend::Wine &wine : wines)
         names.push_back(wine.name);
     std::vector<blend::WineLimits> limits(wines.size());
-    for (const auto &[name, limit] : options.limits)
-        limits[indexOf(wines, name, options.files.front())] = limit;
+    std::vector<bool> limited(wines.size(), false);
+    for (const auto &[name, limit] : options.limits) {
+        const std::size_t i = indexOf(wines, name, options.files.front());
+        // Two limits for one wine are a slip: neither is the one meant.
+        if (limited[i])
+            throw Refusal {"«" + name + "» aparece dos veces en --limit"};
+        limited[i] = true;
+        limits[i] = limit;
+    }
     try {
         return blend::boundsFor(names, limits, std::nullopt);
     } catch (const platform::Error &error) {
