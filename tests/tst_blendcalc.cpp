@@ -39,6 +39,8 @@ private slots:
     void run_data();
     void run();
     void targetReachedHasTheTargetsCells();
+    void nameWithACommaIsQuoted_data();
+    void nameWithACommaIsQuoted();
     void help();
 
 private:
@@ -58,7 +60,10 @@ void tst_BlendCalc::initTestCase()
         if (nm >= 400 && nm <= 700)
             shortRange += QByteArray::number(nm) + ";0,2;0,3\n";
     }
-    const QList<QPair<QString, QByteArray>> files = {{"ensayo.tsv", trial}, {"corto.csv", shortRange}};
+    QByteArray comma = trial;
+    comma.replace("\tJoven\t", "\tTinto, joven\t");
+    const QList<QPair<QString, QByteArray>> files
+        = {{"ensayo.tsv", trial}, {"corto.csv", shortRange}, {"coma.tsv", comma}};
     for (const auto &[name, bytes] : files) {
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -183,6 +188,37 @@ void tst_BlendCalc::targetReachedHasTheTargetsCells()
     QVERIFY2(targetRow.startsWith("Objetivo\t"), targetRow.constData());
     QVERIFY2(targetRow.endsWith("\t"), targetRow.constData()); // the method's cell, empty for a full spectrum
     QCOMPARE(lines[2], "Mezcla" + targetRow.mid(int(qstrlen("Objetivo"))).chopped(1) + "\t0.00");
+}
+
+void tst_BlendCalc::nameWithACommaIsQuoted_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("firstLine"); // of standard output, or of standard error on a refusal
+    const QStringList target = {"--target", "Objetivo"};
+    QTest::newRow("given, with a decimal comma after it")
+        << QStringList {"--mix", "\"Tinto, joven\"=60,0,Prensa=40"} + target << 0
+        << QByteArray("Tinto, joven\t60.00");
+    QTest::newRow("given last") << QStringList {"--mix", "Prensa=40,\"Tinto, joven\"=60"} + target << 0
+                                << QByteArray("Tinto, joven\t60.00");
+    QTest::newRow("limited") << QStringList {"--limit", "\"Tinto, joven\"=:50"} + target << 0
+                             << QByteArray("Tinto, joven\t50.00");
+    QTest::newRow("a quote left open") << QStringList {"--mix", "\"Tinto, joven=60,Prensa=40"} + target << 2
+                                       << QByteArray("zintra-calc: --mix espera NOMBRE=PCT,NOMBRE=PCT,...");
+    QTest::newRow("unquoted, the comma splits the name") << QStringList {"--mix", "Tinto, joven=60,Prensa=40"}
+            + target << 2 << QByteArray("zintra-calc: --mix espera NOMBRE=PCT,NOMBRE=PCT,...");
+}
+
+void tst_BlendCalc::nameWithACommaIsQuoted()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, firstLine);
+    const ProgramRun run = runProgram(
+        QStringLiteral(ZINTRA_CALC),
+        QStringList {"--blend", "--spectra", "--path", "1", "--reference-path", "2", "coma.tsv"} + options);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE((exitCode == 0 ? run.out : run.err).split('\n').value(0), firstLine);
 }
 
 void tst_BlendCalc::help()

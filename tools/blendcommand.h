@@ -16,7 +16,9 @@
 // for 0 and 100), and may be repeated for other wines (one --limit per
 // wine: a second one for the same wine is refused). PCT and the limits take a point or a
 // comma; in --mix a piece without "=" after a comma is the previous
-// number's decimals ("A=50,5,B=49,5").
+// number's decimals ("A=50,5,B=49,5"). A name holding a comma (or an "=")
+// is written between double quotes in --mix and --limit
+// ("\"Tinto, joven\"=60,Rosado=40"); a name cannot hold a double quote.
 //
 // Output, tab-separated: one line per wine of the blend (the file's samples
 // but the target, in file order) with its name and its percentage with two
