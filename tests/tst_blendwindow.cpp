@@ -172,18 +172,22 @@ void tst_BlendWindow::targetFromTheTableIsReached()
     QTest::keyClick(f.window.ObjetivoB, Qt::Key_Return);
 
     QCOMPARE(f.errors(), QStringList());
-    QCOMPARE(f.cell(0, app::BlendWindow::Proporcion), QString("60.00"));
-    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("40.00"));
-    QCOMPARE(f.cell(0, app::BlendWindow::Litros), QString("600.0"));
-    QCOMPARE(f.cell(1, app::BlendWindow::Litros), QString("400.0"));
-    QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 0.00"));
+    QCOMPARE(f.cell(0, app::BlendWindow::Proporcion), QString("60,00"));
+    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("40,00"));
+    QCOMPARE(f.cell(0, app::BlendWindow::Litros), QString("600,0"));
+    QCOMPARE(f.cell(1, app::BlendWindow::Litros), QString("400,0"));
+    QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 0,00"));
     QCOMPARE(f.window.Veredicto->text(), QString("Dentro"));
     QVERIFY2(f.window.Prediccion->text().startsWith("L* "), qPrintable(f.window.Prediccion->text()));
     QVERIFY2(f.window.Prediccion->text().contains("\nIC "), qPrintable(f.window.Prediccion->text()));
+    // Every figure a person reads in the window has a decimal comma.
+    QVERIFY2(!f.window.Prediccion->text().contains('.') && f.window.Prediccion->text().contains(','),
+             qPrintable(f.window.Prediccion->text()));
+    QCOMPARE(f.window.Tolerancia->text(), QString("1,0"));
     // The lot measured is the prediction: no departure from the rule.
     f.window.CompararMedicionClick();
     QCOMPARE(f.window.Comparacion->text(),
-             QString("Medida «Lote 2025»: ΔE00 0.00 (ΔL* 0.00, Δa* 0.00, Δb* 0.00, medida menos prevista)"));
+             QString("Medida «Lote 2025»: ΔE00 0,00 (ΔL* 0,00, Δa* 0,00, Δb* 0,00, medida menos prevista)"));
     // The two swatches show one colour.
     QCOMPARE(f.window.MuestraMezcla->styleSheet(), f.window.MuestraObjetivo->styleSheet());
     QVERIFY(f.window.MuestraMezcla->styleSheet().contains("background-color: #"));
@@ -226,8 +230,12 @@ void tst_BlendWindow::unreachableTargetNamesItsLimit()
     f.window.CalcularMezcla->click();
 
     QCOMPARE(f.errors(), QStringList());
-    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("20.00"));
+    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("20,00"));
     QCOMPARE(f.window.Veredicto->text(), QString("Fuera"));
+    // ΔE00 as the status line words it, with the same comma.
+    const QString dE = f.window.DeltaE->text().mid(QString("ΔE00 ").size());
+    QVERIFY2(dE.contains(',') && f.window.Estado->text().contains("ΔE00 " + dE + ";"),
+             qPrintable(f.window.DeltaE->text() + " / " + f.window.Estado->text()));
     QVERIFY2(f.window.Estado->text().startsWith("Ninguna mezcla llega al objetivo: la mejor queda a ΔE00 "),
              qPrintable(f.window.Estado->text()));
     QVERIFY2(f.window.Estado->text().contains(

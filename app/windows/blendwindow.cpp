@@ -42,10 +42,17 @@ QString fromUtf8(const std::string &text)
     return QString::fromStdString(text);
 }
 
-// A figure with `decimals` decimals and a point, as the results table.
+// A figure with `decimals` decimals and a decimal comma, as a window shows
+// numbers (the results table alone keeps its points).
 QString figure(double value, int decimals)
 {
-    return fromUtf8(colour::numberText(value, decimals, '.'));
+    return fromUtf8(colour::numberText(value, decimals, ','));
+}
+
+// A difference as the comparison window rounds it, with a decimal comma.
+QString difference(double value)
+{
+    return platform::withDecimalComma(compare::formatDifference(value));
 }
 
 // A cell's number: either decimal mark; empty gives `empty`. Raises
@@ -156,7 +163,7 @@ void BlendWindow::build()
     ObjetivoL = new QLineEdit(this);
     ObjetivoA = new QLineEdit(this);
     ObjetivoB = new QLineEdit(this);
-    Tolerancia = new QLineEdit(QStringLiteral("1.0"), this);
+    Tolerancia = new QLineEdit(QStringLiteral("1,0"), this);
     auto *targetRow = new QHBoxLayout;
     for (auto [caption, edit] : {std::pair {"L*", ObjetivoL}, {"a*", ObjetivoA}, {"b*", ObjetivoB}}) {
         targetRow->addWidget(new QLabel(QString::fromUtf8(caption), this));
@@ -383,8 +390,8 @@ void BlendWindow::CompararMedicionClick()
         const compare::Differences d = compare::differences(compare::Lab {p.L, p.a, p.b}, *measured.lab);
         Comparacion->setText(
             QStringLiteral("Medida «%1»: ΔE00 %2 (ΔL* %3, Δa* %4, Δb* %5, medida menos prevista)")
-                .arg(measured.name, compare::formatDifference(d.dE00), compare::formatDifference(d.dL),
-                     compare::formatDifference(d.da), compare::formatDifference(d.db)));
+                .arg(measured.name, difference(d.dE00), difference(d.dL), difference(d.da),
+                     difference(d.db)));
         // The comparison stays shown when the link cannot be written.
         if (m_trial.uuid.isEmpty() || !m_sources.linkMeasurement)
             return;
@@ -627,7 +634,7 @@ void BlendWindow::showPrediction(const blend::Prediction &prediction, std::vecto
     if (prediction.indices)
         text += QStringLiteral("\nIC %1   Tonalidad %2")
                     .arg(figure(prediction.indices->intensity, 3),
-                         fromUtf8(colour::figureText(prediction.indices->shade, 3, '.', "—")));
+                         fromUtf8(colour::figureText(prediction.indices->shade, 3, ',', "—")));
     else
         text += QStringLiteral("\nIC —   Tonalidad —");
     if (!prediction.abridged.empty())
@@ -645,7 +652,7 @@ void BlendWindow::showPrediction(const blend::Prediction &prediction, std::vecto
         return;
     }
     const double dE = compare::deltaE00(*goal, blendLab);
-    DeltaE->setText(QStringLiteral("ΔE00 %1").arg(compare::formatDifference(dE)));
+    DeltaE->setText(QStringLiteral("ΔE00 %1").arg(difference(dE)));
     QString reason;
     const auto tol = compare::parseTolerance(Tolerancia->text(), &reason);
     const compare::Verdict verdict = tol ? compare::verdictFor(dE, *tol) : compare::Verdict::None;
