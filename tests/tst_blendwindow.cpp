@@ -241,6 +241,29 @@ void tst_BlendWindow::unreachableTargetNamesItsLimit()
     QVERIFY2(f.window.Estado->text().contains(
                  "; la frena el máximo de «Prensa» (20 %): sin él quedaría a ΔE00 0,00"),
              qPrintable(f.window.Estado->text()));
+
+    // A recompute refused, or a typed proportion refused, leaves no earlier
+    // prediction on screen.
+    for (const auto &[edit, refusal] :
+         {std::pair<std::function<void()>, QString> {[&] { f.window.VolumenTotal->setText("x"); },
+                                                     "«x» no es un volumen válido"},
+          {[&] { f.window.ObjetivoL->setText("-3"); }, "El L* del objetivo debe estar entre 0 y 100"},
+          {[&] { f.type(0, app::BlendWindow::Proporcion, "120"); },
+           "«Joven»: la proporción debe estar entre 0 y 100 %"}}) {
+        f.window.VolumenTotal->clear();
+        f.window.ObjetivoL->setText(QString::number(dark.L));
+        f.window.CalcularMezcla->click();
+        QVERIFY(f.window.prediction());
+        f.messages.shown.clear();
+        edit();
+        if (f.errors().isEmpty())
+            f.window.CalcularMezcla->click();
+        QCOMPARE(f.errors(), QStringList {refusal});
+        QVERIFY(!f.window.prediction());
+        QCOMPARE(f.window.Prediccion->text(), QString());
+        QCOMPARE(f.window.DeltaE->text(), QString());
+        QCOMPARE(f.window.MuestraMezcla->styleSheet(), QString());
+    }
 }
 
 void tst_BlendWindow::refusals()

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -534,6 +535,13 @@ std::optional<compare::Lab> BlendWindow::target(bool ask)
 void BlendWindow::CalcularMezclaClick()
 {
     platform::guarded(m_messages, this, [this] {
+        // A prediction left on screen after a refused recompute would pass
+        // for the answer to what is typed now.
+        bool computed = false;
+        const auto clearUnlessComputed = qScopeGuard([&] {
+            if (!computed)
+                clearPrediction();
+        });
         if (m_wines.size() < 2)
             throw platform::Error("Elija al menos dos vinos para la mezcla");
         const std::optional<compare::Lab> goal = target(true);
@@ -579,6 +587,7 @@ void BlendWindow::CalcularMezclaClick()
         } else {
             Estado->setText(QStringLiteral("Mezcla calculada: %1 vinos").arg(m_wines.size()));
         }
+        computed = true;
     });
 }
 
@@ -593,6 +602,11 @@ void BlendWindow::proportionEdited(int row, int column)
     Q_UNUSED(row);
     // Typed proportions: the blend they make, once they add up to 100 %.
     platform::guarded(m_messages, this, [this] {
+        bool predicted = false;
+        const auto clearUnlessPredicted = qScopeGuard([&] {
+            if (!predicted)
+                clearPrediction();
+        });
         std::vector<double> fractions;
         double sum = 0;
         for (int r = 0; r < int(m_wines.size()); ++r) {
@@ -618,6 +632,7 @@ void BlendWindow::proportionEdited(int row, int column)
             setCell(r, Litros, total ? figure(fractions[std::size_t(r)] * *total, 1) : QString(), false);
         m_filling = false;
         showPrediction(mixer().predict(fractions), fractions);
+        predicted = true;
         Estado->setText(QStringLiteral("Mezcla de las proporciones escritas"));
     });
 }
