@@ -210,6 +210,27 @@ void tst_BlendWindow::typedProportionsArePredicted()
     QCOMPARE(f.window.prediction()->colour.b, expected.b);
     QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 —")); // no target yet
     QCOMPARE(f.errors(), QStringList());
+
+    // Past a wine's maximum, or its litres at hand: predicted, said, and
+    // not registered.
+    for (const auto &[column, limit, volume, said] :
+         {std::tuple {app::BlendWindow::Maximo, "40", "", "«Prensa»: 50 % pasa del máximo (40 %)"},
+          {app::BlendWindow::Disponible, "300", "1000", "«Prensa»: 500 L pasan de los 300 L disponibles"}}) {
+        f.type(1, column, QString::fromUtf8(limit));
+        f.window.VolumenTotal->setText(QString::fromUtf8(volume));
+        f.type(1, app::BlendWindow::Proporcion, QStringLiteral("50"));
+        QVERIFY(f.window.prediction());
+        QCOMPARE(f.window.Estado->text(),
+                 "Mezcla de las proporciones escritas, fuera de los límites: " + QString::fromUtf8(said));
+        f.window.RegistrarEnsayo->click();
+        QCOMPARE(f.errors(), QStringList {"La mezcla no cumple los límites: " + QString::fromUtf8(said)});
+        f.messages.shown.clear();
+        f.type(1, column, QString());
+    }
+    // The limit lifted, the same blend is one the cellar can make.
+    f.type(1, app::BlendWindow::Proporcion, QStringLiteral("50"));
+    QCOMPARE(f.window.Estado->text(), QString("Mezcla de las proporciones escritas"));
+    f.window.VolumenTotal->clear();
     // A candidate without a colour of its own cannot be the measurement.
     f.window.Origen->setCurrentIndex(0);
     f.window.Candidatos->setCurrentRow(0);

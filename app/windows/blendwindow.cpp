@@ -35,8 +35,6 @@ namespace app {
 namespace {
 
 constexpr int kSwatchWidth = 120, kSwatchHeight = 60;
-// Percentages typed with two decimals: a sum within this of 100 is 100.
-constexpr double kPercentSlack = 0.005;
 
 QString fromUtf8(const std::string &text)
 {
@@ -416,6 +414,12 @@ void BlendWindow::RegistrarEnsayoClick()
                                   + "»");
         if (!m_prediction || m_fractions.empty())
             throw platform::Error("Calcule antes la mezcla prevista");
+        // The limits as they stand now: they may have changed since the
+        // proportions were typed.
+        if (const std::string breach
+            = blend::limitBreach(wineNames(), typedLimits(), totalVolume(), m_fractions);
+            !breach.empty())
+            throw platform::Error("La mezcla no cumple los límites: " + breach);
         if (!m_sources.recordTrial)
             return;
         QStringList names;
@@ -532,6 +536,40 @@ std::optional<compare::Lab> BlendWindow::target(bool ask)
     return lab;
 }
 
+std::optional<double> BlendWindow::totalVolume() const
+{
+    if (VolumenTotal->text().trimmed().isEmpty())
+        return std::nullopt;
+    const auto total = platform::readDecimal(VolumenTotal->text().trimmed().toStdString()).value;
+    if (!total)
+        throw platform::Error("«" + VolumenTotal->text().toStdString() + "» no es un volumen válido");
+    return total;
+}
+
+std::vector<std::string> BlendWindow::wineNames() const
+{
+    std::vector<std::string> names;
+    for (const Candidate &wine : m_wines)
+        names.push_back(wine.name.toStdString());
+    return names;
+}
+
+std::vector<blend::WineLimits> BlendWindow::typedLimits() const
+{
+    std::vector<blend::WineLimits> limits;
+    for (int r = 0; r < int(m_wines.size()); ++r) {
+        const QString name = m_wines[std::size_t(r)].name;
+        blend::WineLimits limit;
+        limit.minPercent = cellNumber(cellText(r, Minimo), 0, name, QStringLiteral("Mín. %"));
+        limit.maxPercent = cellNumber(cellText(r, Maximo), 100, name, QStringLiteral("Máx. %"));
+        if (!cellText(r, Disponible).trimmed().isEmpty())
+            limit.availableLitres
+                = cellNumber(cellText(r, Disponible), 0, name, QStringLiteral("Disponible"));
+        limits.push_back(limit);
+    }
+    return limits;
+}
+
 void BlendWindow::CalcularMezclaClick()
 {
     platform::guarded(m_messages, this, [this] {
@@ -547,25 +585,9 @@ void BlendWindow::CalcularMezclaClick()
         const std::optional<compare::Lab> goal = target(true);
         if (!goal)
             return;
-        std::optional<double> total;
-        if (!VolumenTotal->text().trimmed().isEmpty()) {
-            total = platform::readDecimal(VolumenTotal->text().trimmed().toStdString()).value;
-            if (!total)
-                throw platform::Error("«" + VolumenTotal->text().toStdString() + "» no es un volumen válido");
-        }
-        std::vector<std::string> names;
-        std::vector<blend::WineLimits> limits;
-        for (int r = 0; r < int(m_wines.size()); ++r) {
-            const QString name = m_wines[std::size_t(r)].name;
-            blend::WineLimits limit;
-            limit.minPercent = cellNumber(cellText(r, Minimo), 0, name, QStringLiteral("Mín. %"));
-            limit.maxPercent = cellNumber(cellText(r, Maximo), 100, name, QStringLiteral("Máx. %"));
-            if (!cellText(r, Disponible).trimmed().isEmpty())
-                limit.availableLitres
-                    = cellNumber(cellText(r, Disponible), 0, name, QStringLiteral("Disponible"));
-            names.push_back(name.toStdString());
-            limits.push_back(limit);
-        }
+        const std::optional<double> total = totalVolume();
+        const std::vector<std::string> names = wineNames();
+        const std::vector<blend::WineLimits> limits = typedLimits();
         const blend::Bounds bounds = blend::boundsFor(names, limits, total);
         const blend::Mixer blendMixer = mixer();
         const blend::Solution best = blend::solve(blendMixer, bounds, *goal);
@@ -607,33 +629,32 @@ void BlendWindow::proportionEdited(int row, int column)
             if (!predicted)
                 clearPrediction();
         });
-        std::vector<double> fractions;
+        std::vector<double> percents;
+        for (int r = 0; r < int(m_wines.size()); ++r)
+            percents.push_back(cellNumber(cellText(r, Proporcion), 0, m_wines[std::size_t(r)].name,
+                                          QStringLiteral("Proporción %")));
         double sum = 0;
-        for (int r = 0; r < int(m_wines.size()); ++r) {
-            const double percent = cellNumber(cellText(r, Proporcion), 0, m_wines[std::size_t(r)].name,
-                                              QStringLiteral("Proporción %"));
-            if (percent < 0 || percent > 100)
-                throw platform::Error("«" + m_wines[std::size_t(r)].name.toStdString()
-                                      + "»: la proporción debe estar entre 0 y 100 %");
-            fractions.push_back(percent / 100);
-            sum += percent;
-        }
-        if (std::abs(sum - 100) > kPercentSlack) {
-            clearPrediction();
+        const std::optional<std::vector<double>> typed
+            = blend::fractionsFromPercents(wineNames(), percents, &sum);
+        if (!typed) {
             Estado->setText(fromUtf8("Las proporciones suman " + blend::percentText(sum) + " %, no 100 %"));
             return;
         }
-        for (double &f : fractions)
-            f /= sum / 100;
-        const std::optional<double> total
-            = platform::readDecimal(VolumenTotal->text().trimmed().toStdString()).value;
+        const std::vector<double> &fractions = *typed;
+        const std::optional<double> total = totalVolume();
+        const std::string breach = blend::limitBreach(wineNames(), typedLimits(), total, fractions);
         m_filling = true;
         for (int r = 0; r < int(m_wines.size()); ++r)
             setCell(r, Litros, total ? figure(fractions[std::size_t(r)] * *total, 1) : QString(), false);
         m_filling = false;
         showPrediction(mixer().predict(fractions), fractions);
         predicted = true;
-        Estado->setText(QStringLiteral("Mezcla de las proporciones escritas"));
+        // Predicted all the same, to see where going past a limit leads; but
+        // not a blend the cellar can make, so it cannot be registered.
+        Estado->setText(breach.empty() ? QStringLiteral("Mezcla de las proporciones escritas")
+                                       : QStringLiteral("Mezcla de las proporciones escritas, fuera de los "
+                                                        "límites: ")
+                                + fromUtf8(breach));
     });
 }
 

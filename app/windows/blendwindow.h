@@ -12,7 +12,9 @@
 // candidate with "Usar como objetivo". "Calcular mezcla" (or Enter) finds
 // the proportions closest to the target and writes them into the wines'
 // "Proporción %" and "Litros" cells; typing a proportion predicts that
-// blend at once (once the proportions add up to 100 %). Below: the
+// blend at once (once the proportions add up to 100 %; past a wine's
+// limits it is predicted all the same, the status line names the limit and
+// the blend cannot be registered). Below: the
 // predicted L*, a*, b*, C*, h*, IC and shade, ΔE00 to the target with the
 // comparison window's verdict against the tolerance, and the two swatches
 // side by side; the status line says how close an unreachable target comes
@@ -32,6 +34,7 @@
 // The window reaches the rest of the program only through Sources. Esc or
 // Cerrar closes it; every box goes through platform::Messages.
 
+#include "blend/limits.h"
 #include "blend/mixture.h"
 #include "compare/colourdifference.h"
 #include "history/record.h"
@@ -44,6 +47,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -147,6 +151,11 @@ private:
     void addWineRow(const Candidate &candidate);
     void proportionEdited(int row, int column);
     blend::Mixer mixer() const;
+    // What the wines table and the total volume hold; a figure that cannot
+    // be read raises platform::Error naming it.
+    std::optional<double> totalVolume() const;
+    std::vector<std::string> wineNames() const;
+    std::vector<blend::WineLimits> typedLimits() const;
     double referencePath() const;
     std::optional<compare::Lab> target(bool ask);
     void showPrediction(const blend::Prediction &prediction, std::vector<double> fractions);
