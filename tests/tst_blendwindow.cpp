@@ -309,6 +309,10 @@ void tst_BlendWindow::refusals()
     // all, and no IC.
     f.messages.shown.clear();
     f.add(1, 0);
+    QCOMPARE(
+        f.window.Estado->text(),
+        QString("«Garnacha» solo tiene las cuatro absorbancias: la mezcla se calcula con 450, 520, 570 y "
+                "630 nm, sin los espectros, y sin IC ni tonalidad"));
     f.window.CalcularMezcla->click();
     QCOMPARE(f.errors(), QStringList {"¿L* del objetivo?"});
 
@@ -346,7 +350,8 @@ void tst_BlendWindow::refusals()
     f.type(1, app::BlendWindow::Minimo, QStringLiteral("0"));
     f.window.CalcularMezcla->click();
     QCOMPARE(f.errors(), QStringList());
-    QVERIFY2(f.window.Prediccion->text().endsWith("\nIC —   Tonalidad —"),
+    QVERIFY2(f.window.Prediccion->text().endsWith(
+                 "\nIC —   Tonalidad —\nCon las cuatro longitudes de onda (450, 520, 570 y 630 nm)"),
              qPrintable(f.window.Prediccion->text()));
 
     // Up to six wines: the history's and five spectra are there.

@@ -343,6 +343,33 @@ void BlendWindow::addWineRow(const Candidate &candidate)
     setCell(r, Litros, QString(), false);
     m_filling = false;
     clearPrediction();
+    Estado->setText(methodNote());
+}
+
+QString BlendWindow::methodNote() const
+{
+    std::optional<blend::Mixer> blendMixer;
+    try {
+        blendMixer.emplace(mixer());
+    } catch (const platform::Error &) {
+        return QString(); // the computation will say why
+    }
+    if (blendMixer->method() != blend::Method::FourWavelengths)
+        return QString();
+    QStringList quick;
+    bool spectra = false;
+    for (const blend::Wine &wine : blendMixer->wines()) {
+        if (wine.spectrum)
+            spectra = true;
+        else
+            quick << QStringLiteral("«%1»").arg(fromUtf8(wine.name));
+    }
+    // A blend of four-absorbance wines only has nothing to switch from.
+    if (!spectra)
+        return QString();
+    return QStringLiteral("%1 solo tiene%2 las cuatro absorbancias: la mezcla se calcula con 450, 520, 570 y "
+                          "630 nm, sin los espectros, y sin IC ni tonalidad")
+        .arg(quick.join(QStringLiteral(", ")), quick.size() > 1 ? QStringLiteral("n") : QString());
 }
 
 void BlendWindow::QuitarVinoClick()
@@ -353,6 +380,7 @@ void BlendWindow::QuitarVinoClick()
     m_wines.erase(m_wines.begin() + r);
     Vinos->removeRow(r);
     clearPrediction();
+    Estado->setText(methodNote());
 }
 
 void BlendWindow::UsarComoObjetivoClick()
@@ -675,6 +703,8 @@ void BlendWindow::showPrediction(const blend::Prediction &prediction, std::vecto
         text += QStringLiteral("\nIC —   Tonalidad —");
     if (!prediction.abridged.empty())
         text += "\n" + fromUtf8(prediction.abridged);
+    if (prediction.method == blend::Method::FourWavelengths)
+        text += QStringLiteral("\nCon las cuatro longitudes de onda (450, 520, 570 y 630 nm)");
     Prediccion->setText(text);
     Prediccion->setToolTip(prediction.indices ? QString() : fromUtf8(prediction.indicesProblem));
     const compare::Lab blendLab {c.L, c.a, c.b};

@@ -151,6 +151,9 @@ private:
     void addWineRow(const Candidate &candidate);
     void proportionEdited(int row, int column);
     blend::Mixer mixer() const;
+    // What the status line says when a wine of four absorbances makes a
+    // blend of spectra go by the four wavelengths; empty otherwise.
+    QString methodNote() const;
     // What the wines table and the total volume hold; a figure that cannot
     // be read raises platform::Error naming it.
     std::optional<double> totalVolume() const;
