@@ -188,9 +188,15 @@ void tst_BlendWindow::targetFromTheTableIsReached()
     f.window.CompararMedicionClick();
     QCOMPARE(f.window.Comparacion->text(),
              QString("Medida «Lote 2025»: ΔE00 0,00 (ΔL* 0,00, Δa* 0,00, Δb* 0,00, medida menos prevista)"));
-    // The two swatches show one colour.
+    // The three swatches show one colour: target, blend and measured blend.
     QCOMPARE(f.window.MuestraMezcla->styleSheet(), f.window.MuestraObjetivo->styleSheet());
+    QCOMPARE(f.window.MuestraMedida->styleSheet(), f.window.MuestraMezcla->styleSheet());
     QVERIFY(f.window.MuestraMezcla->styleSheet().contains("background-color: #"));
+    // Another blend is no longer the one measured.
+    f.type(0, app::BlendWindow::Proporcion, QStringLiteral("70"));
+    f.type(1, app::BlendWindow::Proporcion, QStringLiteral("30"));
+    QVERIFY(f.window.prediction());
+    QCOMPARE(f.window.MuestraMedida->styleSheet(), QString());
 }
 
 void tst_BlendWindow::typedProportionsArePredicted()

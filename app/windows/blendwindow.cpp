@@ -188,9 +188,12 @@ void BlendWindow::build()
     Veredicto->setAlignment(Qt::AlignCenter);
     MuestraObjetivo = new QLabel(resultBox);
     MuestraMezcla = new QLabel(resultBox);
+    MuestraMedida = new QLabel(resultBox);
+    MuestraMedida->setObjectName(QStringLiteral("MuestraMedida"));
     auto *swatches = new QGridLayout;
     for (auto [column, caption, swatch] :
-         {std::tuple {0, "Objetivo", MuestraObjetivo}, std::tuple {1, "Mezcla", MuestraMezcla}}) {
+         {std::tuple {0, "Objetivo", MuestraObjetivo}, std::tuple {1, "Mezcla", MuestraMezcla},
+          std::tuple {2, "Medida", MuestraMedida}}) {
         swatch->setFixedSize(kSwatchWidth, kSwatchHeight);
         swatches->addWidget(swatch, 0, column);
         swatches->addWidget(new QLabel(QString::fromUtf8(caption), resultBox), 1, column, Qt::AlignHCenter);
@@ -415,6 +418,7 @@ void BlendWindow::CompararMedicionClick()
             throw platform::Error("«" + measured.name.toStdString() + "» no tiene color calculado");
         const colour::Coordenadas &p = m_prediction->colour;
         const compare::Differences d = compare::differences(compare::Lab {p.L, p.a, p.b}, *measured.lab);
+        paintSwatch(*MuestraMedida, measured.lab);
         Comparacion->setText(
             QStringLiteral("Medida «%1»: ΔE00 %2 (ΔL* %3, Δa* %4, Δb* %5, medida menos prevista)")
                 .arg(measured.name, difference(d.dE00), difference(d.dL), difference(d.da),
@@ -692,6 +696,7 @@ void BlendWindow::showPrediction(const blend::Prediction &prediction, std::vecto
     m_fractions = std::move(fractions);
     m_trial = {};
     Comparacion->clear();
+    paintSwatch(*MuestraMedida, std::nullopt);
     const colour::Coordenadas &c = prediction.colour;
     QString text = QStringLiteral("L* %1   a* %2   b* %3   C* %4   h* %5")
                        .arg(figure(c.L, 1), figure(c.a, 2), figure(c.b, 2), figure(c.C, 2), figure(c.h, 2));
@@ -737,6 +742,7 @@ void BlendWindow::clearPrediction()
     m_trial = {};
     Prediccion->clear();
     Comparacion->clear();
+    paintSwatch(*MuestraMedida, std::nullopt);
     DeltaE->clear();
     Veredicto->clear();
     Veredicto->setStyleSheet(QString());

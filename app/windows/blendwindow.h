@@ -17,7 +17,7 @@
 // the blend cannot be registered). Below: the
 // predicted L*, a*, b*, C*, h*, IC and shade, ΔE00 to the target with the
 // comparison window's verdict against the tolerance, and the two swatches
-// side by side; the status line says how close an unreachable target comes
+// side by side (and the measured blend's once compared); the status line says how close an unreachable target comes
 // and which limit holds it back. "Registrar ensayo" records the blend shown
 // in the history (method "Mezcla prevista": its wines' record UUIDs, names
 // and fractions, the mixed absorbances and the predicted colour), under a
@@ -133,6 +133,7 @@ public:
     QLabel *Veredicto = nullptr; // Dentro / Fuera
     QLabel *MuestraObjetivo = nullptr; // the target's swatch
     QLabel *MuestraMezcla = nullptr; // the blend's swatch
+    QLabel *MuestraMedida = nullptr; // the measured blend's, once compared
     QLabel *Comparacion = nullptr; // predicted against measured
     QLabel *Estado = nullptr;
     QPushButton *Cerrar = nullptr;
