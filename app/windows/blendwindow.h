@@ -17,19 +17,15 @@
 // the blend cannot be registered). Below: the
 // predicted L*, a*, b*, C*, h*, IC and shade, ΔE00 to the target with the
 // comparison window's verdict against the tolerance, and the two swatches
-// side by side (and the measured blend's once compared); the status line says how close an unreachable target comes
-// and which limit holds it back. "Registrar ensayo" records the blend shown
-// in the history (method "Mezcla prevista": its wines' record UUIDs, names
-// and fractions, the mixed absorbances and the predicted colour), under a
-// name the user confirms. Once the real blend is measured, "Comparar con la
-// medición" on its record (or row, or spectrum) shows the measured colour
-// against the prediction: ΔE00 and ΔL*, Δa*, Δb*, measured minus predicted,
-// so the lab sees how far its wines depart from the rule; when the
-// prediction is a registered trial and the measurement a history record,
-// the history links the two (an audit row on the trial). A trial recorded
-// earlier is reopened from the history with "Abrir ensayo": its recorded
-// prediction becomes the one compared (and linked), the wines table stays
-// as it is.
+// side by side (and the measured blend's once compared); the status line says how close an unreachable target
+// comes and which limit holds it back. "Registrar ensayo" records the blend shown in the history (method
+// "Mezcla prevista": its wines' record UUIDs, names and fractions, the mixed absorbances and the predicted
+// colour), under a name the user confirms. Once the real blend is measured, "Comparar con la medición" on its
+// record (or row, or spectrum) shows the measured colour against the prediction: ΔE00 and ΔL*, Δa*, Δb*,
+// measured minus predicted, so the lab sees how far its wines depart from the rule; when the prediction is a
+// registered trial and the measurement a history record, the history links the two (an audit row on the
+// trial). A trial recorded earlier is reopened from the history with "Abrir ensayo": its recorded prediction
+// becomes the one compared (and linked), the wines table stays as it is.
 //
 // The window reaches the rest of the program only through Sources. Esc or
 // Cerrar closes it; every box goes through platform::Messages.
