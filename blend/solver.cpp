@@ -327,6 +327,11 @@ std::vector<HoldingLimit> holdingLimits(const Mixer &mixer, const Bounds &bounds
             holding.push_back({wine, kind, without.deltaE00});
     };
     for (std::size_t i = 0; i < best.fractions.size(); ++i) {
+        // A wine whose share the user fixed stays fixed: freeing it would
+        // answer another question, and would make one wine more to search
+        // than the trial itself searched (past the limit of free wines).
+        if (bounds.upper[i] - bounds.lower[i] <= kOnBound)
+            continue;
         const double f = best.fractions[i];
         if (bounds.lower[i] > 0 && f <= bounds.lower[i] + kOnBound) {
             Bounds freed = bounds;

@@ -29,7 +29,8 @@
 //
 // A blend that cannot reach the target is held back by the bounds at which
 // it stops: holdingLimits() frees each such bound alone and solves again,
-// and names those whose freeing brings the blend closer.
+// and names those whose freeing brings the blend closer. A wine fixed at
+// one share (its minimum at its maximum) is never freed.
 
 #include "blend/limits.h"
 #include "blend/mixture.h"

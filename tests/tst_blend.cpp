@@ -6,6 +6,7 @@
 #include "blend/limits.h"
 #include "blend/mixture.h"
 #include "blend/solver.h"
+#include "blend/trial.h"
 #include "colour/coordinates.h"
 #include "colour/indices.h"
 #include "compare/colourdifference.h"
@@ -113,6 +114,14 @@ private slots:
     void unreachableTargetIsTheGridsBest();
     void oneWineOrOneChoice();
     void tooManyFreeWinesRefused();
+    void targetRefused_data();
+    void targetRefused();
+    void targetFieldText_data();
+    void targetFieldText();
+    void typedPercents_data();
+    void typedPercents();
+    void limitBreach_data();
+    void limitBreach();
 };
 
 void TestBlend::greyExample()
@@ -492,6 +501,135 @@ void TestBlend::tooManyFreeWinesRefused()
     blend::Bounds b = openBounds(7);
     b.upper[6] = 0;
     QCOMPARE(blend::solve(mixer, b, compare::Lab {50, 30, 10}).fractions[6], 0.0);
+
+    // One fixed at 5 % and a target out of reach: what holds the blend back
+    // is sought with that wine still fixed, so the six stay searchable.
+    b.lower[6] = b.upper[6] = 0.05;
+    const compare::Lab blue {50, 10, -40};
+    const blend::Solution best = blend::solve(mixer, b, blue);
+    QCOMPARE(best.fractions[6], 0.05);
+    QVERIFY(best.deltaE00 > 1);
+    QVERIFY(blend::holdingLimits(mixer, b, blue, best).empty());
+}
+
+void TestBlend::targetRefused_data()
+{
+    QTest::addColumn<double>("L");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+    const double nan = std::nan("");
+    QTest::newRow("black, white and the chroma's ends") << 0.0 << -200.0 << 200.0 << QString();
+    QTest::newRow("white") << 100.0 << 0.0 << 0.0 << QString();
+    QTest::newRow("L* above white") << 100.01 << 0.0 << 0.0 << "El L* del objetivo debe estar entre 0 y 100";
+    QTest::newRow("L* below black") << -0.5 << 0.0 << 0.0 << "El L* del objetivo debe estar entre 0 y 100";
+    QTest::newRow("L* NaN") << nan << 0.0 << 0.0 << "El L* del objetivo debe estar entre 0 y 100";
+    QTest::newRow("a* 1e308") << 50.0 << 1e308 << 0.0 << "El a* del objetivo debe estar entre -200 y 200";
+    QTest::newRow("b* infinite") << 50.0 << 0.0 << -HUGE_VAL
+                                 << "El b* del objetivo debe estar entre -200 y 200";
+    QTest::newRow("b* NaN") << 50.0 << 0.0 << nan << "El b* del objetivo debe estar entre -200 y 200";
+}
+
+void TestBlend::targetRefused()
+{
+    QFETCH(double, L);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(QString, refusal);
+    QString refused;
+    try {
+        blend::checkTarget(compare::Lab {L, a, b});
+    } catch (const platform::Error &error) {
+        refused = QString::fromStdString(error.text());
+    }
+    QCOMPARE(refused, refusal);
+}
+
+void TestBlend::targetFieldText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("float noise") << 81.8 << "81,8";
+    QTest::newRow("negative") << -2.05 << "-2,05";
+    QTest::newRow("whole") << 45.0 << "45";
+    QTest::newRow("minus zero") << -0.0 << "0";
+    QTest::newRow("all its digits") << 51.449532187345678 << "51,449532187345675";
+}
+
+void TestBlend::targetFieldText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(blend::targetFieldText(value)), text);
+}
+
+void TestBlend::typedPercents_data()
+{
+    QTest::addColumn<QList<double>>("percents");
+    QTest::addColumn<QList<double>>("fractions"); // empty: they do not add up
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("thirds typed with two decimals")
+        << QList<double> {33.33, 33.33, 33.34} << QList<double> {0.3333, 0.3333, 0.3334} << 100.0 << "";
+    QTest::newRow("a rounding short, shared out")
+        << QList<double> {50.0, 49.996, 0} << QList<double> {50 / 99.996, 49.996 / 99.996, 0} << 99.996 << "";
+    QTest::newRow("90 %") << QList<double> {50, 40, 0} << QList<double> {} << 90.0 << "";
+    QTest::newRow("above 100 %") << QList<double> {50, 120, 0} << QList<double> {} << 0.0
+                                 << "«B»: la proporción debe estar entre 0 y 100 %";
+    QTest::newRow("negative") << QList<double> {-5, 100, 5} << QList<double> {} << 0.0
+                              << "«A»: la proporción debe estar entre 0 y 100 %";
+    QTest::newRow("NaN") << QList<double> {100, 0, std::nan("")} << QList<double> {} << 0.0
+                         << "«C»: la proporción debe estar entre 0 y 100 %";
+}
+
+void TestBlend::typedPercents()
+{
+    QFETCH(QList<double>, percents);
+    QFETCH(QList<double>, fractions);
+    QFETCH(double, sum);
+    QFETCH(QString, refusal);
+    double added = -1;
+    try {
+        const auto got
+            = blend::fractionsFromPercents({"A", "B", "C"}, {percents.begin(), percents.end()}, &added);
+        QVERIFY(refusal.isEmpty());
+        QCOMPARE(got.has_value(), !fractions.isEmpty());
+        QCOMPARE(added, sum);
+        for (qsizetype i = 0; got && i < fractions.size(); ++i)
+            QVERIFY2(std::abs((*got)[std::size_t(i)] - fractions[i]) < 1e-12, qPrintable(listed(*got)));
+    } catch (const platform::Error &error) {
+        QCOMPARE(QString::fromStdString(error.text()), refusal);
+    }
+}
+
+void TestBlend::limitBreach_data()
+{
+    QTest::addColumn<QList<double>>("fractions"); // of A and B
+    QTest::addColumn<double>("total"); // 0: no total volume
+    QTest::addColumn<QString>("breach");
+    // A: 10 to 30 %, 300 L at hand; B: free, no volume given.
+    QTest::newRow("within") << QList<double> {0.3, 0.7} << 1000.0 << "";
+    QTest::newRow("on the maximum, within the typing's rounding")
+        << QList<double> {0.30004, 0.69996} << 0.0 << "";
+    QTest::newRow("past the maximum")
+        << QList<double> {0.4, 0.6} << 0.0 << "«A»: 40 % pasa del máximo (30 %)";
+    QTest::newRow("short of the minimum")
+        << QList<double> {0.05, 0.95} << 0.0 << "«A»: 5 % no llega al mínimo (10 %)";
+    QTest::newRow("more litres than at hand")
+        << QList<double> {0.25, 0.75} << 1500.0 << "«A»: 375 L pasan de los 300 L disponibles";
+    QTest::newRow("litres count only with a total") << QList<double> {0.25, 0.75} << 0.0 << "";
+}
+
+void TestBlend::limitBreach()
+{
+    QFETCH(QList<double>, fractions);
+    QFETCH(double, total);
+    QFETCH(QString, breach);
+    const std::vector<blend::WineLimits> limits = {{10, 30, 300.0}, {0, 100, std::nullopt}};
+    QCOMPARE(QString::fromStdString(blend::limitBreach({"A", "B"}, limits,
+                                                       total > 0 ? std::optional(total) : std::nullopt,
+                                                       {fractions.begin(), fractions.end()})),
+             breach);
 }
 
 QTEST_APPLESS_MAIN(TestBlend)

@@ -39,6 +39,8 @@ private slots:
     void run_data();
     void run();
     void targetReachedHasTheTargetsCells();
+    void nameWithACommaIsQuoted_data();
+    void nameWithACommaIsQuoted();
     void help();
 
 private:
@@ -58,7 +60,10 @@ void tst_BlendCalc::initTestCase()
         if (nm >= 400 && nm <= 700)
             shortRange += QByteArray::number(nm) + ";0,2;0,3\n";
     }
-    const QList<QPair<QString, QByteArray>> files = {{"ensayo.tsv", trial}, {"corto.csv", shortRange}};
+    QByteArray comma = trial;
+    comma.replace("\tJoven\t", "\tTinto, joven\t");
+    const QList<QPair<QString, QByteArray>> files
+        = {{"ensayo.tsv", trial}, {"corto.csv", shortRange}, {"coma.tsv", comma}};
     for (const auto &[name, bytes] : files) {
         QFile file(name);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -113,6 +118,19 @@ void tst_BlendCalc::run_data()
             + QStringList {"--target-lab", "50/40/10", "--limit", "Tinto joven=60:", "--limit", "Rosado=50:"}
         << QByteArray() << QByteArray("zintra-calc: Los mínimos suman 110 %: ninguna mezcla llega al 100 %\n")
         << 1;
+    QTest::newRow("one wine limited twice")
+        << example
+            + QStringList {"--target-lab", "50/40/10", "--limit", "Rosado=0:50", "--limit", "Rosado=0:30"}
+        << QByteArray() << QByteArray("zintra-calc: «Rosado» aparece dos veces en --limit\n") << 1;
+    QTest::newRow("a target beyond any colour")
+        << example + QStringList {"--target-lab", "50/1e308/10"} << QByteArray()
+        << QByteArray("zintra-calc: El a* del objetivo debe estar entre -200 y 200\n") << 1;
+    QTest::newRow("a target darker than black")
+        << example + QStringList {"--target-lab", "-1/0/0"} << QByteArray()
+        << QByteArray("zintra-calc: El L* del objetivo debe estar entre 0 y 100\n") << 1;
+    QTest::newRow("a target lighter than white")
+        << example + QStringList {"--target-lab", "120/0/0"} << QByteArray()
+        << QByteArray("zintra-calc: El L* del objetivo debe estar entre 0 y 100\n") << 1;
     QTest::newRow("a spectrum covering 400-700 nm: the abridged colour, marked")
         << QStringList {"--blend", "--spectra", "corto.csv", "--mix", "A=50,B=50"}
         << QByteArray("A\t50.00\nB\t50.00\n"
@@ -170,6 +188,37 @@ void tst_BlendCalc::targetReachedHasTheTargetsCells()
     QVERIFY2(targetRow.startsWith("Objetivo\t"), targetRow.constData());
     QVERIFY2(targetRow.endsWith("\t"), targetRow.constData()); // the method's cell, empty for a full spectrum
     QCOMPARE(lines[2], "Mezcla" + targetRow.mid(int(qstrlen("Objetivo"))).chopped(1) + "\t0.00");
+}
+
+void tst_BlendCalc::nameWithACommaIsQuoted_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("firstLine"); // of standard output, or of standard error on a refusal
+    const QStringList target = {"--target", "Objetivo"};
+    QTest::newRow("given, with a decimal comma after it")
+        << QStringList {"--mix", "\"Tinto, joven\"=60,0,Prensa=40"} + target << 0
+        << QByteArray("Tinto, joven\t60.00");
+    QTest::newRow("given last") << QStringList {"--mix", "Prensa=40,\"Tinto, joven\"=60"} + target << 0
+                                << QByteArray("Tinto, joven\t60.00");
+    QTest::newRow("limited") << QStringList {"--limit", "\"Tinto, joven\"=:50"} + target << 0
+                             << QByteArray("Tinto, joven\t50.00");
+    QTest::newRow("a quote left open") << QStringList {"--mix", "\"Tinto, joven=60,Prensa=40"} + target << 2
+                                       << QByteArray("zintra-calc: --mix espera NOMBRE=PCT,NOMBRE=PCT,...");
+    QTest::newRow("unquoted, the comma splits the name") << QStringList {"--mix", "Tinto, joven=60,Prensa=40"}
+            + target << 2 << QByteArray("zintra-calc: --mix espera NOMBRE=PCT,NOMBRE=PCT,...");
+}
+
+void tst_BlendCalc::nameWithACommaIsQuoted()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, firstLine);
+    const ProgramRun run = runProgram(
+        QStringLiteral(ZINTRA_CALC),
+        QStringList {"--blend", "--spectra", "--path", "1", "--reference-path", "2", "coma.tsv"} + options);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE((exitCode == 0 ? run.out : run.err).split('\n').value(0), firstLine);
 }
 
 void tst_BlendCalc::help()

@@ -8,8 +8,11 @@
 #include "app/mainwindow/u1zintra.h"
 #include "app/windows/blendwindow.h"
 #include "blend/mixture.h"
+#include "compare/tablesamples.h"
 #include "fakemessages.h"
 #include "history/store.h"
+#include "platform/numbers.h"
+#include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "winespectrum.h"
 
@@ -169,21 +172,31 @@ void tst_BlendWindow::targetFromTheTableIsReached()
     QTest::keyClick(f.window.ObjetivoB, Qt::Key_Return);
 
     QCOMPARE(f.errors(), QStringList());
-    QCOMPARE(f.cell(0, app::BlendWindow::Proporcion), QString("60.00"));
-    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("40.00"));
-    QCOMPARE(f.cell(0, app::BlendWindow::Litros), QString("600.0"));
-    QCOMPARE(f.cell(1, app::BlendWindow::Litros), QString("400.0"));
-    QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 0.00"));
+    QCOMPARE(f.cell(0, app::BlendWindow::Proporcion), QString("60,00"));
+    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("40,00"));
+    QCOMPARE(f.cell(0, app::BlendWindow::Litros), QString("600,0"));
+    QCOMPARE(f.cell(1, app::BlendWindow::Litros), QString("400,0"));
+    QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 0,00"));
     QCOMPARE(f.window.Veredicto->text(), QString("Dentro"));
     QVERIFY2(f.window.Prediccion->text().startsWith("L* "), qPrintable(f.window.Prediccion->text()));
     QVERIFY2(f.window.Prediccion->text().contains("\nIC "), qPrintable(f.window.Prediccion->text()));
+    // Every figure a person reads in the window has a decimal comma.
+    QVERIFY2(!f.window.Prediccion->text().contains('.') && f.window.Prediccion->text().contains(','),
+             qPrintable(f.window.Prediccion->text()));
+    QCOMPARE(f.window.Tolerancia->text(), QString("1,0"));
     // The lot measured is the prediction: no departure from the rule.
     f.window.CompararMedicionClick();
     QCOMPARE(f.window.Comparacion->text(),
-             QString("Medida «Lote 2025»: ΔE00 0.00 (ΔL* 0.00, Δa* 0.00, Δb* 0.00, medida menos prevista)"));
-    // The two swatches show one colour.
+             QString("Medida «Lote 2025»: ΔE00 0,00 (ΔL* 0,00, Δa* 0,00, Δb* 0,00, medida menos prevista)"));
+    // The three swatches show one colour: target, blend and measured blend.
     QCOMPARE(f.window.MuestraMezcla->styleSheet(), f.window.MuestraObjetivo->styleSheet());
+    QCOMPARE(f.window.MuestraMedida->styleSheet(), f.window.MuestraMezcla->styleSheet());
     QVERIFY(f.window.MuestraMezcla->styleSheet().contains("background-color: #"));
+    // Another blend is no longer the one measured.
+    f.type(0, app::BlendWindow::Proporcion, QStringLiteral("70"));
+    f.type(1, app::BlendWindow::Proporcion, QStringLiteral("30"));
+    QVERIFY(f.window.prediction());
+    QCOMPARE(f.window.MuestraMedida->styleSheet(), QString());
 }
 
 void tst_BlendWindow::typedProportionsArePredicted()
@@ -203,6 +216,27 @@ void tst_BlendWindow::typedProportionsArePredicted()
     QCOMPARE(f.window.prediction()->colour.b, expected.b);
     QCOMPARE(f.window.DeltaE->text(), QString("ΔE00 —")); // no target yet
     QCOMPARE(f.errors(), QStringList());
+
+    // Past a wine's maximum, or its litres at hand: predicted, said, and
+    // not registered.
+    for (const auto &[column, limit, volume, said] :
+         {std::tuple {app::BlendWindow::Maximo, "40", "", "«Prensa»: 50 % pasa del máximo (40 %)"},
+          {app::BlendWindow::Disponible, "300", "1000", "«Prensa»: 500 L pasan de los 300 L disponibles"}}) {
+        f.type(1, column, QString::fromUtf8(limit));
+        f.window.VolumenTotal->setText(QString::fromUtf8(volume));
+        f.type(1, app::BlendWindow::Proporcion, QStringLiteral("50"));
+        QVERIFY(f.window.prediction());
+        QCOMPARE(f.window.Estado->text(),
+                 "Mezcla de las proporciones escritas, fuera de los límites: " + QString::fromUtf8(said));
+        f.window.RegistrarEnsayo->click();
+        QCOMPARE(f.errors(), QStringList {"La mezcla no cumple los límites: " + QString::fromUtf8(said)});
+        f.messages.shown.clear();
+        f.type(1, column, QString());
+    }
+    // The limit lifted, the same blend is one the cellar can make.
+    f.type(1, app::BlendWindow::Proporcion, QStringLiteral("50"));
+    QCOMPARE(f.window.Estado->text(), QString("Mezcla de las proporciones escritas"));
+    f.window.VolumenTotal->clear();
     // A candidate without a colour of its own cannot be the measurement.
     f.window.Origen->setCurrentIndex(0);
     f.window.Candidatos->setCurrentRow(0);
@@ -223,13 +257,40 @@ void tst_BlendWindow::unreachableTargetNamesItsLimit()
     f.window.CalcularMezcla->click();
 
     QCOMPARE(f.errors(), QStringList());
-    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("20.00"));
+    QCOMPARE(f.cell(1, app::BlendWindow::Proporcion), QString("20,00"));
     QCOMPARE(f.window.Veredicto->text(), QString("Fuera"));
+    // ΔE00 as the status line words it, with the same comma.
+    const QString dE = f.window.DeltaE->text().mid(QString("ΔE00 ").size());
+    QVERIFY2(dE.contains(',') && f.window.Estado->text().contains("ΔE00 " + dE + ";"),
+             qPrintable(f.window.DeltaE->text() + " / " + f.window.Estado->text()));
     QVERIFY2(f.window.Estado->text().startsWith("Ninguna mezcla llega al objetivo: la mejor queda a ΔE00 "),
              qPrintable(f.window.Estado->text()));
     QVERIFY2(f.window.Estado->text().contains(
                  "; la frena el máximo de «Prensa» (20 %): sin él quedaría a ΔE00 0,00"),
              qPrintable(f.window.Estado->text()));
+
+    // A recompute refused, or a typed proportion refused, leaves no earlier
+    // prediction on screen.
+    for (const auto &[edit, refusal] :
+         {std::pair<std::function<void()>, QString> {[&] { f.window.VolumenTotal->setText("x"); },
+                                                     "«x» no es un volumen válido"},
+          {[&] { f.window.ObjetivoL->setText("-3"); }, "El L* del objetivo debe estar entre 0 y 100"},
+          {[&] { f.type(0, app::BlendWindow::Proporcion, "120"); },
+           "«Joven»: la proporción debe estar entre 0 y 100 %"}}) {
+        f.window.VolumenTotal->clear();
+        f.window.ObjetivoL->setText(QString::number(dark.L));
+        f.window.CalcularMezcla->click();
+        QVERIFY(f.window.prediction());
+        f.messages.shown.clear();
+        edit();
+        if (f.errors().isEmpty())
+            f.window.CalcularMezcla->click();
+        QCOMPARE(f.errors(), QStringList {refusal});
+        QVERIFY(!f.window.prediction());
+        QCOMPARE(f.window.Prediccion->text(), QString());
+        QCOMPARE(f.window.DeltaE->text(), QString());
+        QCOMPARE(f.window.MuestraMezcla->styleSheet(), QString());
+    }
 }
 
 void tst_BlendWindow::refusals()
@@ -254,6 +315,10 @@ void tst_BlendWindow::refusals()
     // all, and no IC.
     f.messages.shown.clear();
     f.add(1, 0);
+    QCOMPARE(
+        f.window.Estado->text(),
+        QString("«Garnacha» solo tiene las cuatro absorbancias: la mezcla se calcula con 450, 520, 570 y "
+                "630 nm, sin los espectros, y sin IC ni tonalidad"));
     f.window.CalcularMezcla->click();
     QCOMPARE(f.errors(), QStringList {"¿L* del objetivo?"});
 
@@ -264,7 +329,23 @@ void tst_BlendWindow::refusals()
     f.window.CalcularMezcla->click();
     QCOMPARE(f.errors(), QStringList {"«x» no es un valor válido de b*"});
 
+    // A target no colour can be.
+    for (const auto &[field, text, refusal] :
+         {std::tuple {f.window.ObjetivoB, "1e308", "El b* del objetivo debe estar entre -200 y 200"},
+          {f.window.ObjetivoA, "-1e308", "El a* del objetivo debe estar entre -200 y 200"},
+          {f.window.ObjetivoL, "100,5", "El L* del objetivo debe estar entre 0 y 100"}}) {
+        f.messages.shown.clear();
+        f.window.ObjetivoL->setText("50");
+        f.window.ObjetivoA->setText("40");
+        f.window.ObjetivoB->setText("10");
+        field->setText(QString::fromUtf8(text));
+        f.window.CalcularMezcla->click();
+        QCOMPARE(f.errors(), QStringList {QString::fromUtf8(refusal)});
+        QVERIFY(!f.window.prediction());
+    }
+
     f.messages.shown.clear();
+    f.window.ObjetivoL->setText("50");
     f.window.ObjetivoB->setText("10");
     f.type(0, app::BlendWindow::Minimo, QStringLiteral("70"));
     f.type(1, app::BlendWindow::Minimo, QStringLiteral("40"));
@@ -275,7 +356,8 @@ void tst_BlendWindow::refusals()
     f.type(1, app::BlendWindow::Minimo, QStringLiteral("0"));
     f.window.CalcularMezcla->click();
     QCOMPARE(f.errors(), QStringList());
-    QVERIFY2(f.window.Prediccion->text().endsWith("\nIC —   Tonalidad —"),
+    QVERIFY2(f.window.Prediccion->text().endsWith(
+                 "\nIC —   Tonalidad —\nCon las cuatro longitudes de onda (450, 520, 570 y 630 nm)"),
              qPrintable(f.window.Prediccion->text()));
 
     // Up to six wines: the history's and five spectra are there.
@@ -319,7 +401,12 @@ void tst_BlendWindow::menuOpensItOnTheTablesRows()
     QCOMPARE(window->Candidatos->count(), 1);
     QCOMPARE(window->Candidatos->item(0)->text(), QString("Garnacha  —  Tabla, fila 1"));
     window->UsarComoObjetivoClick();
-    QCOMPARE(window->ObjetivoL->text().left(4), QString("51.5"));
+    // The colour as the table shows it, with a decimal comma.
+    const compare::RowLab row = compare::readRowLab(main.Resultados1->cells(), 1);
+    QVERIFY(row.lab);
+    QCOMPARE(window->ObjetivoL->text(), QString::fromStdString(platform::shortestWithComma(row.lab->L)));
+    QCOMPARE(window->ObjetivoL->text().left(4), QString("51,5"));
+    QVERIFY2(!window->ObjetivoA->text().contains('.'), qPrintable(window->ObjetivoA->text()));
     QCOMPARE(messages.shown.size(), 0);
 }
 

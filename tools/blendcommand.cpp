@@ -3,6 +3,7 @@
 #include "blend/limits.h"
 #include "blend/mixture.h"
 #include "blend/solver.h"
+#include "blend/trial.h"
 #include "colour/formatocelda.h"
 #include "compare/comparison.h"
 #include "platform/error.h"
@@ -32,9 +33,13 @@ mezcla es el del espectro medio de sus vinos, ponderado por sus proporciones
                          archivo, que no entra en la mezcla
   --target-lab L/a/b     el color objetivo, p. ej. 45/30,5/-2
   --limit NOMBRE=MÍN:MÁX límites del vino NOMBRE en % (vacío: 0 o 100);
-                         se puede repetir
+                         se repite para otros vinos, una vez por vino
   --mix NOMBRE=PCT,...   predice la mezcla de esas proporciones (en %, que
                          deben sumar 100; los vinos no nombrados van al 0 %)
+
+Un nombre con coma (o con «=») va entre comillas dobles, dentro de las
+comillas del intérprete: --mix '"Tinto, joven"=60,Rosado=40'. Tras un
+número, lo que sigue a una coma sin «=» son sus decimales (A=50,5,B=49,5).
   --path, --reference-path, --absorbance, --transmittance  como con --spectra
 
 Con un objetivo y sin --mix busca las proporciones cuya mezcla queda más
@@ -95,11 +100,37 @@ std::optional<compare::Lab> parseLab(std::string_view text)
     return compare::Lab {values[0], values[1], values[2]};
 }
 
+// A name as --mix and --limit take it: between double quotes when it holds
+// a comma (or an "="), else as it is. Nothing when a quote is left open or
+// something follows the closing one.
+std::optional<std::string> wineName(std::string_view text)
+{
+    if (!text.starts_with('"'))
+        return std::string(text);
+    if (text.size() < 2 || !text.ends_with('"')
+        || text.substr(1, text.size() - 2).find('"') != std::string_view::npos)
+        return std::nullopt;
+    return std::string(text.substr(1, text.size() - 2));
+}
+
+// Where NAME=VALUE splits: the first "=" after a quoted name, else the last.
+std::size_t nameEnd(std::string_view item)
+{
+    if (item.starts_with('"')) {
+        const std::size_t close = item.find('"', 1);
+        return close == std::string_view::npos ? close : item.find('=', close);
+    }
+    return item.rfind('=');
+}
+
 // "Prensa=0:30", "Syrah=:40", "Blanco=10:"
 std::optional<std::pair<std::string, blend::WineLimits>> parseLimit(std::string_view text)
 {
-    const std::size_t equals = text.rfind('=');
+    const std::size_t equals = nameEnd(text);
     if (equals == std::string_view::npos || equals == 0)
+        return std::nullopt;
+    const auto name = wineName(text.substr(0, equals));
+    if (!name || name->empty())
         return std::nullopt;
     const std::string_view range = text.substr(equals + 1);
     const std::size_t colon = range.find(':');
@@ -119,34 +150,45 @@ std::optional<std::pair<std::string, blend::WineLimits>> parseLimit(std::string_
             return std::nullopt;
         limits.maxPercent = *value;
     }
-    return std::pair {std::string(text.substr(0, equals)), limits};
+    return std::pair {*name, limits};
 }
 
-// "A=50,5,B=49,5": the pieces between commas, a piece without "=" being the
-// previous number's decimals.
+// "A=50,5,B=49,5", "\"Tinto, joven\"=50,B=50": the pieces between commas
+// outside quotes, a piece without "=" being the previous number's decimals.
 std::optional<std::vector<std::pair<std::string, double>>> parseMix(std::string_view text)
 {
     std::vector<std::string> items;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string_view piece = text.substr(start, comma - start);
-        if (piece.find('=') == std::string_view::npos && !items.empty()) {
+    std::string piece;
+    bool quoted = false;
+    const auto endPiece = [&] {
+        if (nameEnd(piece) == std::string::npos && !items.empty()) {
             items.back().push_back(',');
             items.back().append(piece);
         } else
-            items.emplace_back(piece);
-        start = comma + 1;
+            items.push_back(piece);
+        piece.clear();
+    };
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == ',' && !quoted)
+            endPiece();
+        else
+            piece.push_back(c);
     }
+    if (quoted)
+        return std::nullopt;
+    endPiece();
     std::vector<std::pair<std::string, double>> mix;
     for (const std::string &item : items) {
-        const std::size_t equals = item.rfind('=');
+        const std::size_t equals = nameEnd(item);
         if (equals == std::string::npos || equals == 0)
             return std::nullopt;
+        const auto name = wineName(std::string_view(item).substr(0, equals));
         const auto percent = number(std::string_view(item).substr(equals + 1));
-        if (!percent)
+        if (!name || name->empty() || !percent)
             return std::nullopt;
-        mix.emplace_back(item.substr(0, equals), *percent);
+        mix.emplace_back(*name, *percent);
     }
     return mix;
 }
@@ -267,6 +309,8 @@ Trial readTrial(const Options &options)
     }
     if (options.targetName && !trial.target)
         throw Refusal {"no hay ninguna muestra «" + *options.targetName + "» en " + spectra::fileTag(file)};
+    if (trial.target)
+        blend::checkTarget(*trial.target);
     if (trial.wines.empty())
         throw Refusal {spectra::fileTag(file) + ": no queda ningún vino para la mezcla"};
     return trial;
@@ -302,8 +346,15 @@ blend::Bounds boundsOf(const Options &options, const std::vector<blend::Wine> &w
     for (const blend::Wine &wine : wines)
         names.push_back(wine.name);
     std::vector<blend::WineLimits> limits(wines.size());
-    for (const auto &[name, limit] : options.limits)
-        limits[indexOf(wines, name, options.files.front())] = limit;
+    std::vector<bool> limited(wines.size(), false);
+    for (const auto &[name, limit] : options.limits) {
+        const std::size_t i = indexOf(wines, name, options.files.front());
+        // Two limits for one wine are a slip: neither is the one meant.
+        if (limited[i])
+            throw Refusal {"«" + name + "» aparece dos veces en --limit"};
+        limited[i] = true;
+        limits[i] = limit;
+    }
     try {
         return blend::boundsFor(names, limits, std::nullopt);
     } catch (const platform::Error &error) {

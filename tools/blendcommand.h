@@ -13,9 +13,12 @@
 // of the file as the target, which is then not one of the blend's wines;
 // --target-lab takes L*, a*, b* separated by slashes, with a point or a
 // comma. --limit bounds a wine's share in % (MIN or MAX may be left empty
-// for 0 and 100), and may be repeated. PCT and the limits take a point or a
+// for 0 and 100), and may be repeated for other wines (one --limit per
+// wine: a second one for the same wine is refused). PCT and the limits take a point or a
 // comma; in --mix a piece without "=" after a comma is the previous
-// number's decimals ("A=50,5,B=49,5").
+// number's decimals ("A=50,5,B=49,5"). A name holding a comma (or an "=")
+// is written between double quotes in --mix and --limit
+// ("\"Tinto, joven\"=60,Rosado=40"); a name cannot hold a double quote.
 //
 // Output, tab-separated: one line per wine of the blend (the file's samples
 // but the target, in file order) with its name and its percentage with two
@@ -29,8 +32,9 @@
 // Exit 1, with a Spanish message on standard error and nothing on standard
 // output, for input refused: a file the reader refuses, a spectrum allowing
 // neither a colour nor the four wavelengths, two samples of one name, an unknown
-// wine or target, proportions that do not add up to 100 %, limits that no
-// blend can meet. Exit 2 for a usage error.
+// wine or target, a target no colour can be (blend/trial.h), a wine named
+// twice in --mix or --limit, proportions that do not add up to 100 %, limits
+// that no blend can meet. Exit 2 for a usage error.
 
 #include <cstdio>
 #include <span>

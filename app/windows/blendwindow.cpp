@@ -3,6 +3,7 @@
 #include "app/windows/toolwindows.h"
 #include "blend/limits.h"
 #include "blend/solver.h"
+#include "blend/trial.h"
 #include "colour/indices.h"
 #include "compare/comparison.h"
 #include "compare/swatch.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -33,18 +35,23 @@ namespace app {
 namespace {
 
 constexpr int kSwatchWidth = 120, kSwatchHeight = 60;
-// Percentages typed with two decimals: a sum within this of 100 is 100.
-constexpr double kPercentSlack = 0.005;
 
 QString fromUtf8(const std::string &text)
 {
     return QString::fromStdString(text);
 }
 
-// A figure with `decimals` decimals and a point, as the results table.
+// A figure with `decimals` decimals and a decimal comma, as a window shows
+// numbers (the results table alone keeps its points).
 QString figure(double value, int decimals)
 {
-    return fromUtf8(colour::numberText(value, decimals, '.'));
+    return fromUtf8(colour::numberText(value, decimals, ','));
+}
+
+// A difference as the comparison window rounds it, with a decimal comma.
+QString difference(double value)
+{
+    return platform::withDecimalComma(compare::formatDifference(value));
 }
 
 // A cell's number: either decimal mark; empty gives `empty`. Raises
@@ -155,7 +162,7 @@ void BlendWindow::build()
     ObjetivoL = new QLineEdit(this);
     ObjetivoA = new QLineEdit(this);
     ObjetivoB = new QLineEdit(this);
-    Tolerancia = new QLineEdit(QStringLiteral("1.0"), this);
+    Tolerancia = new QLineEdit(QStringLiteral("1,0"), this);
     auto *targetRow = new QHBoxLayout;
     for (auto [caption, edit] : {std::pair {"L*", ObjetivoL}, {"a*", ObjetivoA}, {"b*", ObjetivoB}}) {
         targetRow->addWidget(new QLabel(QString::fromUtf8(caption), this));
@@ -181,9 +188,12 @@ void BlendWindow::build()
     Veredicto->setAlignment(Qt::AlignCenter);
     MuestraObjetivo = new QLabel(resultBox);
     MuestraMezcla = new QLabel(resultBox);
+    MuestraMedida = new QLabel(resultBox);
+    MuestraMedida->setObjectName(QStringLiteral("MuestraMedida"));
     auto *swatches = new QGridLayout;
     for (auto [column, caption, swatch] :
-         {std::tuple {0, "Objetivo", MuestraObjetivo}, std::tuple {1, "Mezcla", MuestraMezcla}}) {
+         {std::tuple {0, "Objetivo", MuestraObjetivo}, std::tuple {1, "Mezcla", MuestraMezcla},
+          std::tuple {2, "Medida", MuestraMedida}}) {
         swatch->setFixedSize(kSwatchWidth, kSwatchHeight);
         swatches->addWidget(swatch, 0, column);
         swatches->addWidget(new QLabel(QString::fromUtf8(caption), resultBox), 1, column, Qt::AlignHCenter);
@@ -336,6 +346,33 @@ void BlendWindow::addWineRow(const Candidate &candidate)
     setCell(r, Litros, QString(), false);
     m_filling = false;
     clearPrediction();
+    Estado->setText(methodNote());
+}
+
+QString BlendWindow::methodNote() const
+{
+    std::optional<blend::Mixer> blendMixer;
+    try {
+        blendMixer.emplace(mixer());
+    } catch (const platform::Error &) {
+        return QString(); // the computation will say why
+    }
+    if (blendMixer->method() != blend::Method::FourWavelengths)
+        return QString();
+    QStringList quick;
+    bool spectra = false;
+    for (const blend::Wine &wine : blendMixer->wines()) {
+        if (wine.spectrum)
+            spectra = true;
+        else
+            quick << QStringLiteral("«%1»").arg(fromUtf8(wine.name));
+    }
+    // A blend of four-absorbance wines only has nothing to switch from.
+    if (!spectra)
+        return QString();
+    return QStringLiteral("%1 solo tiene%2 las cuatro absorbancias: la mezcla se calcula con 450, 520, 570 y "
+                          "630 nm, sin los espectros, y sin IC ni tonalidad")
+        .arg(quick.join(QStringLiteral(", ")), quick.size() > 1 ? QStringLiteral("n") : QString());
 }
 
 void BlendWindow::QuitarVinoClick()
@@ -346,6 +383,7 @@ void BlendWindow::QuitarVinoClick()
     m_wines.erase(m_wines.begin() + r);
     Vinos->removeRow(r);
     clearPrediction();
+    Estado->setText(methodNote());
 }
 
 void BlendWindow::UsarComoObjetivoClick()
@@ -357,11 +395,9 @@ void BlendWindow::UsarComoObjetivoClick()
         const Candidate &candidate = m_candidates[row];
         if (!candidate.lab)
             throw platform::Error("«" + candidate.name.toStdString() + "» no tiene color calculado");
-        // The unrounded colour, so that a wine of the blend taken as the
-        // target is reached at ΔE00 0.
-        ObjetivoL->setText(QString::number(candidate.lab->L, 'g', 17));
-        ObjetivoA->setText(QString::number(candidate.lab->a, 'g', 17));
-        ObjetivoB->setText(QString::number(candidate.lab->b, 'g', 17));
+        ObjetivoL->setText(fromUtf8(blend::targetFieldText(candidate.lab->L)));
+        ObjetivoA->setText(fromUtf8(blend::targetFieldText(candidate.lab->a)));
+        ObjetivoB->setText(fromUtf8(blend::targetFieldText(candidate.lab->b)));
         ObjetivoL->setToolTip(candidate.name + QStringLiteral(" (") + candidate.origin + QLatin1Char(')'));
         Estado->setText(QStringLiteral("Objetivo: %1 (%2)").arg(candidate.name, candidate.origin));
     });
@@ -382,10 +418,11 @@ void BlendWindow::CompararMedicionClick()
             throw platform::Error("«" + measured.name.toStdString() + "» no tiene color calculado");
         const colour::Coordenadas &p = m_prediction->colour;
         const compare::Differences d = compare::differences(compare::Lab {p.L, p.a, p.b}, *measured.lab);
+        paintSwatch(*MuestraMedida, measured.lab);
         Comparacion->setText(
             QStringLiteral("Medida «%1»: ΔE00 %2 (ΔL* %3, Δa* %4, Δb* %5, medida menos prevista)")
-                .arg(measured.name, compare::formatDifference(d.dE00), compare::formatDifference(d.dL),
-                     compare::formatDifference(d.da), compare::formatDifference(d.db)));
+                .arg(measured.name, difference(d.dE00), difference(d.dL), difference(d.da),
+                     difference(d.db)));
         // The comparison stays shown when the link cannot be written.
         if (m_trial.uuid.isEmpty() || !m_sources.linkMeasurement)
             return;
@@ -409,6 +446,12 @@ void BlendWindow::RegistrarEnsayoClick()
                                   + "»");
         if (!m_prediction || m_fractions.empty())
             throw platform::Error("Calcule antes la mezcla prevista");
+        // The limits as they stand now: they may have changed since the
+        // proportions were typed.
+        if (const std::string breach
+            = blend::limitBreach(wineNames(), typedLimits(), totalVolume(), m_fractions);
+            !breach.empty())
+            throw platform::Error("La mezcla no cumple los límites: " + breach);
         if (!m_sources.recordTrial)
             return;
         QStringList names;
@@ -514,36 +557,69 @@ std::optional<compare::Lab> BlendWindow::target(bool ask)
         }
         values[i] = *value;
     }
-    return compare::Lab {values[0], values[1], values[2]};
+    const compare::Lab lab {values[0], values[1], values[2]};
+    try {
+        blend::checkTarget(lab);
+    } catch (const platform::Error &) {
+        if (!ask)
+            return std::nullopt;
+        throw;
+    }
+    return lab;
+}
+
+std::optional<double> BlendWindow::totalVolume() const
+{
+    if (VolumenTotal->text().trimmed().isEmpty())
+        return std::nullopt;
+    const auto total = platform::readDecimal(VolumenTotal->text().trimmed().toStdString()).value;
+    if (!total)
+        throw platform::Error("«" + VolumenTotal->text().toStdString() + "» no es un volumen válido");
+    return total;
+}
+
+std::vector<std::string> BlendWindow::wineNames() const
+{
+    std::vector<std::string> names;
+    for (const Candidate &wine : m_wines)
+        names.push_back(wine.name.toStdString());
+    return names;
+}
+
+std::vector<blend::WineLimits> BlendWindow::typedLimits() const
+{
+    std::vector<blend::WineLimits> limits;
+    for (int r = 0; r < int(m_wines.size()); ++r) {
+        const QString name = m_wines[std::size_t(r)].name;
+        blend::WineLimits limit;
+        limit.minPercent = cellNumber(cellText(r, Minimo), 0, name, QStringLiteral("Mín. %"));
+        limit.maxPercent = cellNumber(cellText(r, Maximo), 100, name, QStringLiteral("Máx. %"));
+        if (!cellText(r, Disponible).trimmed().isEmpty())
+            limit.availableLitres
+                = cellNumber(cellText(r, Disponible), 0, name, QStringLiteral("Disponible"));
+        limits.push_back(limit);
+    }
+    return limits;
 }
 
 void BlendWindow::CalcularMezclaClick()
 {
     platform::guarded(m_messages, this, [this] {
+        // A prediction left on screen after a refused recompute would pass
+        // for the answer to what is typed now.
+        bool computed = false;
+        const auto clearUnlessComputed = qScopeGuard([&] {
+            if (!computed)
+                clearPrediction();
+        });
         if (m_wines.size() < 2)
             throw platform::Error("Elija al menos dos vinos para la mezcla");
         const std::optional<compare::Lab> goal = target(true);
         if (!goal)
             return;
-        std::optional<double> total;
-        if (!VolumenTotal->text().trimmed().isEmpty()) {
-            total = platform::readDecimal(VolumenTotal->text().trimmed().toStdString()).value;
-            if (!total)
-                throw platform::Error("«" + VolumenTotal->text().toStdString() + "» no es un volumen válido");
-        }
-        std::vector<std::string> names;
-        std::vector<blend::WineLimits> limits;
-        for (int r = 0; r < int(m_wines.size()); ++r) {
-            const QString name = m_wines[std::size_t(r)].name;
-            blend::WineLimits limit;
-            limit.minPercent = cellNumber(cellText(r, Minimo), 0, name, QStringLiteral("Mín. %"));
-            limit.maxPercent = cellNumber(cellText(r, Maximo), 100, name, QStringLiteral("Máx. %"));
-            if (!cellText(r, Disponible).trimmed().isEmpty())
-                limit.availableLitres
-                    = cellNumber(cellText(r, Disponible), 0, name, QStringLiteral("Disponible"));
-            names.push_back(name.toStdString());
-            limits.push_back(limit);
-        }
+        const std::optional<double> total = totalVolume();
+        const std::vector<std::string> names = wineNames();
+        const std::vector<blend::WineLimits> limits = typedLimits();
         const blend::Bounds bounds = blend::boundsFor(names, limits, total);
         const blend::Mixer blendMixer = mixer();
         const blend::Solution best = blend::solve(blendMixer, bounds, *goal);
@@ -565,6 +641,7 @@ void BlendWindow::CalcularMezclaClick()
         } else {
             Estado->setText(QStringLiteral("Mezcla calculada: %1 vinos").arg(m_wines.size()));
         }
+        computed = true;
     });
 }
 
@@ -579,32 +656,37 @@ void BlendWindow::proportionEdited(int row, int column)
     Q_UNUSED(row);
     // Typed proportions: the blend they make, once they add up to 100 %.
     platform::guarded(m_messages, this, [this] {
-        std::vector<double> fractions;
+        bool predicted = false;
+        const auto clearUnlessPredicted = qScopeGuard([&] {
+            if (!predicted)
+                clearPrediction();
+        });
+        std::vector<double> percents;
+        for (int r = 0; r < int(m_wines.size()); ++r)
+            percents.push_back(cellNumber(cellText(r, Proporcion), 0, m_wines[std::size_t(r)].name,
+                                          QStringLiteral("Proporción %")));
         double sum = 0;
-        for (int r = 0; r < int(m_wines.size()); ++r) {
-            const double percent = cellNumber(cellText(r, Proporcion), 0, m_wines[std::size_t(r)].name,
-                                              QStringLiteral("Proporción %"));
-            if (percent < 0 || percent > 100)
-                throw platform::Error("«" + m_wines[std::size_t(r)].name.toStdString()
-                                      + "»: la proporción debe estar entre 0 y 100 %");
-            fractions.push_back(percent / 100);
-            sum += percent;
-        }
-        if (std::abs(sum - 100) > kPercentSlack) {
-            clearPrediction();
+        const std::optional<std::vector<double>> typed
+            = blend::fractionsFromPercents(wineNames(), percents, &sum);
+        if (!typed) {
             Estado->setText(fromUtf8("Las proporciones suman " + blend::percentText(sum) + " %, no 100 %"));
             return;
         }
-        for (double &f : fractions)
-            f /= sum / 100;
-        const std::optional<double> total
-            = platform::readDecimal(VolumenTotal->text().trimmed().toStdString()).value;
+        const std::vector<double> &fractions = *typed;
+        const std::optional<double> total = totalVolume();
+        const std::string breach = blend::limitBreach(wineNames(), typedLimits(), total, fractions);
         m_filling = true;
         for (int r = 0; r < int(m_wines.size()); ++r)
             setCell(r, Litros, total ? figure(fractions[std::size_t(r)] * *total, 1) : QString(), false);
         m_filling = false;
         showPrediction(mixer().predict(fractions), fractions);
-        Estado->setText(QStringLiteral("Mezcla de las proporciones escritas"));
+        predicted = true;
+        // Predicted all the same, to see where going past a limit leads; but
+        // not a blend the cellar can make, so it cannot be registered.
+        Estado->setText(breach.empty() ? QStringLiteral("Mezcla de las proporciones escritas")
+                                       : QStringLiteral("Mezcla de las proporciones escritas, fuera de los "
+                                                        "límites: ")
+                                + fromUtf8(breach));
     });
 }
 
@@ -614,17 +696,20 @@ void BlendWindow::showPrediction(const blend::Prediction &prediction, std::vecto
     m_fractions = std::move(fractions);
     m_trial = {};
     Comparacion->clear();
+    paintSwatch(*MuestraMedida, std::nullopt);
     const colour::Coordenadas &c = prediction.colour;
     QString text = QStringLiteral("L* %1   a* %2   b* %3   C* %4   h* %5")
                        .arg(figure(c.L, 1), figure(c.a, 2), figure(c.b, 2), figure(c.C, 2), figure(c.h, 2));
     if (prediction.indices)
         text += QStringLiteral("\nIC %1   Tonalidad %2")
                     .arg(figure(prediction.indices->intensity, 3),
-                         fromUtf8(colour::figureText(prediction.indices->shade, 3, '.', "—")));
+                         fromUtf8(colour::figureText(prediction.indices->shade, 3, ',', "—")));
     else
         text += QStringLiteral("\nIC —   Tonalidad —");
     if (!prediction.abridged.empty())
         text += "\n" + fromUtf8(prediction.abridged);
+    if (prediction.method == blend::Method::FourWavelengths)
+        text += QStringLiteral("\nCon las cuatro longitudes de onda (450, 520, 570 y 630 nm)");
     Prediccion->setText(text);
     Prediccion->setToolTip(prediction.indices ? QString() : fromUtf8(prediction.indicesProblem));
     const compare::Lab blendLab {c.L, c.a, c.b};
@@ -638,7 +723,7 @@ void BlendWindow::showPrediction(const blend::Prediction &prediction, std::vecto
         return;
     }
     const double dE = compare::deltaE00(*goal, blendLab);
-    DeltaE->setText(QStringLiteral("ΔE00 %1").arg(compare::formatDifference(dE)));
+    DeltaE->setText(QStringLiteral("ΔE00 %1").arg(difference(dE)));
     QString reason;
     const auto tol = compare::parseTolerance(Tolerancia->text(), &reason);
     const compare::Verdict verdict = tol ? compare::verdictFor(dE, *tol) : compare::Verdict::None;
@@ -657,6 +742,7 @@ void BlendWindow::clearPrediction()
     m_trial = {};
     Prediccion->clear();
     Comparacion->clear();
+    paintSwatch(*MuestraMedida, std::nullopt);
     DeltaE->clear();
     Veredicto->clear();
     Veredicto->setStyleSheet(QString());

@@ -12,26 +12,25 @@
 // candidate with "Usar como objetivo". "Calcular mezcla" (or Enter) finds
 // the proportions closest to the target and writes them into the wines'
 // "Proporción %" and "Litros" cells; typing a proportion predicts that
-// blend at once (once the proportions add up to 100 %). Below: the
+// blend at once (once the proportions add up to 100 %; past a wine's
+// limits it is predicted all the same, the status line names the limit and
+// the blend cannot be registered). Below: the
 // predicted L*, a*, b*, C*, h*, IC and shade, ΔE00 to the target with the
 // comparison window's verdict against the tolerance, and the two swatches
-// side by side; the status line says how close an unreachable target comes
-// and which limit holds it back. "Registrar ensayo" records the blend shown
-// in the history (method "Mezcla prevista": its wines' record UUIDs, names
-// and fractions, the mixed absorbances and the predicted colour), under a
-// name the user confirms. Once the real blend is measured, "Comparar con la
-// medición" on its record (or row, or spectrum) shows the measured colour
-// against the prediction: ΔE00 and ΔL*, Δa*, Δb*, measured minus predicted,
-// so the lab sees how far its wines depart from the rule; when the
-// prediction is a registered trial and the measurement a history record,
-// the history links the two (an audit row on the trial). A trial recorded
-// earlier is reopened from the history with "Abrir ensayo": its recorded
-// prediction becomes the one compared (and linked), the wines table stays
-// as it is.
+// side by side (and the measured blend's once compared); the status line says how close an unreachable target
+// comes and which limit holds it back. "Registrar ensayo" records the blend shown in the history (method
+// "Mezcla prevista": its wines' record UUIDs, names and fractions, the mixed absorbances and the predicted
+// colour), under a name the user confirms. Once the real blend is measured, "Comparar con la medición" on its
+// record (or row, or spectrum) shows the measured colour against the prediction: ΔE00 and ΔL*, Δa*, Δb*,
+// measured minus predicted, so the lab sees how far its wines depart from the rule; when the prediction is a
+// registered trial and the measurement a history record, the history links the two (an audit row on the
+// trial). A trial recorded earlier is reopened from the history with "Abrir ensayo": its recorded prediction
+// becomes the one compared (and linked), the wines table stays as it is.
 //
 // The window reaches the rest of the program only through Sources. Esc or
 // Cerrar closes it; every box goes through platform::Messages.
 
+#include "blend/limits.h"
 #include "blend/mixture.h"
 #include "compare/colourdifference.h"
 #include "history/record.h"
@@ -44,6 +43,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QComboBox;
@@ -129,6 +129,7 @@ public:
     QLabel *Veredicto = nullptr; // Dentro / Fuera
     QLabel *MuestraObjetivo = nullptr; // the target's swatch
     QLabel *MuestraMezcla = nullptr; // the blend's swatch
+    QLabel *MuestraMedida = nullptr; // the measured blend's, once compared
     QLabel *Comparacion = nullptr; // predicted against measured
     QLabel *Estado = nullptr;
     QPushButton *Cerrar = nullptr;
@@ -147,6 +148,14 @@ private:
     void addWineRow(const Candidate &candidate);
     void proportionEdited(int row, int column);
     blend::Mixer mixer() const;
+    // What the status line says when a wine of four absorbances makes a
+    // blend of spectra go by the four wavelengths; empty otherwise.
+    QString methodNote() const;
+    // What the wines table and the total volume hold; a figure that cannot
+    // be read raises platform::Error naming it.
+    std::optional<double> totalVolume() const;
+    std::vector<std::string> wineNames() const;
+    std::vector<blend::WineLimits> typedLimits() const;
     double referencePath() const;
     std::optional<compare::Lab> target(bool ask);
     void showPrediction(const blend::Prediction &prediction, std::vector<double> fractions);
