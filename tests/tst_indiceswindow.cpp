@@ -527,8 +527,8 @@ void tst_IndicesWindow::spectraWindowShowsTheFigures()
     };
     QCOMPARE(model->headerData(SpectraWindow::Intensidad, Qt::Horizontal).toString(), QStringLiteral("IC"));
     QCOMPARE(model->headerData(SpectraWindow::Brillo, Qt::Horizontal).toString(), QStringLiteral("dA%"));
-    QCOMPARE(cells(0), QStringLiteral("1.560 0.808 26.9 33.3 39.7 0.0"));
-    QCOMPARE(cells(1), QStringLiteral("0.000 — — — — —"));
+    QCOMPARE(cells(0), QStringLiteral("1,560 0,808 26,9 33,3 39,7 0,0"));
+    QCOMPARE(cells(1), QStringLiteral("0,000 — — — — —"));
     QCOMPARE(model->index(1, SpectraWindow::Tonalidad).data(Qt::ToolTipRole).toString(),
              QStringLiteral("Tonalidad no definida: A520 = 0"));
     QCOMPARE(model->index(1, SpectraWindow::Amarillo).data(Qt::ToolTipRole).toString(),
@@ -536,7 +536,7 @@ void tst_IndicesWindow::spectraWindowShowsTheFigures()
 
     // A new measured path gives new figures: 1 mm is ten times as much.
     QVERIFY(spectra->editCell(0, SpectraWindow::Espesor, QStringLiteral("1")));
-    QCOMPARE(cells(0), QStringLiteral("15.600 0.808 26.9 33.3 39.7 0.0"));
+    QCOMPARE(cells(0), QStringLiteral("15,600 0,808 26,9 33,3 39,7 0,0"));
     QVERIFY(m_messages->errors().isEmpty());
 }
 

@@ -127,7 +127,7 @@ void tst_InstrumentFolder::folderFilesBecomeRowsLoggedAndRecorded()
     QCOMPARE(spectra.cellText(0, SpectraWindow::Nombre), QStringLiteral("Tinto"));
     QCOMPARE(spectra.cellText(0, SpectraWindow::Espesor), QStringLiteral("1"));
     QCOMPARE(spectra.rows()[0].referencePath, 2);
-    QCOMPARE(spectra.cellText(1, SpectraWindow::L), QStringLiteral("83.5"));
+    QCOMPARE(spectra.cellText(1, SpectraWindow::L), QStringLiteral("83,5"));
     QCOMPARE(spectra.selectedRows(), QList<int>({0, 1}));
     const QString result = QStringLiteral("2 muestras: Tinto L* 57,2 a* 0,0 b* 0,0 (espectro completo); "
                                           "Rosado L* 83,5 a* 0,0 b* 0,0 (espectro completo)");

@@ -8,6 +8,7 @@
 #include "colour/formatocelda.h"
 #include "compare/colourdifference.h"
 #include "platform/error.h"
+#include "platform/numbers.h"
 #include "platform/stringgrid.h"
 #include "spectra/fullspectrum.h"
 #include "spectra/reader.h"
@@ -34,6 +35,14 @@
 #include <cstring>
 
 namespace {
+
+// A figure as the window shows it: the results table's cell format, with
+// the windows' decimal comma.
+QString shown(double value, int precision, int decimals)
+{
+    return platform::withDecimalComma(
+        QString::fromStdString(colour::FormatoCelda(value, precision, decimals)));
+}
 
 // A file with `samples` columns named "<prefix>1", "<prefix>2"...: sample k
 // has absorbance 0.1·k at every wavelength, plus a slope.
@@ -167,17 +176,16 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     // The main window's wine type (red, 2 mm) and the measured path (10 mm).
     const auto read = spectra::readSpectrumFile(file("dos.csv").toStdString());
     const auto expected = spectra::referenceColour(read[1], 10, 2);
-    QCOMPARE(window->cellText(1, SpectraWindow::L),
-             QString::fromStdString(colour::FormatoCelda(expected.L, 3, 1)));
-    QCOMPARE(window->cellText(1, SpectraWindow::A),
-             QString::fromStdString(colour::FormatoCelda(expected.a, 4, 2)));
+    QCOMPARE(window->cellText(1, SpectraWindow::L), shown(expected.L, 3, 1));
+    QCOMPARE(window->cellText(1, SpectraWindow::A), shown(expected.a, 4, 2));
     QVERIFY(window->rows()[1].quick.has_value());
     // ΔE00 of the quick result from the reference, each worked apart from the window.
     const auto quick = spectra::fourWavelengthColour(read[1], 10, 2);
     const double deltaE00
         = compare::deltaE00({expected.L, expected.a, expected.b}, {quick.L, quick.a, quick.b});
     QVERIFY2(deltaE00 >= 0.01, qPrintable(QString::number(deltaE00))); // shows as more than "0.00"
-    QCOMPARE(window->cellText(1, SpectraWindow::DeltaE00), QString::number(deltaE00, 'f', 2));
+    QCOMPARE(window->cellText(1, SpectraWindow::DeltaE00),
+             QString::number(deltaE00, 'f', 2).replace(u'.', u','));
 
     // A folder, then a bad measured path: nothing changes.
     m_messages->clear();
@@ -296,8 +304,7 @@ void tst_SpectraWindow::resultCells()
         : quantity == 'b'                ? c.b
         : quantity == 'C'                ? c.C
                                          : c.h;
-    QCOMPARE(window->cellText(1, column),
-             QString::fromStdString(colour::FormatoCelda(value, precision, decimals)));
+    QCOMPARE(window->cellText(1, column), shown(value, precision, decimals));
 }
 
 void tst_SpectraWindow::editPathAndReference()
@@ -308,8 +315,7 @@ void tst_SpectraWindow::editPathAndReference()
 
     edit(window, 0, SpectraWindow::Espesor, "1");
     QCOMPARE(window->rows()[0].path, 1.0);
-    QCOMPARE(window->cellText(0, SpectraWindow::L),
-             QString::fromStdString(colour::FormatoCelda(spectra::referenceColour(read[0], 1, 2).L, 3, 1)));
+    QCOMPARE(window->cellText(0, SpectraWindow::L), shown(spectra::referenceColour(read[0], 1, 2).L, 3, 1));
 
     m_messages->clear();
     edit(window, 0, SpectraWindow::Espesor, "2,5 mm");
@@ -333,8 +339,7 @@ void tst_SpectraWindow::editPathAndReference()
     QTRY_COMPARE(window->cellText(0, SpectraWindow::Referencia), QString("Blanco, Brandy (10 mm)"));
     QCOMPARE(window->rows()[0].referencePath, 10);
     QCOMPARE(window->rows()[1].referencePath, 2);
-    QCOMPARE(window->cellText(0, SpectraWindow::L),
-             QString::fromStdString(colour::FormatoCelda(spectra::referenceColour(read[0], 1, 10).L, 3, 1)));
+    QCOMPARE(window->cellText(0, SpectraWindow::L), shown(spectra::referenceColour(read[0], 1, 10).L, 3, 1));
 
     // Every selected row at once, from the list above the table.
     window->Tabla->selectAll();
@@ -343,8 +348,7 @@ void tst_SpectraWindow::editPathAndReference()
     QTest::keyClick(window->ReferenciaSeleccion, Qt::Key_Up);
     QCOMPARE(window->rows()[0].referencePath, 2);
     QCOMPARE(window->rows()[1].referencePath, 2);
-    QCOMPARE(window->cellText(1, SpectraWindow::L),
-             QString::fromStdString(colour::FormatoCelda(spectra::referenceColour(read[1], 10, 2).L, 3, 1)));
+    QCOMPARE(window->cellText(1, SpectraWindow::L), shown(spectra::referenceColour(read[1], 10, 2).L, 3, 1));
 }
 
 void tst_SpectraWindow::addToTable()
@@ -387,8 +391,8 @@ void tst_SpectraWindow::partialRangesStayListed()
         return window->Tabla->model()->index(row, column).data(Qt::ToolTipRole).toString();
     };
     QCOMPARE(window->cellText(0, SpectraWindow::Metodo), QString("Abreviado 400–700 nm"));
-    QCOMPARE(window->cellText(0, SpectraWindow::L), QString("94.8")); // 0.3 at 10 mm, referred to 2 mm
-    QCOMPARE(window->cellText(0, SpectraWindow::DeltaE00), QString("0.48"));
+    QCOMPARE(window->cellText(0, SpectraWindow::L), QString("94,8")); // 0.3 at 10 mm, referred to 2 mm
+    QCOMPARE(window->cellText(0, SpectraWindow::DeltaE00), QString("0,48"));
     QCOMPARE(tip(0, SpectraWindow::Metodo),
              QString("Espectro abreviado 400–700 nm: no cubre de 380 a 780 nm (va de 400 a 700 nm); los "
                      "extremos toman el valor medido más cercano"));

@@ -52,14 +52,15 @@ namespace {
 constexpr std::size_t kProgressStride = 256;
 
 // The results table's value columns, in the order of colour::enOrdenDeColumnas
-// and colour::kResultColumns: each figure here is written as its column there.
+// and colour::kResultColumns: each figure here is written as its column there,
+// with the decimal comma every window shows.
 enum ResultColumn : std::size_t { ResultX, ResultY, ResultZ, ResultL, ResultC, ResultH, ResultA, ResultB };
 
 QString cell(const colour::Coordenadas &coordinates, ResultColumn column)
 {
     const colour::ColumnFormat &format = colour::kResultColumns[column];
-    return QString::fromStdString(colour::FormatoCelda(colour::enOrdenDeColumnas(coordinates)[column],
-                                                       format.precision, format.decimales));
+    return platform::withDecimalComma(QString::fromStdString(colour::FormatoCelda(
+        colour::enOrdenDeColumnas(coordinates)[column], format.precision, format.decimales)));
 }
 
 // The reference paths as the lists offer them: red and rosé wines first.
@@ -636,17 +637,19 @@ QString SpectraWindow::cellText(int r, int column) const
     case B4:
         return row.quick ? cell(*row.quick, ResultB) : none;
     case DeltaE00:
-        return row.quick && row.methods.hasColour() ? QString::number(row.deltaE00, 'f', 2) : none;
+        return row.quick && row.methods.hasColour()
+            ? platform::withDecimalComma(QString::number(row.deltaE00, 'f', 2))
+            : none;
     case Intensidad:
     case Tonalidad:
     case Amarillo:
     case Rojo:
     case Azul:
     case Brillo: {
-        // With a point, as the other figures; "—" when undefined.
+        // With a comma, as the other figures; "—" when undefined.
         const std::optional<colour::Figure> figure = indicesFigure(row, column);
         return figure
-            ? QString::fromStdString(colour::figureText(*figure, column <= Tonalidad ? 3 : 1, '.', "—"))
+            ? QString::fromStdString(colour::figureText(*figure, column <= Tonalidad ? 3 : 1, ',', "—"))
             : none;
     }
     default:
