@@ -15,6 +15,7 @@
 #include "fakeresultstable.h"
 #include "history/rescue.h"
 #include "history/store.h"
+#include "platform/clock.h"
 #include "platform/stringgrid.h"
 
 #include <QApplication>
@@ -122,6 +123,7 @@ private slots:
     void historyThatCannotBeOpened();
     void keyboard();
     void settingsKeepNoPassword();
+    void longTextsNeverWidenTheWindow();
 
 private:
     void open();
@@ -136,6 +138,7 @@ private:
     HistoryWindow *m_window = nullptr;
     history::Settings m_settings;
     QList<std::pair<history::Settings, QString>> m_applied;
+    history::Recorder::Status m_recorderStatus;
     std::unique_ptr<FakeMessages> m_messages;
     std::unique_ptr<FakeResultsTable> m_table;
 };
@@ -153,6 +156,7 @@ void tst_HistoryWindow::init()
     m_settings = history::Settings();
     m_settings.analyst = QStringLiteral("Calidad");
     m_applied.clear();
+    m_recorderStatus = {QStringLiteral("historial.sqlite (en este equipo)"), 3, {}};
 }
 
 void tst_HistoryWindow::cleanup()
@@ -169,9 +173,7 @@ void tst_HistoryWindow::open()
 {
     HistoryWindow::Source source;
     source.location = [this] { return m_shown.value_or(m_location); };
-    source.status = [] {
-        return history::Recorder::Status {QStringLiteral("historial.sqlite (en este equipo)"), 3, {}};
-    };
+    source.status = [this] { return m_recorderStatus; };
     source.settings = [this] { return m_settings; };
     source.applySettings = [this](const history::Settings &settings, const QString &password) {
         m_applied.append({settings, password});
@@ -588,7 +590,9 @@ void tst_HistoryWindow::everyExportFormatEndsWithTheSeal()
     const QString path = m_dir->filePath(fileName);
     m_messages->fileAnswers.enqueue({path});
     m_messages->filterAnswers.enqueue(fileType);
+    platform::setNow([] { return QDateTime(QDate(2027, 1, 5), QTime(14, 7, 9)); });
     m_window->exportRecords();
+    platform::setNow({});
     QCOMPARE(m_messages->errors(), QStringList());
     QCOMPARE(m_messages->fileDialogs.last().filter,
              QString("CSV (punto y coma, coma decimal) (*.csv);;CSV (coma, punto decimal) (*.csv);;"
@@ -612,6 +616,9 @@ void tst_HistoryWindow::everyExportFormatEndsWithTheSeal()
         QVERIFY2(pdf.exitCode == 0, qPrintable(pdf.output));
         text = pdf.output;
         QVERIFY2(text.contains(QStringLiteral("Búsqueda: etiqueta «Lote»")), qPrintable(text.left(400)));
+        // The date in Spanish whatever the system's language.
+        QVERIFY2(text.contains(QStringLiteral("69 registros. Impreso el 5/1/27 14:07:09")),
+                 qPrintable(text.left(400)));
         QVERIFY2(text.count(QLatin1Char('\f')) >= 2, "69 records fit on one page");
         text.replace(QLatin1Char('\f'), QLatin1Char('\n'));
     } else if (fileName.endsWith(QLatin1String(".xlsx"))) {
@@ -855,6 +862,37 @@ void tst_HistoryWindow::withTheServerDownTheLocalRecordsShow()
                  QStringLiteral(" Se muestran los registros de este equipo; los que esperan envío dicen "
                                 "«Pendiente de envío».")),
              qPrintable(m_window->problemLabel()->text()));
+}
+
+// A server's long reason and a rescue file's long path, in the problem line
+// and the status line, leave the window as wide as it was: within a
+// 1280-pixel screen, the whole status in its tooltip.
+void tst_HistoryWindow::longTextsNeverWidenTheWindow()
+{
+    open();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const int before = m_window->minimumSizeHint().width();
+    QVERIFY2(before <= 1280, qPrintable(QString::number(before)));
+
+    const QString reason = QStringLiteral("no se puede conectar con el servidor ")
+        + QString(300, QLatin1Char('x')) + QStringLiteral(": conexión rechazada");
+    m_recorderStatus.problem = reason;
+    m_recorderStatus.rescueFile = QStringLiteral("/home/ana/") + QString(200, QLatin1Char('r'));
+    history::Location server;
+    server.kind = history::Location::Kind::Postgres;
+    server.host = m_dir->filePath(QString(200, QLatin1Char('s'))); // no server listens there
+    server.port = 5;
+    server.database = QStringLiteral("zintra");
+    server.sslmode = QStringLiteral("disable");
+    m_shown = server;
+    m_window->search();
+    QTest::qWait(1100); // the status line's refresh
+    QVERIFY(m_window->problemLabel()->isVisible());
+    QVERIFY(m_window->statusLabel()->text().contains(reason));
+    QCOMPARE(m_window->statusLabel()->toolTip(), m_window->statusLabel()->text());
+    QCOMPARE(m_window->minimumSizeHint().width(), before);
+    QVERIFY2(m_window->sizeHint().width() <= 1280, qPrintable(QString::number(m_window->sizeHint().width())));
 }
 
 QTEST_MAIN(tst_HistoryWindow)

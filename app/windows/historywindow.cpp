@@ -272,6 +272,9 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     m_problem->setStyleSheet(QStringLiteral("color: #a00000"));
     m_problem->setWordWrap(true);
     m_problem->setTextFormat(Qt::PlainText);
+    // A server's reason or a long path wraps or is cut; it never widens the
+    // window beyond the screen.
+    m_problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_problem->hide();
 
     // The records.
@@ -374,9 +377,9 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     commands->addWidget(m_close);
 
     m_done = new StatusLine(this);
-    m_status = new QLabel(this);
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Where the records go: a long problem or rescue path is cut at the
+    // window's edge, the whole of it in the tooltip.
+    m_status = new StatusLine(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(searchGrid);
@@ -796,7 +799,7 @@ void HistoryWindow::showSpectrum(const history::Record &record)
 void HistoryWindow::refreshStatus()
 {
     if (!m_source.status) {
-        m_status->clear();
+        m_status->say(QString());
         return;
     }
     const history::Recorder::Status status = m_source.status();
@@ -815,7 +818,7 @@ void HistoryWindow::refreshStatus()
                     .arg(status.lost);
     if (m_store && m_store->serverProtected())
         text += QStringLiteral(" Servidor protegido.");
-    m_status->setText(text);
+    m_status->say(text);
 }
 
 QString HistoryWindow::who() const

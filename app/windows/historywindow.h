@@ -144,7 +144,7 @@ public:
     HistoryModel *model() const { return m_model; }
     QLabel *countLabel() const { return m_count; }
     QLabel *problemLabel() const { return m_problem; }
-    QLabel *statusLabel() const { return m_status; }
+    StatusLine *statusLabel() const { return m_status; }
     // What the last command did ("Exportado: 69 registros a historial.csv").
     StatusLine *doneLabel() const { return m_done; }
     QTableWidget *details() const { return m_details; }
@@ -219,7 +219,7 @@ private:
     QPushButton *m_merge = nullptr;
     QPushButton *m_verify = nullptr;
     QPushButton *m_close = nullptr;
-    QLabel *m_status = nullptr;
+    StatusLine *m_status = nullptr;
     StatusLine *m_done = nullptr;
     bool m_rowsChosen = false; // rows chosen by the person since the last search
     QTimer *m_statusTimer = nullptr;

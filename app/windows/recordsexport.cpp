@@ -65,8 +65,11 @@ QList<int> writeRecords(const ExportTarget &target, const std::vector<history::C
                         const QString &scope, const history::ChainSeal &seal)
 {
     if (target.format == ExportKind::Pdf) {
-        const print::TableReportInput report
-            = history::recordsReport(records, scope, platform::dateTimeText(platform::now()), seal);
+        // The date of printing in Spanish, as every text of the report, on a
+        // system set to any language.
+        const print::TableReportInput report = history::recordsReport(
+            records, scope,
+            platform::dateTimeText(platform::now(), QLocale(QLocale::Spanish, QLocale::Spain)), seal);
         exchange::writeFileAtomically(target.path, recordsReportPdf(report));
         return {};
     }
