@@ -121,4 +121,15 @@ MergeResult mergeRecords(const QString &sqlitePath, Store &into)
     return result;
 }
 
+QString mergedText(const MergeResult &merged, const Location &into, const QString &from)
+{
+    const int already = merged.found - merged.added;
+    return QStringLiteral("Incorporados a %1: %2 de %3 (%4)")
+        .arg(into.describe(),
+             merged.added == 1 ? QStringLiteral("1 registro nuevo")
+                               : QStringLiteral("%1 registros nuevos").arg(merged.added),
+             QDir::toNativeSeparators(from),
+             already == 1 ? QStringLiteral("1 ya estaba") : QStringLiteral("%1 ya estaban").arg(already));
+}
+
 } // namespace history

@@ -69,4 +69,8 @@ struct MergeResult
 };
 MergeResult mergeRecords(const QString &sqlitePath, Store &into);
 
+// "Incorporados a historial.sqlite (en este equipo): 1 registro nuevo de
+// /…/historial-rescate-1.sqlite (1 ya estaba)"; from in native separators.
+QString mergedText(const MergeResult &merged, const Location &into, const QString &from);
+
 } // namespace history

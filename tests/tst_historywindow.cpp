@@ -124,6 +124,7 @@ private slots:
     void keyboard();
     void settingsKeepNoPassword();
     void longTextsNeverWidenTheWindow();
+    void commandsActOnTheHighlightedRecordAndSayWhatTheyDid();
 
 private:
     void open();
@@ -822,15 +823,13 @@ void tst_HistoryWindow::incorporarMergesARescueFileOnce()
     }
     open();
     QCOMPARE(shownLabels(), QStringList {QStringLiteral("Tinto 1")});
-    for (const int added : {1, 0}) {
+    const QString into = QStringLiteral("Incorporados a %1: ").arg(m_location.describe());
+    for (const QString &counts : {QStringLiteral("1 registro nuevo de %1 (1 ya estaba)"),
+                                  QStringLiteral("0 registros nuevos de %1 (2 ya estaban)")}) {
         m_messages->choiceAnswers.enqueue(0);
         m_window->mergeRecords();
-        QCOMPARE(m_messages->messages().last(),
-                 QStringLiteral("Incorporados a %1: %2 registros nuevos de %3 (%4 ya estaban).")
-                     .arg(m_location.describe())
-                     .arg(added)
-                     .arg(rescuePath)
-                     .arg(2 - added));
+        QCOMPARE(m_messages->messages().last(), into + counts.arg(rescuePath) + QLatin1Char('.'));
+        QCOMPARE(m_window->doneLabel()->text(), into + counts.arg(rescuePath));
         QCOMPARE(shownLabels(), (QStringList {QStringLiteral("Rescatada"), QStringLiteral("Tinto 1")}));
     }
 }
@@ -893,6 +892,59 @@ void tst_HistoryWindow::longTextsNeverWidenTheWindow()
     QCOMPARE(m_window->statusLabel()->toolTip(), m_window->statusLabel()->text());
     QCOMPARE(m_window->minimumSizeHint().width(), before);
     QVERIFY2(m_window->sizeHint().width() <= 1280, qPrintable(QString::number(m_window->sizeHint().width())));
+}
+
+// Ctrl+arrows move the current row without selecting it: the details, the
+// dialogs and the changes follow the highlighted record, never the row the
+// focus frame moved to; each command's line replaces the last one's.
+void tst_HistoryWindow::commandsActOnTheHighlightedRecordAndSayWhatTheyDid()
+{
+    m_store->insert({makeRecord(QStringLiteral("Garnacha"), utc(2026, 5, 1)),
+                     makeRecord(QStringLiteral("Lote C"), utc(2026, 5, 2)),
+                     makeRecord(QStringLiteral("Lote B"), utc(2026, 5, 3))});
+    open();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QCOMPARE(shownLabels(), (QStringList {"Lote B", "Lote C", "Garnacha"}));
+    QTableView *view = m_window->records();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(m_window->model()->index(2, 1)).center());
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(view->selectionModel()->currentIndex().row(), 0);
+    QCOMPARE(detail(QStringLiteral("Etiqueta")), QString("Garnacha"));
+
+    m_window->doneLabel()->say(QStringLiteral("Exportado: 3 registros a h.csv"));
+    m_messages->formAnswers.enqueue({QStringLiteral("cubeta rayada")});
+    QTest::mouseClick(m_window->voidButton(), Qt::LeftButton);
+    QCOMPARE(
+        m_messages->forms.last().intro,
+        QString(
+            "El registro «Garnacha» de 01/05/2026 12:00:00 queda en el historial, marcado como anulado."));
+    QCOMPARE(m_window->model()->index(2, HistoryModel::State).data().toString(), QString("Anulada"));
+    QCOMPARE(m_window->model()->index(0, HistoryModel::State).data().toString(), QString());
+    QCOMPARE(m_window->doneLabel()->text(), QString("Anulado «Garnacha» (01/05/2026 12:00:00)"));
+
+    m_messages->formAnswers.enqueue({QStringLiteral("era otra cubeta")});
+    QTest::mouseClick(m_window->restoreButton(), Qt::LeftButton);
+    QCOMPARE(m_window->doneLabel()->text(), QString("Restaurado «Garnacha» (01/05/2026 12:00:00)"));
+
+    m_messages->formAnswers.enqueue({QStringLiteral("Garnacha 24"), QStringLiteral("luis"),
+                                     QStringLiteral(""), QStringLiteral("error de tecleo")});
+    QTest::mouseClick(m_window->correctButton(), Qt::LeftButton);
+    QCOMPARE(m_messages->forms.last().fields[0].text, QString("Garnacha"));
+    QCOMPARE(m_window->doneLabel()->text(),
+             QString("Corregido «Garnacha 24» (01/05/2026 12:00:00): etiqueta y analista"));
+    QCOMPARE(m_window->model()->index(0, HistoryModel::Label).data().toString(), QString("Lote B"));
+
+    // A cancelled command leaves no earlier command's line behind.
+    m_messages->formAnswers.enqueue({});
+    QTest::mouseClick(m_window->correctButton(), Qt::LeftButton);
+    QCOMPARE(m_window->doneLabel()->text(), QString());
+
+    m_window->verifyIntegrity();
+    QCOMPARE(m_window->doneLabel()->text(), QString("Verificada la integridad: Historial íntegro"));
+    QCOMPARE(m_messages->errors(), QStringList());
 }
 
 QTEST_MAIN(tst_HistoryWindow)

@@ -417,8 +417,10 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     });
     connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &HistoryWindow::showRecord);
-    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { m_rowsChosen = true; });
+    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_rowsChosen = true;
+        showRecord();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryWindow::showRecord);
     connect(m_correct, &QPushButton::clicked, this, &HistoryWindow::correct);
     connect(m_void, &QPushButton::clicked, this, &HistoryWindow::voidRecord);
@@ -627,6 +629,10 @@ void HistoryWindow::fillLists()
 
 void HistoryWindow::search()
 {
+    // Each search says afresh what is wrong, if anything: a notice of the
+    // last one ("El servidor no tiene registros…") does not outlive it.
+    m_problem->clear();
+    m_problem->hide();
     history::Store *s = store();
     if (!s) {
         m_model->search(nullptr, {});
@@ -651,8 +657,18 @@ void HistoryWindow::search()
 
 int HistoryWindow::currentRow() const
 {
-    const QModelIndex index = m_records->selectionModel()->currentIndex();
-    return index.isValid() ? index.row() : -1;
+    // The record shown and acted on is the highlighted one: the current row
+    // when it is selected, else the first selected row (Ctrl+arrows move the
+    // current row without selecting it); none without a selection.
+    const QItemSelectionModel *selection = m_records->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), {}))
+        return current.row();
+    int first = -1;
+    for (const QModelIndex &index : selection->selectedRows())
+        if (first < 0 || index.row() < first)
+            first = index.row();
+    return first;
 }
 
 void HistoryWindow::showRecord()
@@ -827,22 +843,24 @@ QString HistoryWindow::who() const
     return analyst.isEmpty() ? history::loginName() : analyst;
 }
 
-void HistoryWindow::changeCurrent(history::Field field, const QString &value, const QString &reason)
+void HistoryWindow::changeRecord(const history::CurrentRecord &current, history::Field field,
+                                 const QString &value, const QString &reason)
 {
-    const int row = currentRow();
-    m_store->change(m_model->record(row).record.uuid, field, value, reason.trimmed(), who());
+    m_store->change(current.record.uuid, field, value, reason.trimmed(), who());
 }
 
 void HistoryWindow::correct()
 {
+    m_done->say(QString());
     const int row = currentRow();
     if (row < 0 || !m_store)
         return;
-    const history::CurrentRecord &current = m_model->record(row);
+    const history::CurrentRecord current = m_model->record(row);
     platform::FormSettings form;
     form.title = QStringLiteral("Corregir el registro");
-    form.intro = QStringLiteral("El registro de %1 guarda lo medido; la corrección queda en su trazabilidad.")
-                     .arg(history::localTimeText(current.record));
+    form.intro = QStringLiteral("El registro «%1» de %2 guarda lo medido; la corrección queda en su "
+                                "trazabilidad.")
+                     .arg(current.label, history::localTimeText(current.record));
     form.fields = {{QStringLiteral("&Etiqueta:"), current.label, false},
                    {QStringLiteral("&Analista:"), current.analyst, false},
                    {QStringLiteral("&Nota del tipo de vino:"), current.wineNote, false},
@@ -851,55 +869,55 @@ void HistoryWindow::correct()
     const QStringList answer = m_messages.askForm(this, form);
     if (answer.size() != 4)
         return;
-    platform::guarded(m_messages, this, [&] {
-        const QString before[3] = {current.label, current.analyst, current.wineNote};
-        const history::Field fields[3]
-            = {history::Field::Label, history::Field::Analyst, history::Field::WineNote};
-        for (int i = 0; i < 3; ++i)
-            if (answer[i] != before[i])
-                changeCurrent(fields[i], answer[i], answer[3]);
+    const std::vector<history::FieldChange> changes
+        = history::correctionChanges(current, answer[0], answer[1], answer[2]);
+    const bool done = platform::guarded(m_messages, this, [&] {
+        for (const history::FieldChange &change : changes)
+            changeRecord(current, change.field, change.value, answer[3]);
     });
     m_model->reload(row);
     showRecord();
+    if (done)
+        m_done->say(history::correctedText(m_model->record(row), changes));
 }
 
 void HistoryWindow::voidRecord()
 {
-    const int row = currentRow();
-    if (row < 0 || !m_store || m_model->record(row).voided)
-        return;
-    platform::FormSettings form;
-    form.title = QStringLiteral("Anular el registro");
-    form.intro = QStringLiteral("El registro «%1» queda en el historial, marcado como anulado.")
-                     .arg(m_model->record(row).label);
-    form.fields = {{QStringLiteral("&Motivo:"), QString(), true}};
-    form.acceptText = QStringLiteral("&Anular");
-    const QStringList answer = m_messages.askForm(this, form);
-    if (answer.size() != 1)
-        return;
-    platform::guarded(m_messages, this,
-                      [&] { changeCurrent(history::Field::Voided, QStringLiteral("1"), answer[0]); });
-    m_model->reload(row);
-    showRecord();
+    setVoided(true);
 }
 
 void HistoryWindow::restore()
 {
+    setVoided(false);
+}
+
+void HistoryWindow::setVoided(bool voided)
+{
+    m_done->say(QString());
     const int row = currentRow();
-    if (row < 0 || !m_store || !m_model->record(row).voided)
+    if (row < 0 || !m_store || m_model->record(row).voided == voided)
         return;
+    const history::CurrentRecord current = m_model->record(row);
+    const QString named
+        = QStringLiteral("«%1» de %2").arg(current.label, history::localTimeText(current.record));
     platform::FormSettings form;
-    form.title = QStringLiteral("Restaurar el registro");
-    form.intro = QStringLiteral("El registro «%1» deja de estar anulado.").arg(m_model->record(row).label);
+    form.title = voided ? QStringLiteral("Anular el registro") : QStringLiteral("Restaurar el registro");
+    form.intro = voided
+        ? QStringLiteral("El registro %1 queda en el historial, marcado como anulado.").arg(named)
+        : QStringLiteral("El registro %1 deja de estar anulado.").arg(named);
     form.fields = {{QStringLiteral("&Motivo:"), QString(), true}};
-    form.acceptText = QStringLiteral("&Restaurar");
+    form.acceptText = voided ? QStringLiteral("&Anular") : QStringLiteral("&Restaurar");
     const QStringList answer = m_messages.askForm(this, form);
     if (answer.size() != 1)
         return;
-    platform::guarded(m_messages, this,
-                      [&] { changeCurrent(history::Field::Voided, QStringLiteral("0"), answer[0]); });
+    const bool done = platform::guarded(m_messages, this, [&] {
+        changeRecord(current, history::Field::Voided, voided ? QStringLiteral("1") : QStringLiteral("0"),
+                     answer[0]);
+    });
     m_model->reload(row);
     showRecord();
+    if (done)
+        m_done->say(history::voidedText(m_model->record(row), voided));
 }
 
 std::vector<history::CurrentRecord> HistoryWindow::selectedRecords() const
@@ -913,6 +931,7 @@ std::vector<history::CurrentRecord> HistoryWindow::selectedRecords() const
 
 void HistoryWindow::sendToTable()
 {
+    m_done->say(QString());
     platform::guarded(m_messages, this, [this] {
         QList<QPair<QString, colour::Coordenadas>> samples;
         int voided = 0, colourless = 0;
@@ -936,13 +955,17 @@ void HistoryWindow::sendToTable()
         if (!left.isEmpty())
             m_messages.showMessage(
                 this, QStringLiteral("No se envían a la tabla: %1.").arg(left.join(QStringLiteral(" y "))));
-        if (!samples.isEmpty())
+        if (!samples.isEmpty()) {
             m_table.addSamples(samples);
+            m_done->say(QStringLiteral("Enviados a la tabla: ")
+                        + counted(samples.size(), QStringLiteral("registro"), QStringLiteral("registros")));
+        }
     });
 }
 
 void HistoryWindow::exportRecords()
 {
+    m_done->say(QString());
     platform::guarded(m_messages, this, [this] {
         // The rows the person chose, else every record of the last search
         // (the table holds only the pages scrolled to).
@@ -991,6 +1014,7 @@ void HistoryWindow::exportRecords()
 
 void HistoryWindow::verifyIntegrity()
 {
+    m_done->say(QString());
     platform::guarded(m_messages, this, [this] {
         history::Store *shown = store();
         if (!shown)
@@ -1004,10 +1028,14 @@ void HistoryWindow::verifyIntegrity()
             return !progress.wasCanceled();
         });
         progress.reset();
-        if (report.cancelled)
+        if (report.cancelled) {
+            m_done->say(QStringLiteral("Verificación de la integridad cancelada"));
             return;
+        }
         // The first problems; zintra-calc --verify lists them all.
         QStringList lines = history::reportLines(report);
+        if (!lines.isEmpty())
+            m_done->say(QStringLiteral("Verificada la integridad: ") + lines.last());
         if (lines.size() > 21)
             lines = lines.mid(0, 20) << QStringLiteral("…") << lines.last();
         m_messages.showMessage(this, lines.join(QLatin1Char('\n')));
@@ -1016,6 +1044,7 @@ void HistoryWindow::verifyIntegrity()
 
 void HistoryWindow::mergeRecords()
 {
+    m_done->say(QString());
     platform::guarded(m_messages, this, [this] {
         history::Store *shown = store();
         if (!shown)
@@ -1039,13 +1068,10 @@ void HistoryWindow::mergeRecords()
         if (chosen < 0)
             return;
         const history::MergeResult merged = history::mergeRecords(files[chosen], *shown);
-        m_messages.showMessage(this,
-                               QStringLiteral("Incorporados a %1: %2 registros nuevos de %3 (%4 ya estaban).")
-                                   .arg(shown->location().describe())
-                                   .arg(merged.added)
-                                   .arg(QDir::toNativeSeparators(files[chosen]))
-                                   .arg(merged.found - merged.added));
+        const QString text = history::mergedText(merged, shown->location(), files[chosen]);
+        m_messages.showMessage(this, text + QLatin1Char('.'));
         search();
+        m_done->say(text);
     });
 }
 

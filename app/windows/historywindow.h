@@ -171,7 +171,9 @@ private:
     QList<std::pair<QString, QString>> blendRows(const history::CurrentRecord &current);
     void refreshStatus();
     void countFound();
-    void changeCurrent(history::Field field, const QString &value, const QString &reason);
+    void changeRecord(const history::CurrentRecord &current, history::Field field, const QString &value,
+                      const QString &reason);
+    void setVoided(bool voided);
     int currentRow() const;
     // The selected rows' records in the order they were measured.
     std::vector<history::CurrentRecord> selectedRecords() const;
