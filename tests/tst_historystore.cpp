@@ -10,9 +10,11 @@
 
 #include "externalprogram.h"
 #include "history/dialect.h"
+#include "history/export.h"
 #include "history/recorder.h"
 #include "history/rescue.h"
 #include "history/schema.h"
+#include "history/shownhistory.h"
 #include "history/store.h"
 #include "historyfixture.h"
 #include "platform/error.h"
@@ -93,6 +95,8 @@ class tst_HistoryStore : public QObject
 
 private slots:
     void init();
+    void theServerDownShowsTheLocalHistory_data();
+    void theServerDownShowsTheLocalHistory();
 
     void everyFieldReadsBackAsWritten_data();
     void everyFieldReadsBackAsWritten();
@@ -1063,6 +1067,54 @@ void tst_HistoryStore::aReaderOfAnEmptyServerFindsNothing()
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("look"));
+}
+
+// Only a shared server has a stand-in: a broken file of this workstation is
+// said as it is, never replaced by another.
+void tst_HistoryStore::theServerDownShowsTheLocalHistory_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("withLocal");
+    QTest::addColumn<bool>("localShown");
+    QTest::newRow("server down, local history") << true << true << true;
+    QTest::newRow("server down, no local history given") << true << false << false;
+    QTest::newRow("a file that cannot be opened") << false << true << false;
+}
+
+void tst_HistoryStore::theServerDownShowsTheLocalHistory()
+{
+    QFETCH(bool, shared);
+    QFETCH(bool, withLocal);
+    QFETCH(bool, localShown);
+    QTemporaryDir dir;
+    const history::Location local = sqliteAt(dir.filePath(QStringLiteral("historial.sqlite")));
+    history::Store(local, QStringLiteral("fill")).insert({sampleRecord(QStringLiteral("En cola"))}, true);
+    history::Location wanted;
+    if (shared) {
+        wanted.kind = history::Location::Kind::Postgres;
+        wanted.host = dir.path(); // a socket folder where no server listens
+        wanted.port = 5;
+        wanted.database = QStringLiteral("zintra");
+        wanted.sslmode = QStringLiteral("disable");
+    } else {
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("roto.sqlite")), "no es una base de datos\n"));
+        wanted = sqliteAt(dir.filePath(QStringLiteral("roto.sqlite")));
+    }
+    const history::ShownHistory shown = history::openShownHistory(
+        wanted, withLocal ? std::optional(local) : std::nullopt, QStringLiteral("shown"));
+    QVERIFY2(shown.problem.startsWith(QStringLiteral("No se puede abrir el historial ") + wanted.describe()),
+             qPrintable(shown.problem));
+    QCOMPARE(shown.isLocal, localShown);
+    QCOMPARE(bool(shown.store), localShown);
+    QCOMPARE(shown.problem.endsWith(QStringLiteral(" Se muestran los registros de este equipo; los que "
+                                                   "esperan envío dicen «Pendiente de envío».")),
+             localShown);
+    QVERIFY(!shown.problem.contains(QStringLiteral("..")));
+    if (localShown) {
+        const std::vector<history::CurrentRecord> found = shown.store->find({}, 10);
+        QCOMPARE(found.size(), std::size_t(1));
+        QCOMPARE(history::stateText(found.front()), QStringLiteral("Pendiente de envío"));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)

@@ -17,6 +17,7 @@
 #include "history/store.h"
 #include "platform/clock.h"
 #include "platform/stringgrid.h"
+#include "postgresserver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -125,6 +126,7 @@ private slots:
     void settingsKeepNoPassword();
     void longTextsNeverWidenTheWindow();
     void commandsActOnTheHighlightedRecordAndSayWhatTheyDid();
+    void aServerThatStopsShowsTheLocalRecordsAtTheFirstSearch();
 
 private:
     void open();
@@ -945,6 +947,27 @@ void tst_HistoryWindow::commandsActOnTheHighlightedRecordAndSayWhatTheyDid()
     m_window->verifyIntegrity();
     QCOMPARE(m_window->doneLabel()->text(), QString("Verificada la integridad: Historial íntegro"));
     QCOMPARE(m_messages->errors(), QStringList());
+}
+
+// The server answered when the window opened and stops: the very next search
+// shows this workstation's records, not an empty table.
+void tst_HistoryWindow::aServerThatStopsShowsTheLocalRecordsAtTheFirstSearch()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    m_store->insert({makeRecord(QStringLiteral("En cola"), utc(2026, 1, 11))}, true);
+    history::Store(server.location(), QStringLiteral("server-filler"))
+        .insert({makeRecord(QStringLiteral("En el servidor"), utc(2026, 1, 10))});
+    m_shown = server.location();
+    open();
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("En el servidor")});
+    QVERIFY(server.stop());
+    m_window->search();
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("En cola")});
+    QCOMPARE(m_window->model()->index(0, HistoryModel::State).data().toString(),
+             QStringLiteral("Pendiente de envío"));
+    QVERIFY2(m_window->problemLabel()->text().endsWith(QStringLiteral("«Pendiente de envío».")),
+             qPrintable(m_window->problemLabel()->text()));
 }
 
 QTEST_MAIN(tst_HistoryWindow)

@@ -20,6 +20,7 @@
 #include "history/recordfields.h"
 #include "history/recordsreport.h"
 #include "history/rescue.h"
+#include "history/shownhistory.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
@@ -557,30 +558,21 @@ history::Store *HistoryWindow::store()
     m_model->search(nullptr, {});
     m_store.reset();
     m_storeUri.clear();
-    try {
-        m_store
-            = std::make_unique<history::Store>(location, uniqueConnectionName(), history::Access::ReadOnly);
+    // With the shared server down, this workstation's records are shown,
+    // those not sent yet marked so; the next search tries the server.
+    history::ShownHistory shown = history::openShownHistory(
+        location, m_source.local ? std::optional(m_source.local()) : std::nullopt, uniqueConnectionName());
+    m_store = std::move(shown.store);
+    if (shown.problem.isEmpty()) {
         m_storeUri = wanted;
         m_problem->clear();
         m_problem->hide();
-        fillLists();
-    } catch (const platform::Error &error) {
-        m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
+    } else {
+        m_problem->setText(shown.problem);
         m_problem->show();
-        // With the shared server down, this workstation's records are shown,
-        // those not sent yet marked so; the next search tries the server.
-        if (location.isShared() && m_source.local) {
-            try {
-                m_store = std::make_unique<history::Store>(m_source.local(), uniqueConnectionName(),
-                                                           history::Access::ReadOnly);
-                m_problem->setText(
-                    m_problem->text()
-                    + QStringLiteral(" Se muestran los registros de este equipo; los que esperan "
-                                     "envío dicen «Pendiente de envío»."));
-                fillLists();
-            } catch (const platform::Error &) { }
-        }
     }
+    if (m_store)
+        fillLists();
     return m_store.get();
 }
 
@@ -642,6 +634,17 @@ void HistoryWindow::search()
     }
     const history::Filter f = filter();
     m_model->search(s, f);
+    // A server that answered before and stops now fails at the first page
+    // (its connection is cached): opened afresh at once, this search shows
+    // this workstation's records instead of an empty table.
+    if (m_storeUri.isEmpty() && s->location().isShared()) {
+        s = store();
+        if (!s) {
+            m_count->setText(QStringLiteral("0 registros"));
+            return;
+        }
+        m_model->search(s, f);
+    }
     // The count scans every record the search finds: it follows once the
     // first page shows.
     m_count->setText(QStringLiteral("Contando…"));
