@@ -40,6 +40,12 @@ namespace history {
 class RescueFile;
 class Store;
 
+// What the recorder says when the local history refused samples that went
+// elsewhere: "<refused>; las muestras se guardaron en el historial <server>",
+// or "<refused>; las muestras quedan en espera en el archivo de rescate
+// <file> («Incorporar…» las pasa al historial)" (server empty).
+QString savedElsewhereText(const QString &refused, const QString &server, const QString &rescueFile);
+
 class Recorder
 {
 public:
@@ -77,7 +83,8 @@ private:
     bool writeToServer(const std::vector<Record> &records);
     void sendToServer();
     void problem(const QString &text);
-    void rescue(std::vector<Record> &records, const QString &why);
+    // False when the samples could not be kept even there (said, with why).
+    bool rescue(std::vector<Record> &records, const QString &why);
 
     const Location m_local;
     const std::optional<Location> m_server;

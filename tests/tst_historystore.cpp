@@ -97,6 +97,7 @@ private slots:
     void init();
     void theServerDownShowsTheLocalHistory_data();
     void theServerDownShowsTheLocalHistory();
+    void aLockedHistorySaysWhereTheSamplesWait();
 
     void everyFieldReadsBackAsWritten_data();
     void everyFieldReadsBackAsWritten();
@@ -1115,6 +1116,49 @@ void tst_HistoryStore::theServerDownShowsTheLocalHistory()
         QCOMPARE(found.size(), std::size_t(1));
         QCOMPARE(history::stateText(found.front()), QStringLiteral("Pendiente de envío"));
     }
+}
+
+// Another program holds the history's write lock while samples are
+// recorded: they wait in a rescue file, and the recorder says so, once.
+void tst_HistoryStore::aLockedHistorySaysWhereTheSamplesWait()
+{
+    QTemporaryDir dir;
+    const history::Location location = sqliteAt(dir.filePath(QStringLiteral("historial.sqlite")));
+    history::Store(location, QStringLiteral("made")).insert({sampleRecord(QStringLiteral("A"))});
+    QSqlDatabase other = rawConnection(location, QStringLiteral("holder"));
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    QStringList reports;
+    history::Recorder::Status status;
+    {
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // The history is tried again only after an hour: the second sample
+        // goes straight to the rescue file.
+        history::Recorder recorder(
+            location, std::nullopt, [&reports](const QString &problem) { reports << problem; },
+            std::chrono::hours(1));
+        for (int i = 0; i < 2; ++i) {
+            recorder.record(sampleRecord(QString::number(i)));
+            recorder.flush();
+        }
+        status = recorder.status();
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    lock = QSqlQuery();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(status.waiting, 2);
+    QCOMPARE(status.lost, 0);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().startsWith(QStringLiteral("No se pudo guardar en el historial ")
+                                        + location.describe()),
+             qPrintable(reports.first()));
+    QVERIFY2(reports.first().endsWith(
+                 QStringLiteral("; las muestras quedan en espera en el archivo de rescate ")
+                 + status.rescueFile + QStringLiteral(" («Incorporar…» las pasa al historial)")),
+             qPrintable(reports.first()));
+    QCOMPARE(status.problem, reports.first());
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)
