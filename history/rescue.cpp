@@ -99,6 +99,13 @@ QStringList mergeCandidates(const Location &local, const Location &shown)
 
 MergeResult mergeRecords(const QString &sqlitePath, Store &into)
 {
+    // A history merged into itself would be read while it is written.
+    const QFileInfo file(sqlitePath), target(into.location().sqlitePath);
+    if (!into.location().isShared() && file.exists() && target.exists()
+        && file.canonicalFilePath() == target.canonicalFilePath())
+        throw platform::Error(QStringLiteral("El archivo elegido es el propio historial: %1")
+                                  .arg(QDir::toNativeSeparators(sqlitePath))
+                                  .toStdString());
     Location location;
     location.sqlitePath = sqlitePath;
     Store from(location, QStringLiteral("zintra-merge-%1").arg(reinterpret_cast<quintptr>(&into), 0, 16),

@@ -127,6 +127,7 @@ private slots:
     void longTextsNeverWidenTheWindow();
     void commandsActOnTheHighlightedRecordAndSayWhatTheyDid();
     void aServerThatStopsShowsTheLocalRecordsAtTheFirstSearch();
+    void incorporarTakesAFileTheUserChooses();
 
 private:
     void open();
@@ -968,6 +969,51 @@ void tst_HistoryWindow::aServerThatStopsShowsTheLocalRecordsAtTheFirstSearch()
              QStringLiteral("Pendiente de envío"));
     QVERIFY2(m_window->problemLabel()->text().endsWith(QStringLiteral("«Pendiente de envío».")),
              qPrintable(m_window->problemLabel()->text()));
+}
+
+// A rescue file brought from elsewhere: with nothing found beside the
+// history the file dialog opens at once; with files found, "Otro archivo…"
+// opens it. The history itself is refused, not merged into itself.
+void tst_HistoryWindow::incorporarTakesAFileTheUserChooses()
+{
+    QTemporaryDir elsewhere;
+    QString brought;
+    {
+        history::Location other;
+        other.sqlitePath = elsewhere.filePath(QStringLiteral("otro.sqlite"));
+        history::RescueFile rescue(other, QStringLiteral("rescue"));
+        QVERIFY(rescue.keep({makeRecord(QStringLiteral("Traída"), utc(2026, 1, 12))}, false));
+        brought = rescue.path();
+    }
+    open();
+    m_messages->fileAnswers.enqueue({brought});
+    m_window->mergeRecords();
+    QCOMPARE(m_messages->choices.size(), 0);
+    QCOMPARE(m_messages->fileDialogs.size(), 1);
+    QCOMPARE(m_messages->fileDialogs.last().folder, m_dir->path());
+    QCOMPARE(m_window->doneLabel()->text(),
+             QStringLiteral("Incorporados a %1: 1 registro nuevo de %2 (0 ya estaban)")
+                 .arg(m_location.describe(), brought));
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("Traída")});
+
+    // A rescue file beside the history now: the list offers it and another.
+    {
+        history::RescueFile rescue(m_location, QStringLiteral("rescue"));
+        QVERIFY(rescue.keep({makeRecord(QStringLiteral("Rescatada"), utc(2026, 1, 11))}, false));
+    }
+    m_messages->choiceAnswers.enqueue(1);
+    m_messages->fileAnswers.enqueue({m_location.sqlitePath});
+    m_window->mergeRecords();
+    QCOMPARE(m_messages->choices.last().rows.last(), QStringList {QStringLiteral("Otro archivo…")});
+    QCOMPARE(m_messages->choices.last().rows.size(), 2);
+    QCOMPARE(
+        m_messages->errors(),
+        QStringList {QStringLiteral("El archivo elegido es el propio historial: ") + m_location.sqlitePath});
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("Traída")});
+
+    m_messages->choiceAnswers.enqueue(-1);
+    m_window->mergeRecords();
+    QCOMPARE(m_window->doneLabel()->text(), QString());
 }
 
 QTEST_MAIN(tst_HistoryWindow)

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1054,24 +1055,38 @@ void HistoryWindow::mergeRecords()
             return;
         const history::Location local = m_source.local ? m_source.local() : history::Location();
         const QStringList files = history::mergeCandidates(local, shown->location());
-        if (files.isEmpty()) {
-            m_messages.showMessage(this,
-                                   QStringLiteral("No hay archivos de rescate ni registros de este equipo "
-                                                  "que incorporar."));
-            return;
+        // The files found beside the history, and any other the person
+        // chooses (a rescue file brought from another workstation).
+        QString file;
+        int chosen = int(files.size());
+        if (!files.isEmpty()) {
+            platform::ChoiceSettings choice;
+            choice.title = QStringLiteral("Incorporar al historial");
+            choice.label = QStringLiteral("&Registros de:");
+            choice.headers = {QStringLiteral("Archivo")};
+            for (const QString &found : files)
+                choice.rows << QStringList {QDir::toNativeSeparators(found)};
+            choice.rows << QStringList {QStringLiteral("Otro archivo…")};
+            choice.acceptText = QStringLiteral("&Incorporar");
+            chosen = m_messages.askChoice(this, choice);
+            if (chosen < 0)
+                return;
         }
-        platform::ChoiceSettings choice;
-        choice.title = QStringLiteral("Incorporar al historial");
-        choice.label = QStringLiteral("&Registros de:");
-        choice.headers = {QStringLiteral("Archivo")};
-        for (const QString &file : files)
-            choice.rows << QStringList {QDir::toNativeSeparators(file)};
-        choice.acceptText = QStringLiteral("&Incorporar");
-        const int chosen = m_messages.askChoice(this, choice);
-        if (chosen < 0)
-            return;
-        const history::MergeResult merged = history::mergeRecords(files[chosen], *shown);
-        const QString text = history::mergedText(merged, shown->location(), files[chosen]);
+        if (chosen < files.size()) {
+            file = files[chosen];
+        } else {
+            platform::FileDialogSettings dialog;
+            dialog.title = QStringLiteral("Incorporar al historial");
+            dialog.filter = QStringLiteral("Historial de ZINTRA (*.sqlite);;Todos los archivos (*)");
+            if (!local.sqlitePath.isEmpty())
+                dialog.folder = QFileInfo(local.sqlitePath).absolutePath();
+            const QStringList picked = m_messages.askFiles(this, dialog);
+            if (picked.isEmpty())
+                return;
+            file = picked.first();
+        }
+        const history::MergeResult merged = history::mergeRecords(file, *shown);
+        const QString text = history::mergedText(merged, shown->location(), file);
         m_messages.showMessage(this, text + QLatin1Char('.'));
         search();
         m_done->say(text);

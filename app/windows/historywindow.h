@@ -120,8 +120,9 @@ public:
     void sendToTable();
     void exportRecords();
     void openSettings();
-    // Incorporar…: a rescue file, or this workstation's records when the
-    // history shown is a shared server, merged into it (by UUID).
+    // Incorporar…: a rescue file (one found beside the history, or any file
+    // the person chooses), or this workstation's records when the history
+    // shown is a shared server, merged into it (by UUID).
     void mergeRecords();
     void verifyIntegrity();
     // The selected wines over time, and the first one's control chart
