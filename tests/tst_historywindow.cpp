@@ -633,6 +633,21 @@ void tst_HistoryWindow::everyExportFormatEndsWithTheSeal()
         static const QRegularExpression cell(QStringLiteral("<t[^>]*>([^<]*)</t>"));
         for (auto it = cell.globalMatch(sheet.output); it.hasNext();)
             text += it.next().captured(1) + QLatin1Char('\n');
+        // The measurement's date and time is a date cell (Excel's day count,
+        // shown as the window shows it), not a text.
+        QVERIFY(!text.contains(QStringLiteral("/2026 12:00:00")));
+        const ToolResult cells
+            = runTool(QStringLiteral("unzip"),
+                      {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+        static const QRegularExpression firstDate(
+            QStringLiteral(R"re(<c r="A2" s="(\d+)"><v>([0-9.]+)</v>)re"));
+        const QRegularExpressionMatch date = firstDate.match(cells.output);
+        QVERIFY2(date.hasMatch(), qPrintable(cells.output.left(1500)));
+        QCOMPARE(date.captured(2), QString("46235.5")); // 01/08/2026 12:00:00
+        const ToolResult styles
+            = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/styles.xml")});
+        QVERIFY2(styles.output.contains(QStringLiteral(R"(formatCode="dd/mm/yyyy hh:mm:ss")")),
+                 qPrintable(styles.output));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

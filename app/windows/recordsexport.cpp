@@ -77,7 +77,10 @@ QList<int> writeRecords(const ExportTarget &target, const std::vector<history::C
     history::appendSeal(rows, seal);
     if (target.format == ExportKind::Xlsx) {
         const QList<int> cut = exchange::cutLongCells(rows);
-        exchange::writeFileAtomically(target.path, exchange::toXlsx(rows));
+        // The measurement's local date and time as a date cell.
+        const qsizetype when = rows.isEmpty() ? -1 : rows.first().indexOf(QStringLiteral("Fecha y hora"));
+        exchange::writeFileAtomically(
+            target.path, exchange::toXlsx(rows, when < 0 ? QList<qsizetype>() : QList<qsizetype> {when}));
         return cut;
     }
     exchange::writeFileAtomically(target.path, exchange::toCsv(rows, target.csvStyle));
