@@ -270,4 +270,28 @@ void Recorder::run()
     m_rescue.reset();
 }
 
+QString statusText(const Recorder::Status &status, bool serverProtected)
+{
+    QString text = QStringLiteral("Los registros van a %1. En espera: %2.")
+                       .arg(status.destination)
+                       .arg(status.waiting);
+    if (!status.problem.isEmpty())
+        text += QStringLiteral(" Problema: %1.").arg(status.problem);
+    if (!status.rescueFile.isEmpty())
+        text += QStringLiteral(" Archivo de rescate: %1 («Incorporar…» lo pasa al historial).")
+                    .arg(QDir::toNativeSeparators(status.rescueFile));
+    if (status.lost == 1)
+        text += QStringLiteral(
+            " 1 muestra no está en ningún historial: sigue en la tabla de resultados y en su "
+            "copia de recuperación.");
+    else if (status.lost > 1)
+        text += QStringLiteral(
+                    " %1 muestras no están en ningún historial: siguen en la tabla de resultados y en "
+                    "su copia de recuperación.")
+                    .arg(status.lost);
+    if (serverProtected)
+        text += QStringLiteral(" Servidor protegido.");
+    return text;
+}
+
 } // namespace history

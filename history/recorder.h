@@ -115,4 +115,10 @@ private:
     std::thread m_thread;
 };
 
+// The history window's line on where records go: "Los registros van a
+// historial.sqlite (en este equipo). En espera: 3.", then the problem, the
+// rescue file Incorporar takes, the samples in no history ("1 muestra no
+// está…", "2 muestras no están…") and " Servidor protegido." when it is.
+QString statusText(const Recorder::Status &status, bool serverProtected);
+
 } // namespace history

@@ -98,6 +98,8 @@ private slots:
     void theServerDownShowsTheLocalHistory_data();
     void theServerDownShowsTheLocalHistory();
     void aLockedHistorySaysWhereTheSamplesWait();
+    void recorderStatusText_data();
+    void recorderStatusText();
 
     void everyFieldReadsBackAsWritten_data();
     void everyFieldReadsBackAsWritten();
@@ -1159,6 +1161,46 @@ void tst_HistoryStore::aLockedHistorySaysWhereTheSamplesWait()
                  + status.rescueFile + QStringLiteral(" («Incorporar…» las pasa al historial)")),
              qPrintable(reports.first()));
     QCOMPARE(status.problem, reports.first());
+}
+
+void tst_HistoryStore::recorderStatusText_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("rescueFile");
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<bool>("serverProtected");
+    QTest::addColumn<QString>("text");
+    const QString start
+        = QStringLiteral("Los registros van a historial.sqlite (en este equipo). En espera: 3.");
+    QTest::newRow("all well") << ""
+                              << "" << 0 << false << start;
+    QTest::newRow("a problem and its rescue file") << "otro programa lo tiene bloqueado"
+                                                   << "/datos/historial-rescate-1.sqlite" << 0 << false
+                                                   << start
+            + " Problema: otro programa lo tiene bloqueado. Archivo de rescate: "
+              "/datos/historial-rescate-1.sqlite («Incorporar…» lo pasa al historial).";
+    QTest::newRow("one sample in no history") << ""
+                                              << "" << 1 << false
+                                              << start
+            + " 1 muestra no está en ningún historial: sigue en la tabla de resultados y en su copia de "
+              "recuperación.";
+    QTest::newRow("two samples in no history, protected server") << ""
+                                                                 << "" << 2 << true
+                                                                 << start
+            + " 2 muestras no están en ningún historial: siguen en la tabla de resultados y en su copia de "
+              "recuperación. Servidor protegido.";
+}
+
+void tst_HistoryStore::recorderStatusText()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, rescueFile);
+    QFETCH(int, lost);
+    QFETCH(bool, serverProtected);
+    QFETCH(QString, text);
+    history::Recorder::Status status {QStringLiteral("historial.sqlite (en este equipo)"), 3, problem, lost,
+                                      rescueFile};
+    QCOMPARE(history::statusText(status, serverProtected), text);
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)

@@ -822,23 +822,7 @@ void HistoryWindow::refreshStatus()
         m_status->say(QString());
         return;
     }
-    const history::Recorder::Status status = m_source.status();
-    QString text = QStringLiteral("Los registros van a %1. En espera: %2.")
-                       .arg(status.destination)
-                       .arg(status.waiting);
-    if (!status.problem.isEmpty())
-        text += QStringLiteral(" Problema: %1.").arg(status.problem);
-    if (!status.rescueFile.isEmpty())
-        text += QStringLiteral(" Archivo de rescate: %1 («Incorporar…» lo pasa al historial).")
-                    .arg(QDir::toNativeSeparators(status.rescueFile));
-    if (status.lost > 0)
-        text += QStringLiteral(
-                    " %1 muestras no están en ningún historial: siguen en la tabla de resultados y en "
-                    "su copia de recuperación.")
-                    .arg(status.lost);
-    if (m_store && m_store->serverProtected())
-        text += QStringLiteral(" Servidor protegido.");
-    m_status->say(text);
+    m_status->say(history::statusText(m_source.status(), m_store && m_store->serverProtected()));
 }
 
 QString HistoryWindow::who() const
