@@ -128,6 +128,7 @@ private slots:
     void commandsActOnTheHighlightedRecordAndSayWhatTheyDid();
     void aServerThatStopsShowsTheLocalRecordsAtTheFirstSearch();
     void incorporarTakesAFileTheUserChooses();
+    void incorporarOnAnEmptyServerClearsItsNotice();
 
 private:
     void open();
@@ -1029,6 +1030,30 @@ void tst_HistoryWindow::incorporarTakesAFileTheUserChooses()
     m_messages->choiceAnswers.enqueue(-1);
     m_window->mergeRecords();
     QCOMPARE(m_window->doneLabel()->text(), QString());
+}
+
+// An empty server beside this workstation's records: the notice says so;
+// once Incorporar… sent them, it is gone and the status line says what went.
+void tst_HistoryWindow::incorporarOnAnEmptyServerClearsItsNotice()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    m_store->insert({makeRecord(QStringLiteral("De este equipo"), utc(2026, 1, 11))});
+    history::Store(server.location(), QStringLiteral("server-schema")).insert({});
+    m_shown = server.location();
+    open();
+    QTRY_VERIFY(
+        m_window->problemLabel()->text().startsWith(QStringLiteral("El servidor no tiene registros")));
+    m_messages->choiceAnswers.enqueue(0);
+    m_window->mergeRecords();
+    QCOMPARE(m_messages->errors(), QStringList());
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("De este equipo")});
+    QTest::qWait(50); // the count that follows the search
+    QCOMPARE(m_window->problemLabel()->text(), QString());
+    QVERIFY(m_window->problemLabel()->isHidden());
+    QCOMPARE(m_window->doneLabel()->text(),
+             QStringLiteral("Incorporados a %1: 1 registro nuevo de %2 (0 ya estaban)")
+                 .arg(server.location().describe(), m_location.sqlitePath));
 }
 
 QTEST_MAIN(tst_HistoryWindow)
