@@ -417,11 +417,16 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
         if (m_store && m_store->location().isShared())
             m_storeUri.clear();
     });
-    connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &HistoryWindow::showRecord);
-    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    // A click changes both the current row and the selection: the record is
+    // read once.
+    const auto showMoved = [this] {
+        if (currentRow() != m_shownRow)
+            showRecord();
+    };
+    connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this, showMoved);
+    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, showMoved] {
         m_rowsChosen = true;
-        showRecord();
+        showMoved();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryWindow::showRecord);
     connect(m_correct, &QPushButton::clicked, this, &HistoryWindow::correct);
@@ -678,6 +683,7 @@ int HistoryWindow::currentRow() const
 void HistoryWindow::showRecord()
 {
     const int row = currentRow();
+    m_shownRow = row;
     const bool chosen = row >= 0 && row < m_model->rowCount();
     m_correct->setEnabled(chosen);
     m_void->setEnabled(chosen && !m_model->record(row).voided);

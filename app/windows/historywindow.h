@@ -225,6 +225,7 @@ private:
     StatusLine *m_status = nullptr;
     StatusLine *m_done = nullptr;
     bool m_rowsChosen = false; // rows chosen by the person since the last search
+    int m_shownRow = -1; // the row whose record the details show
     QTimer *m_statusTimer = nullptr;
     QTimer *m_countTimer = nullptr;
     history::Filter m_countFilter;
