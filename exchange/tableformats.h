@@ -51,9 +51,11 @@ QByteArray toCsv(const Rows &rows, CsvStyle style);
 // format keeps the decimals the table shows ("27.710" → 27.71 shown
 // 27.710); every other cell, labels first, as a string, never a formula:
 // =1+1, 007 and -5 in the Muestra column stay those texts. The first column
-// holds the labels and is always text. Raises platform::Error when the
-// workbook cannot be made.
-QByteArray toXlsx(const Rows &rows);
+// holds the labels and is always text. A cell of one of dateColumns that
+// reads as "dd/MM/yyyy HH:mm:ss" goes out as a date cell (a spreadsheet
+// sorts and filters it as a date) shown the same way; any other text there
+// stays text. Raises platform::Error when the workbook cannot be made.
+QByteArray toXlsx(const Rows &rows, const QList<qsizetype> &dateColumns = {});
 
 // A workbook's cell holds at most 32,767 characters (UTF-16 code units):
 // cuts every longer text there (never between the halves of a surrogate

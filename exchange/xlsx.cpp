@@ -7,6 +7,8 @@
 #include "platform/error.h"
 #include "platform/module.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace exchange {
@@ -23,7 +25,9 @@ QByteArray numberFormat(const QString &number)
     return decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
 }
 
-XlsxSheet xlsxSheet(const Rows &rows)
+const QString kDateTimeText = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+
+XlsxSheet xlsxSheet(const Rows &rows, const QList<qsizetype> &dateColumns)
 {
     XlsxSheet sheet;
     QList<double> longest;
@@ -36,7 +40,14 @@ XlsxSheet xlsxSheet(const Rows &rows)
             // The heading row and the labels' column are always text.
             const QString number = r == 0 || c == 0 ? QString() : numberIn(text);
             QString shown = text;
-            if (!number.isEmpty()) {
+            const QDateTime when = r > 0 && dateColumns.contains(c)
+                ? QDateTime::fromString(text.trimmed(), kDateTimeText)
+                : QDateTime();
+            if (when.isValid()) {
+                cell.kind = XlsxCell::Kind::DateTime;
+                cell.dateTime = when;
+                cell.numberFormat = "dd/mm/yyyy hh:mm:ss";
+            } else if (!number.isEmpty()) {
                 cell.kind = XlsxCell::Kind::Number;
                 cell.number = number.toDouble();
                 cell.numberFormat = numberFormat(number);
@@ -80,12 +91,12 @@ QList<int> cutLongCells(Rows &rows)
     return cut;
 }
 
-QByteArray toXlsx(const Rows &rows)
+QByteArray toXlsx(const Rows &rows, const QList<qsizetype> &dateColumns)
 {
     static const auto write = reinterpret_cast<decltype(&zintraWriteXlsx)>(platform::moduleFunction(
         platform::modulePath(QStringLiteral("zintra-xlsx")), "zintraWriteXlsx", kRefusal));
     QString error;
-    const QByteArray bytes = write(xlsxSheet(rows), error);
+    const QByteArray bytes = write(xlsxSheet(rows, dateColumns), error);
     if (!error.isEmpty())
         throw platform::Error((kRefusal + QStringLiteral(": ") + error).toStdString());
     return bytes;

@@ -62,7 +62,18 @@ QByteArray write(const exchange::XlsxSheet &sheet)
         const QList<exchange::XlsxCell> &row = sheet.rows[r];
         for (qsizetype c = 0; c < row.size() && c < LXW_COL_MAX; ++c) {
             const exchange::XlsxCell &cell = row[c];
-            if (cell.kind == exchange::XlsxCell::Kind::Number) {
+            if (cell.kind == exchange::XlsxCell::Kind::DateTime) {
+                lxw_format *&format = numberFormats[cell.numberFormat];
+                if (!format) {
+                    format = workbook_add_format(workbook);
+                    format_set_num_format(format, cell.numberFormat.constData());
+                }
+                const QDate day = cell.dateTime.date();
+                const QTime time = cell.dateTime.time();
+                lxw_datetime when {day.year(),  day.month(),   day.day(),
+                                   time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
+                check(worksheet_write_datetime(worksheet, lxw_row_t(r), lxw_col_t(c), &when, format));
+            } else if (cell.kind == exchange::XlsxCell::Kind::Number) {
                 lxw_format *&format = numberFormats[cell.numberFormat];
                 if (!format) {
                     format = workbook_add_format(workbook);

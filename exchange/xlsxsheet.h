@@ -7,6 +7,7 @@
 // start-up.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -14,11 +15,12 @@ namespace exchange {
 
 struct XlsxCell
 {
-    enum class Kind { Empty, Text, Number };
+    enum class Kind { Empty, Text, Number, DateTime };
     Kind kind = Kind::Empty;
     QByteArray text; // UTF-8, for Text
     double number = 0; // for Number
-    QByteArray numberFormat; // Excel's format, "0.000", for Number
+    QByteArray numberFormat; // Excel's format: "0.000" for Number, "dd/mm/yyyy hh:mm:ss" for DateTime
+    QDateTime dateTime; // for DateTime: the wall-clock date and time written (a workbook has no zone)
     bool bold = false;
 };
 

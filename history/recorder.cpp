@@ -57,6 +57,15 @@ Recorder::Status Recorder::status() const
     return m_status;
 }
 
+QString savedElsewhereText(const QString &refused, const QString &server, const QString &rescueFile)
+{
+    if (!server.isEmpty())
+        return QStringLiteral("%1; las muestras se guardaron en el historial %2").arg(refused, server);
+    return QStringLiteral("%1; las muestras quedan en espera en el archivo de rescate %2 («Incorporar…» las "
+                          "pasa al historial)")
+        .arg(refused, QDir::toNativeSeparators(rescueFile));
+}
+
 QString Recorder::rescuePath() const
 {
     std::lock_guard lock(m_mutex);
@@ -100,6 +109,10 @@ bool Recorder::openLocal()
 
 void Recorder::write(std::vector<Record> &records)
 {
+    // A refused insert is said together with where the samples went: "No se
+    // pudo guardar" alone reads as samples lost when they wait in a rescue
+    // file or reached the server.
+    QString refused;
     if (openLocal()) {
         try {
             m_localStore->insert(records, m_server.has_value());
@@ -111,14 +124,19 @@ void Recorder::write(std::vector<Record> &records)
             m_localFailed = true;
             m_localFailedAt = std::chrono::steady_clock::now();
             m_localProblem = QString::fromStdString(error.text());
-            problem(m_localProblem);
+            refused = m_localProblem;
         }
     }
     if (m_server && writeToServer(records)) {
         records.clear();
+        if (!refused.isEmpty())
+            problem(savedElsewhereText(refused, m_server->describe(), QString()));
         return;
     }
-    rescue(records, m_localProblem);
+    const bool kept = rescue(records, m_localProblem);
+    // Samples in no history at all are said by rescue(), with the reason.
+    if (kept && !refused.isEmpty())
+        problem(savedElsewhereText(refused, QString(), rescuePath()));
 }
 
 bool Recorder::writeToServer(const std::vector<Record> &records)
@@ -152,7 +170,7 @@ void Recorder::sendToServer()
     }
 }
 
-void Recorder::rescue(std::vector<Record> &records, const QString &why)
+bool Recorder::rescue(std::vector<Record> &records, const QString &why)
 {
     if (!m_rescue)
         m_rescue = std::make_unique<RescueFile>(m_local, m_connectionPrefix + QStringLiteral("rescue"));
@@ -164,7 +182,7 @@ void Recorder::rescue(std::vector<Record> &records, const QString &why)
         m_rescuePath = m_rescue->path();
         std::fprintf(stderr, "ZINTRA: %d registros del historial guardados en %s\n", n,
                      qPrintable(m_rescuePath));
-        return;
+        return true;
     }
     records.clear();
     {
@@ -181,10 +199,11 @@ void Recorder::rescue(std::vector<Record> &records, const QString &why)
     if (m_lostReported) {
         std::lock_guard lock(m_mutex);
         m_status.problem = text;
-        return;
+        return false;
     }
     m_lostReported = true;
     problem(text);
+    return false;
 }
 
 void Recorder::run()
@@ -249,6 +268,30 @@ void Recorder::run()
     m_serverStore.reset();
     m_localStore.reset();
     m_rescue.reset();
+}
+
+QString statusText(const Recorder::Status &status, bool serverProtected)
+{
+    QString text = QStringLiteral("Los registros van a %1. En espera: %2.")
+                       .arg(status.destination)
+                       .arg(status.waiting);
+    if (!status.problem.isEmpty())
+        text += QStringLiteral(" Problema: %1.").arg(status.problem);
+    if (!status.rescueFile.isEmpty())
+        text += QStringLiteral(" Archivo de rescate: %1 («Incorporar…» lo pasa al historial).")
+                    .arg(QDir::toNativeSeparators(status.rescueFile));
+    if (status.lost == 1)
+        text += QStringLiteral(
+            " 1 muestra no está en ningún historial: sigue en la tabla de resultados y en su "
+            "copia de recuperación.");
+    else if (status.lost > 1)
+        text += QStringLiteral(
+                    " %1 muestras no están en ningún historial: siguen en la tabla de resultados y en "
+                    "su copia de recuperación.")
+                    .arg(status.lost);
+    if (serverProtected)
+        text += QStringLiteral(" Servidor protegido.");
+    return text;
 }
 
 } // namespace history

@@ -40,6 +40,12 @@ namespace history {
 class RescueFile;
 class Store;
 
+// What the recorder says when the local history refused samples that went
+// elsewhere: "<refused>; las muestras se guardaron en el historial <server>",
+// or "<refused>; las muestras quedan en espera en el archivo de rescate
+// <file> («Incorporar…» las pasa al historial)" (server empty).
+QString savedElsewhereText(const QString &refused, const QString &server, const QString &rescueFile);
+
 class Recorder
 {
 public:
@@ -77,7 +83,8 @@ private:
     bool writeToServer(const std::vector<Record> &records);
     void sendToServer();
     void problem(const QString &text);
-    void rescue(std::vector<Record> &records, const QString &why);
+    // False when the samples could not be kept even there (said, with why).
+    bool rescue(std::vector<Record> &records, const QString &why);
 
     const Location m_local;
     const std::optional<Location> m_server;
@@ -107,5 +114,11 @@ private:
     bool m_lostReported = false;
     std::thread m_thread;
 };
+
+// The history window's line on where records go: "Los registros van a
+// historial.sqlite (en este equipo). En espera: 3.", then the problem, the
+// rescue file Incorporar takes, the samples in no history ("1 muestra no
+// está…", "2 muestras no están…") and " Servidor protegido." when it is.
+QString statusText(const Recorder::Status &status, bool serverProtected);
 
 } // namespace history

@@ -1,5 +1,6 @@
 #include "history/recordfields.h"
 
+#include "history/audit.h"
 #include "history/export.h"
 
 namespace history {
@@ -61,6 +62,50 @@ QString trailValueText(Field field, const QString &value)
     if (field == Field::Voided && (value == QLatin1String("0") || value == QLatin1String("1")))
         return value == QLatin1String("1") ? QStringLiteral("sí") : QStringLiteral("no");
     return value;
+}
+
+std::vector<FieldChange> correctionChanges(const CurrentRecord &current, const QString &label,
+                                           const QString &analyst, const QString &wineNote)
+{
+    std::vector<FieldChange> changes;
+    const std::pair<Field, std::pair<QString, QString>> fields[]
+        = {{Field::Label, {current.label, label}},
+           {Field::Analyst, {current.analyst, analyst}},
+           {Field::WineNote, {current.wineNote, wineNote}}};
+    for (const auto &[field, texts] : fields)
+        if (texts.first != texts.second)
+            changes.push_back({field, texts.second});
+    return changes;
+}
+
+namespace {
+
+QString named(const CurrentRecord &record)
+{
+    return QStringLiteral("«%1» (%2)").arg(record.label, localTimeText(record.record));
+}
+
+} // namespace
+
+QString correctedText(const CurrentRecord &corrected, const std::vector<FieldChange> &changes)
+{
+    if (changes.empty())
+        return QStringLiteral("Sin cambios en ") + named(corrected);
+    QStringList names;
+    for (const FieldChange &change : changes) {
+        QString name = fieldName(change.field);
+        name[0] = name[0].toLower();
+        names << name;
+    }
+    const QString last = names.takeLast();
+    const QString list
+        = names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
+    return QStringLiteral("Corregido %1: %2").arg(named(corrected), list);
+}
+
+QString voidedText(const CurrentRecord &record, bool voided)
+{
+    return (voided ? QStringLiteral("Anulado ") : QStringLiteral("Restaurado ")) + named(record);
 }
 
 } // namespace history

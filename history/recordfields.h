@@ -33,4 +33,22 @@ std::vector<RecordField> recordFields(const CurrentRecord &current);
 // Anulada's "0" and "1"; any other value as stored.
 QString trailValueText(Field field, const QString &value);
 
+// A correction as the Corregir dialog returns it: the label, analyst and
+// wine note the person left, compared with the record's. The fields that
+// differ, in that order, with their new text; none when nothing changed.
+struct FieldChange
+{
+    Field field = Field::Label;
+    QString value;
+};
+std::vector<FieldChange> correctionChanges(const CurrentRecord &current, const QString &label,
+                                           const QString &analyst, const QString &wineNote);
+
+// What a finished change says in the window's status line, naming the record
+// by its label and the time it was measured: "Corregido «Crianza 2024» (01/05/2026
+// 12:00:00): etiqueta y nota del tipo de vino", "Sin cambios en «Crianza»
+// (…)", "Anulado «Lote B» (…)", "Restaurado «Lote B» (…)".
+QString correctedText(const CurrentRecord &corrected, const std::vector<FieldChange> &changes);
+QString voidedText(const CurrentRecord &record, bool voided);
+
 } // namespace history

@@ -99,6 +99,13 @@ QStringList mergeCandidates(const Location &local, const Location &shown)
 
 MergeResult mergeRecords(const QString &sqlitePath, Store &into)
 {
+    // A history merged into itself would be read while it is written.
+    const QFileInfo file(sqlitePath), target(into.location().sqlitePath);
+    if (!into.location().isShared() && file.exists() && target.exists()
+        && file.canonicalFilePath() == target.canonicalFilePath())
+        throw platform::Error(QStringLiteral("El archivo elegido es el propio historial: %1")
+                                  .arg(QDir::toNativeSeparators(sqlitePath))
+                                  .toStdString());
     Location location;
     location.sqlitePath = sqlitePath;
     Store from(location, QStringLiteral("zintra-merge-%1").arg(reinterpret_cast<quintptr>(&into), 0, 16),
@@ -119,6 +126,17 @@ MergeResult mergeRecords(const QString &sqlitePath, Store &into)
     result.added = into.insert(records);
     into.insertAudit(trails);
     return result;
+}
+
+QString mergedText(const MergeResult &merged, const Location &into, const QString &from)
+{
+    const int already = merged.found - merged.added;
+    return QStringLiteral("Incorporados a %1: %2 de %3 (%4)")
+        .arg(into.describe(),
+             merged.added == 1 ? QStringLiteral("1 registro nuevo")
+                               : QStringLiteral("%1 registros nuevos").arg(merged.added),
+             QDir::toNativeSeparators(from),
+             already == 1 ? QStringLiteral("1 ya estaba") : QStringLiteral("%1 ya estaban").arg(already));
 }
 
 } // namespace history

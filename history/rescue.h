@@ -61,12 +61,17 @@ QStringList mergeCandidates(const Location &local, const Location &shown);
 // Copies every record of a SQLite history or rescue file into `into`, with
 // its audit trail; what is there already (by UUID) is left as it is, so a
 // file merged twice adds nothing the second time. The file is only read.
-// Raises platform::Error naming the file.
+// Raises platform::Error naming the file; "El archivo elegido es el propio
+// historial: <file>" when it is the history merged into.
 struct MergeResult
 {
     int found = 0; // records in the file
     int added = 0; // of them, new in `into`
 };
 MergeResult mergeRecords(const QString &sqlitePath, Store &into);
+
+// "Incorporados a historial.sqlite (en este equipo): 1 registro nuevo de
+// /…/historial-rescate-1.sqlite (1 ya estaba)"; from in native separators.
+QString mergedText(const MergeResult &merged, const Location &into, const QString &from);
 
 } // namespace history

@@ -154,11 +154,11 @@ void tst_HistoryCalc::historyListsWhatWasRecorded()
     QCOMPARE(
         lines.value(0),
         QStringLiteral("instante\tanalista\tequipo\tmétodo\ttipo de vino\tespesor\tA450\tA520\tA570\tA630\t"
-                       "etiqueta\tX\tY\tZ\tL*\tC*\th*\ta*\tb*\tsha256\tanulada\tuuid"));
+                       "etiqueta\tX\tY\tZ\tL*\tC*\th*\ta*\tb*\tsha256\tanulada\tuuid\tA420\tA620\tdilución"));
     QStringList found;
     for (const QString &line : lines.mid(1)) {
         const QStringList cells = line.split(QLatin1Char('\t'));
-        QCOMPARE(cells.size(), 22);
+        QCOMPARE(cells.size(), 25);
         found << cells[10];
         // The instant with its offset, read back exactly.
         QVERIFY2(QDateTime::fromString(cells[0], Qt::ISODateWithMs).isValid(), qPrintable(cells[0]));
@@ -174,6 +174,7 @@ void tst_HistoryCalc::historyListsWhatWasRecorded()
                 QStringLiteral("27.71027238291572 19.72419106020243 20.877706725965254 51.52753183717141 "
                                "40.752068096073344 0.7825696994523241 40.74826695752563 0.5565914696489926"));
             QCOMPARE(cells[20], QStringLiteral("0"));
+            QCOMPARE(cells.mid(22), (QStringList {"", "", ""}));
         }
         if (cells[10] == QLatin1String("Verdejo"))
             QCOMPARE(cells[20], QStringLiteral("1"));
@@ -530,6 +531,25 @@ void tst_HistoryCalc::indicesAreRecorded()
     QCOMPARE(joven.pathMm, 2.0);
     QCOMPARE(joven.absorbanceTexts, (std::array<QString, 4> {"0,3", "0,5", "0,1", "2"}));
     QCOMPARE(joven.absorbances[3], 2.0);
+
+    // --history lists A420, A620 and the dilution under their own headings,
+    // A520 under its own; nothing under A450, A570 and A630. A dilution left
+    // out reads 1, as computed.
+    const Run listed = zintraCalc({QStringLiteral("--history"), QStringLiteral("--database"), path});
+    QCOMPARE(listed.exitCode, 0);
+    const QStringList lines = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    const QStringList heading = lines[0].split(QLatin1Char('\t'));
+    QCOMPARE(heading.mid(6, 4), (QStringList {"A450", "A520", "A570", "A630"}));
+    QCOMPARE(heading.mid(22), (QStringList {"A420", "A620", "dilución"}));
+    QStringList readings;
+    for (const QString &line : lines.mid(1)) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        QCOMPARE(cells.size(), 25);
+        readings << cells[10] + QLatin1Char(':') + cells.mid(6, 4).join(QLatin1Char('|')) + QLatin1Char(':')
+                + cells.mid(22).join(QLatin1Char('|'));
+    }
+    QCOMPARE(readings, (QStringList {"Crianza:|0.62||:0.45|0.11|1", "Joven:|0.5||:0.3|0.1|2"}));
 }
 
 // A Windows-1252 line and a spectrum file whose name is not UTF-8: recorded

@@ -227,7 +227,7 @@ void tst_HistoryServer::zintraCalcRecordsAndListsOnTheServer()
         = QString::fromUtf8(calc.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2);
     const QStringList cells = lines[1].split(QLatin1Char('\t'));
-    QCOMPARE(cells.size(), 22);
+    QCOMPARE(cells.size(), 25);
     QCOMPARE(cells[3], QStringLiteral("4 longitudes de onda"));
     QCOMPARE(cells[10], QStringLiteral("Garnacha"));
 }

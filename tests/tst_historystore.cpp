@@ -10,9 +10,11 @@
 
 #include "externalprogram.h"
 #include "history/dialect.h"
+#include "history/export.h"
 #include "history/recorder.h"
 #include "history/rescue.h"
 #include "history/schema.h"
+#include "history/shownhistory.h"
 #include "history/store.h"
 #include "historyfixture.h"
 #include "platform/error.h"
@@ -93,6 +95,11 @@ class tst_HistoryStore : public QObject
 
 private slots:
     void init();
+    void theServerDownShowsTheLocalHistory_data();
+    void theServerDownShowsTheLocalHistory();
+    void aLockedHistorySaysWhereTheSamplesWait();
+    void recorderStatusText_data();
+    void recorderStatusText();
 
     void everyFieldReadsBackAsWritten_data();
     void everyFieldReadsBackAsWritten();
@@ -1063,6 +1070,137 @@ void tst_HistoryStore::aReaderOfAnEmptyServerFindsNothing()
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("look"));
+}
+
+// Only a shared server has a stand-in: a broken file of this workstation is
+// said as it is, never replaced by another.
+void tst_HistoryStore::theServerDownShowsTheLocalHistory_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("withLocal");
+    QTest::addColumn<bool>("localShown");
+    QTest::newRow("server down, local history") << true << true << true;
+    QTest::newRow("server down, no local history given") << true << false << false;
+    QTest::newRow("a file that cannot be opened") << false << true << false;
+}
+
+void tst_HistoryStore::theServerDownShowsTheLocalHistory()
+{
+    QFETCH(bool, shared);
+    QFETCH(bool, withLocal);
+    QFETCH(bool, localShown);
+    QTemporaryDir dir;
+    const history::Location local = sqliteAt(dir.filePath(QStringLiteral("historial.sqlite")));
+    history::Store(local, QStringLiteral("fill")).insert({sampleRecord(QStringLiteral("En cola"))}, true);
+    history::Location wanted;
+    if (shared) {
+        wanted.kind = history::Location::Kind::Postgres;
+        wanted.host = dir.path(); // a socket folder where no server listens
+        wanted.port = 5;
+        wanted.database = QStringLiteral("zintra");
+        wanted.sslmode = QStringLiteral("disable");
+    } else {
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("roto.sqlite")), "no es una base de datos\n"));
+        wanted = sqliteAt(dir.filePath(QStringLiteral("roto.sqlite")));
+    }
+    const history::ShownHistory shown = history::openShownHistory(
+        wanted, withLocal ? std::optional(local) : std::nullopt, QStringLiteral("shown"));
+    QVERIFY2(shown.problem.startsWith(QStringLiteral("No se puede abrir el historial ") + wanted.describe()),
+             qPrintable(shown.problem));
+    QCOMPARE(shown.isLocal, localShown);
+    QCOMPARE(bool(shown.store), localShown);
+    QCOMPARE(shown.problem.endsWith(QStringLiteral(" Se muestran los registros de este equipo; los que "
+                                                   "esperan envío dicen «Pendiente de envío».")),
+             localShown);
+    QVERIFY(!shown.problem.contains(QStringLiteral("..")));
+    if (localShown) {
+        const std::vector<history::CurrentRecord> found = shown.store->find({}, 10);
+        QCOMPARE(found.size(), std::size_t(1));
+        QCOMPARE(history::stateText(found.front()), QStringLiteral("Pendiente de envío"));
+    }
+}
+
+// Another program holds the history's write lock while samples are
+// recorded: they wait in a rescue file, and the recorder says so, once.
+void tst_HistoryStore::aLockedHistorySaysWhereTheSamplesWait()
+{
+    QTemporaryDir dir;
+    const history::Location location = sqliteAt(dir.filePath(QStringLiteral("historial.sqlite")));
+    history::Store(location, QStringLiteral("made")).insert({sampleRecord(QStringLiteral("A"))});
+    QSqlDatabase other = rawConnection(location, QStringLiteral("holder"));
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    QStringList reports;
+    history::Recorder::Status status;
+    {
+        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        // The history is tried again only after an hour: the second sample
+        // goes straight to the rescue file.
+        history::Recorder recorder(
+            location, std::nullopt, [&reports](const QString &problem) { reports << problem; },
+            std::chrono::hours(1));
+        for (int i = 0; i < 2; ++i) {
+            recorder.record(sampleRecord(QString::number(i)));
+            recorder.flush();
+        }
+        status = recorder.status();
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    }
+    lock = QSqlQuery();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(status.waiting, 2);
+    QCOMPARE(status.lost, 0);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.first().startsWith(QStringLiteral("No se pudo guardar en el historial ")
+                                        + location.describe()),
+             qPrintable(reports.first()));
+    QVERIFY2(reports.first().endsWith(
+                 QStringLiteral("; las muestras quedan en espera en el archivo de rescate ")
+                 + status.rescueFile + QStringLiteral(" («Incorporar…» las pasa al historial)")),
+             qPrintable(reports.first()));
+    QCOMPARE(status.problem, reports.first());
+}
+
+void tst_HistoryStore::recorderStatusText_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("rescueFile");
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<bool>("serverProtected");
+    QTest::addColumn<QString>("text");
+    const QString start
+        = QStringLiteral("Los registros van a historial.sqlite (en este equipo). En espera: 3.");
+    QTest::newRow("all well") << ""
+                              << "" << 0 << false << start;
+    QTest::newRow("a problem and its rescue file") << "otro programa lo tiene bloqueado"
+                                                   << "/datos/historial-rescate-1.sqlite" << 0 << false
+                                                   << start
+            + " Problema: otro programa lo tiene bloqueado. Archivo de rescate: "
+              "/datos/historial-rescate-1.sqlite («Incorporar…» lo pasa al historial).";
+    QTest::newRow("one sample in no history") << ""
+                                              << "" << 1 << false
+                                              << start
+            + " 1 muestra no está en ningún historial: sigue en la tabla de resultados y en su copia de "
+              "recuperación.";
+    QTest::newRow("two samples in no history, protected server") << ""
+                                                                 << "" << 2 << true
+                                                                 << start
+            + " 2 muestras no están en ningún historial: siguen en la tabla de resultados y en su copia de "
+              "recuperación. Servidor protegido.";
+}
+
+void tst_HistoryStore::recorderStatusText()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, rescueFile);
+    QFETCH(int, lost);
+    QFETCH(bool, serverProtected);
+    QFETCH(QString, text);
+    history::Recorder::Status status {QStringLiteral("historial.sqlite (en este equipo)"), 3, problem, lost,
+                                      rescueFile};
+    QCOMPARE(history::statusText(status, serverProtected), text);
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryStore)

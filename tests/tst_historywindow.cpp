@@ -15,7 +15,9 @@
 #include "fakeresultstable.h"
 #include "history/rescue.h"
 #include "history/store.h"
+#include "platform/clock.h"
 #include "platform/stringgrid.h"
+#include "postgresserver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,6 +124,11 @@ private slots:
     void historyThatCannotBeOpened();
     void keyboard();
     void settingsKeepNoPassword();
+    void longTextsNeverWidenTheWindow();
+    void commandsActOnTheHighlightedRecordAndSayWhatTheyDid();
+    void aServerThatStopsShowsTheLocalRecordsAtTheFirstSearch();
+    void incorporarTakesAFileTheUserChooses();
+    void incorporarOnAnEmptyServerClearsItsNotice();
 
 private:
     void open();
@@ -136,6 +143,7 @@ private:
     HistoryWindow *m_window = nullptr;
     history::Settings m_settings;
     QList<std::pair<history::Settings, QString>> m_applied;
+    history::Recorder::Status m_recorderStatus;
     std::unique_ptr<FakeMessages> m_messages;
     std::unique_ptr<FakeResultsTable> m_table;
 };
@@ -153,6 +161,7 @@ void tst_HistoryWindow::init()
     m_settings = history::Settings();
     m_settings.analyst = QStringLiteral("Calidad");
     m_applied.clear();
+    m_recorderStatus = {QStringLiteral("historial.sqlite (en este equipo)"), 3, {}};
 }
 
 void tst_HistoryWindow::cleanup()
@@ -169,9 +178,7 @@ void tst_HistoryWindow::open()
 {
     HistoryWindow::Source source;
     source.location = [this] { return m_shown.value_or(m_location); };
-    source.status = [] {
-        return history::Recorder::Status {QStringLiteral("historial.sqlite (en este equipo)"), 3, {}};
-    };
+    source.status = [this] { return m_recorderStatus; };
     source.settings = [this] { return m_settings; };
     source.applySettings = [this](const history::Settings &settings, const QString &password) {
         m_applied.append({settings, password});
@@ -588,7 +595,9 @@ void tst_HistoryWindow::everyExportFormatEndsWithTheSeal()
     const QString path = m_dir->filePath(fileName);
     m_messages->fileAnswers.enqueue({path});
     m_messages->filterAnswers.enqueue(fileType);
+    platform::setNow([] { return QDateTime(QDate(2027, 1, 5), QTime(14, 7, 9)); });
     m_window->exportRecords();
+    platform::setNow({});
     QCOMPARE(m_messages->errors(), QStringList());
     QCOMPARE(m_messages->fileDialogs.last().filter,
              QString("CSV (punto y coma, coma decimal) (*.csv);;CSV (coma, punto decimal) (*.csv);;"
@@ -612,6 +621,9 @@ void tst_HistoryWindow::everyExportFormatEndsWithTheSeal()
         QVERIFY2(pdf.exitCode == 0, qPrintable(pdf.output));
         text = pdf.output;
         QVERIFY2(text.contains(QStringLiteral("Búsqueda: etiqueta «Lote»")), qPrintable(text.left(400)));
+        // The date in Spanish whatever the system's language.
+        QVERIFY2(text.contains(QStringLiteral("69 registros. Impreso el 5/1/27 14:07:09")),
+                 qPrintable(text.left(400)));
         QVERIFY2(text.count(QLatin1Char('\f')) >= 2, "69 records fit on one page");
         text.replace(QLatin1Char('\f'), QLatin1Char('\n'));
     } else if (fileName.endsWith(QLatin1String(".xlsx"))) {
@@ -622,6 +634,21 @@ void tst_HistoryWindow::everyExportFormatEndsWithTheSeal()
         static const QRegularExpression cell(QStringLiteral("<t[^>]*>([^<]*)</t>"));
         for (auto it = cell.globalMatch(sheet.output); it.hasNext();)
             text += it.next().captured(1) + QLatin1Char('\n');
+        // The measurement's date and time is a date cell (Excel's day count,
+        // shown as the window shows it), not a text.
+        QVERIFY(!text.contains(QStringLiteral("/2026 12:00:00")));
+        const ToolResult cells
+            = runTool(QStringLiteral("unzip"),
+                      {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
+        static const QRegularExpression firstDate(
+            QStringLiteral(R"re(<c r="A2" s="(\d+)"><v>([0-9.]+)</v>)re"));
+        const QRegularExpressionMatch date = firstDate.match(cells.output);
+        QVERIFY2(date.hasMatch(), qPrintable(cells.output.left(1500)));
+        QCOMPARE(date.captured(2), QString("46235.5")); // 01/08/2026 12:00:00
+        const ToolResult styles
+            = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/styles.xml")});
+        QVERIFY2(styles.output.contains(QStringLiteral(R"(formatCode="dd/mm/yyyy hh:mm:ss")")),
+                 qPrintable(styles.output));
     } else {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -815,15 +842,13 @@ void tst_HistoryWindow::incorporarMergesARescueFileOnce()
     }
     open();
     QCOMPARE(shownLabels(), QStringList {QStringLiteral("Tinto 1")});
-    for (const int added : {1, 0}) {
+    const QString into = QStringLiteral("Incorporados a %1: ").arg(m_location.describe());
+    for (const QString &counts : {QStringLiteral("1 registro nuevo de %1 (1 ya estaba)"),
+                                  QStringLiteral("0 registros nuevos de %1 (2 ya estaban)")}) {
         m_messages->choiceAnswers.enqueue(0);
         m_window->mergeRecords();
-        QCOMPARE(m_messages->messages().last(),
-                 QStringLiteral("Incorporados a %1: %2 registros nuevos de %3 (%4 ya estaban).")
-                     .arg(m_location.describe())
-                     .arg(added)
-                     .arg(rescuePath)
-                     .arg(2 - added));
+        QCOMPARE(m_messages->messages().last(), into + counts.arg(rescuePath) + QLatin1Char('.'));
+        QCOMPARE(m_window->doneLabel()->text(), into + counts.arg(rescuePath));
         QCOMPARE(shownLabels(), (QStringList {QStringLiteral("Rescatada"), QStringLiteral("Tinto 1")}));
     }
 }
@@ -855,6 +880,180 @@ void tst_HistoryWindow::withTheServerDownTheLocalRecordsShow()
                  QStringLiteral(" Se muestran los registros de este equipo; los que esperan envío dicen "
                                 "«Pendiente de envío».")),
              qPrintable(m_window->problemLabel()->text()));
+}
+
+// A server's long reason and a rescue file's long path, in the problem line
+// and the status line, leave the window as wide as it was: within a
+// 1280-pixel screen, the whole status in its tooltip.
+void tst_HistoryWindow::longTextsNeverWidenTheWindow()
+{
+    open();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const int before = m_window->minimumSizeHint().width();
+    QVERIFY2(before <= 1280, qPrintable(QString::number(before)));
+
+    const QString reason = QStringLiteral("no se puede conectar con el servidor ")
+        + QString(300, QLatin1Char('x')) + QStringLiteral(": conexión rechazada");
+    m_recorderStatus.problem = reason;
+    m_recorderStatus.rescueFile = QStringLiteral("/home/ana/") + QString(200, QLatin1Char('r'));
+    history::Location server;
+    server.kind = history::Location::Kind::Postgres;
+    server.host = m_dir->filePath(QString(200, QLatin1Char('s'))); // no server listens there
+    server.port = 5;
+    server.database = QStringLiteral("zintra");
+    server.sslmode = QStringLiteral("disable");
+    m_shown = server;
+    m_window->search();
+    QTest::qWait(1100); // the status line's refresh
+    QVERIFY(m_window->problemLabel()->isVisible());
+    QVERIFY(m_window->statusLabel()->text().contains(reason));
+    QCOMPARE(m_window->statusLabel()->toolTip(), m_window->statusLabel()->text());
+    QCOMPARE(m_window->minimumSizeHint().width(), before);
+    QVERIFY2(m_window->sizeHint().width() <= 1280, qPrintable(QString::number(m_window->sizeHint().width())));
+}
+
+// Ctrl+arrows move the current row without selecting it: the details, the
+// dialogs and the changes follow the highlighted record, never the row the
+// focus frame moved to; each command's line replaces the last one's.
+void tst_HistoryWindow::commandsActOnTheHighlightedRecordAndSayWhatTheyDid()
+{
+    m_store->insert({makeRecord(QStringLiteral("Garnacha"), utc(2026, 5, 1)),
+                     makeRecord(QStringLiteral("Lote C"), utc(2026, 5, 2)),
+                     makeRecord(QStringLiteral("Lote B"), utc(2026, 5, 3))});
+    open();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QCOMPARE(shownLabels(), (QStringList {"Lote B", "Lote C", "Garnacha"}));
+    QTableView *view = m_window->records();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(m_window->model()->index(2, 1)).center());
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier);
+    QCOMPARE(view->selectionModel()->currentIndex().row(), 0);
+    QCOMPARE(detail(QStringLiteral("Etiqueta")), QString("Garnacha"));
+
+    m_window->doneLabel()->say(QStringLiteral("Exportado: 3 registros a h.csv"));
+    m_messages->formAnswers.enqueue({QStringLiteral("cubeta rayada")});
+    QTest::mouseClick(m_window->voidButton(), Qt::LeftButton);
+    QCOMPARE(
+        m_messages->forms.last().intro,
+        QString(
+            "El registro «Garnacha» de 01/05/2026 12:00:00 queda en el historial, marcado como anulado."));
+    QCOMPARE(m_window->model()->index(2, HistoryModel::State).data().toString(), QString("Anulada"));
+    QCOMPARE(m_window->model()->index(0, HistoryModel::State).data().toString(), QString());
+    QCOMPARE(m_window->doneLabel()->text(), QString("Anulado «Garnacha» (01/05/2026 12:00:00)"));
+
+    m_messages->formAnswers.enqueue({QStringLiteral("era otra cubeta")});
+    QTest::mouseClick(m_window->restoreButton(), Qt::LeftButton);
+    QCOMPARE(m_window->doneLabel()->text(), QString("Restaurado «Garnacha» (01/05/2026 12:00:00)"));
+
+    m_messages->formAnswers.enqueue({QStringLiteral("Garnacha 24"), QStringLiteral("luis"),
+                                     QStringLiteral(""), QStringLiteral("error de tecleo")});
+    QTest::mouseClick(m_window->correctButton(), Qt::LeftButton);
+    QCOMPARE(m_messages->forms.last().fields[0].text, QString("Garnacha"));
+    QCOMPARE(m_window->doneLabel()->text(),
+             QString("Corregido «Garnacha 24» (01/05/2026 12:00:00): etiqueta y analista"));
+    QCOMPARE(m_window->model()->index(0, HistoryModel::Label).data().toString(), QString("Lote B"));
+
+    // A cancelled command leaves no earlier command's line behind.
+    m_messages->formAnswers.enqueue({});
+    QTest::mouseClick(m_window->correctButton(), Qt::LeftButton);
+    QCOMPARE(m_window->doneLabel()->text(), QString());
+
+    m_window->verifyIntegrity();
+    QCOMPARE(m_window->doneLabel()->text(), QString("Verificada la integridad: Historial íntegro"));
+    QCOMPARE(m_messages->errors(), QStringList());
+}
+
+// The server answered when the window opened and stops: the very next search
+// shows this workstation's records, not an empty table.
+void tst_HistoryWindow::aServerThatStopsShowsTheLocalRecordsAtTheFirstSearch()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    m_store->insert({makeRecord(QStringLiteral("En cola"), utc(2026, 1, 11))}, true);
+    history::Store(server.location(), QStringLiteral("server-filler"))
+        .insert({makeRecord(QStringLiteral("En el servidor"), utc(2026, 1, 10))});
+    m_shown = server.location();
+    open();
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("En el servidor")});
+    QVERIFY(server.stop());
+    m_window->search();
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("En cola")});
+    QCOMPARE(m_window->model()->index(0, HistoryModel::State).data().toString(),
+             QStringLiteral("Pendiente de envío"));
+    QVERIFY2(m_window->problemLabel()->text().endsWith(QStringLiteral("«Pendiente de envío».")),
+             qPrintable(m_window->problemLabel()->text()));
+}
+
+// A rescue file brought from elsewhere: with nothing found beside the
+// history the file dialog opens at once; with files found, "Otro archivo…"
+// opens it. The history itself is refused, not merged into itself.
+void tst_HistoryWindow::incorporarTakesAFileTheUserChooses()
+{
+    QTemporaryDir elsewhere;
+    QString brought;
+    {
+        history::Location other;
+        other.sqlitePath = elsewhere.filePath(QStringLiteral("otro.sqlite"));
+        history::RescueFile rescue(other, QStringLiteral("rescue"));
+        QVERIFY(rescue.keep({makeRecord(QStringLiteral("Traída"), utc(2026, 1, 12))}, false));
+        brought = rescue.path();
+    }
+    open();
+    m_messages->fileAnswers.enqueue({brought});
+    m_window->mergeRecords();
+    QCOMPARE(m_messages->choices.size(), 0);
+    QCOMPARE(m_messages->fileDialogs.size(), 1);
+    QCOMPARE(m_messages->fileDialogs.last().folder, m_dir->path());
+    QCOMPARE(m_window->doneLabel()->text(),
+             QStringLiteral("Incorporados a %1: 1 registro nuevo de %2 (0 ya estaban)")
+                 .arg(m_location.describe(), brought));
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("Traída")});
+
+    // A rescue file beside the history now: the list offers it and another.
+    {
+        history::RescueFile rescue(m_location, QStringLiteral("rescue"));
+        QVERIFY(rescue.keep({makeRecord(QStringLiteral("Rescatada"), utc(2026, 1, 11))}, false));
+    }
+    m_messages->choiceAnswers.enqueue(1);
+    m_messages->fileAnswers.enqueue({m_location.sqlitePath});
+    m_window->mergeRecords();
+    QCOMPARE(m_messages->choices.last().rows.last(), QStringList {QStringLiteral("Otro archivo…")});
+    QCOMPARE(m_messages->choices.last().rows.size(), 2);
+    QCOMPARE(
+        m_messages->errors(),
+        QStringList {QStringLiteral("El archivo elegido es el propio historial: ") + m_location.sqlitePath});
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("Traída")});
+
+    m_messages->choiceAnswers.enqueue(-1);
+    m_window->mergeRecords();
+    QCOMPARE(m_window->doneLabel()->text(), QString());
+}
+
+// An empty server beside this workstation's records: the notice says so;
+// once Incorporar… sent them, it is gone and the status line says what went.
+void tst_HistoryWindow::incorporarOnAnEmptyServerClearsItsNotice()
+{
+    PostgresServer server;
+    START_POSTGRES(server);
+    m_store->insert({makeRecord(QStringLiteral("De este equipo"), utc(2026, 1, 11))});
+    history::Store(server.location(), QStringLiteral("server-schema")).insert({});
+    m_shown = server.location();
+    open();
+    QTRY_VERIFY(
+        m_window->problemLabel()->text().startsWith(QStringLiteral("El servidor no tiene registros")));
+    m_messages->choiceAnswers.enqueue(0);
+    m_window->mergeRecords();
+    QCOMPARE(m_messages->errors(), QStringList());
+    QCOMPARE(shownLabels(), QStringList {QStringLiteral("De este equipo")});
+    QTest::qWait(50); // the count that follows the search
+    QCOMPARE(m_window->problemLabel()->text(), QString());
+    QVERIFY(m_window->problemLabel()->isHidden());
+    QCOMPARE(m_window->doneLabel()->text(),
+             QStringLiteral("Incorporados a %1: 1 registro nuevo de %2 (0 ya estaban)")
+                 .arg(server.location().describe(), m_location.sqlitePath));
 }
 
 QTEST_MAIN(tst_HistoryWindow)

@@ -48,6 +48,8 @@ private slots:
     void readingsNamedAfterTheMethod();
     void everyExportColumnIsAFieldWithItsText_data();
     void everyExportColumnIsAFieldWithItsText();
+    void correctionSaysWhatChanged_data();
+    void correctionSaysWhatChanged();
 };
 
 void tst_RecordFields::readingsNamedAfterTheMethod_data()
@@ -93,6 +95,39 @@ void tst_RecordFields::everyExportColumnIsAFieldWithItsText()
         QCOMPARE(field->text, exported[1][c]);
     }
     QCOMPARE(nameOf(fields, "Fecha y hora"), QString("Fecha y hora"));
+}
+
+void tst_RecordFields::correctionSaysWhatChanged_data()
+{
+    QTest::addColumn<QStringList>("answer"); // label, analyst, wine note
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<QString>("text");
+    const QString when = QStringLiteral(" (01/05/2026 12:30:00)");
+    QTest::newRow("nothing changed") << QStringList {"Crianza corregido", "", ""} << 0
+                                     << "Sin cambios en «Crianza corregido»" + when;
+    QTest::newRow("the label") << QStringList {"Crianza 2024", "", ""} << 1
+                               << "Corregido «Crianza 2024»" + when + ": etiqueta";
+    QTest::newRow("two fields") << QStringList {"Crianza corregido", "luis", "barrica"} << 2
+                                << "Corregido «Crianza corregido»" + when
+            + ": analista y nota del tipo de vino";
+    QTest::newRow("all three") << QStringList {"C", "luis", "barrica"} << 3
+                               << "Corregido «C»" + when + ": etiqueta, analista y nota del tipo de vino";
+}
+
+void tst_RecordFields::correctionSaysWhatChanged()
+{
+    QFETCH(QStringList, answer);
+    QFETCH(int, changes);
+    QFETCH(QString, text);
+    history::CurrentRecord current = sample(history::kMethodFourWavelengths);
+    const std::vector<history::FieldChange> found
+        = history::correctionChanges(current, answer[0], answer[1], answer[2]);
+    QCOMPARE(int(found.size()), changes);
+    if (!found.empty()) {
+        QCOMPARE(found.back().value, answer[int(found.back().field)]);
+        current.label = answer[0];
+    }
+    QCOMPARE(history::correctedText(current, found), text);
 }
 
 QTEST_APPLESS_MAIN(tst_RecordFields)

@@ -105,7 +105,7 @@ void appendObservation(std::string &out, const QString &typed, double value)
 
 constexpr char kHistoryHeader[]
     = "instante\tanalista\tequipo\tmétodo\ttipo de vino\tespesor\tA450\tA520\tA570\tA630\t"
-      "etiqueta\tX\tY\tZ\tL*\tC*\th*\ta*\tb*\tsha256\tanulada\tuuid\n";
+      "etiqueta\tX\tY\tZ\tL*\tC*\th*\ta*\tb*\tsha256\tanulada\tuuid\tA420\tA620\tdilución\n";
 
 // --control and --series on the wine's runs read from the history.
 int runChart(const ChartOptions &chart, const history::Location &location, std::FILE *out, std::FILE *err)
@@ -157,7 +157,9 @@ Historial de mediciones:
                        espesor, A450, A520, A570, A630 (como se
                        escribieron, con punto decimal; vacías en los
                        espectros), etiqueta, X, Y, Z, L*, C*, h*, a*, b* (sin
-                       redondear), SHA-256 del espectro, anulada (0/1), UUID
+                       redondear), SHA-256 del espectro, anulada (0/1),
+                       UUID y, en los índices OIV, A420, A620 y dilución
+                       (A520 en su columna; A450, A570 y A630 vacías)
   --from FECHA, --to FECHA
                        solo los registros de esas fechas: AAAA-MM-DD (--to
                        incluye el día entero) o fecha y hora ISO 8601
@@ -374,11 +376,18 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
                 }
                 output += '\t';
                 appendObservation(output, r.pathText, r.pathMm);
+                // An OIV record's readings are A420, A520, A620 and the
+                // dilution: A520 in its column, the others in their own
+                // columns at the end, never under A450, A570 and A630.
                 const bool spectrum = history::isSpectrumMethod(r.method);
+                const bool oiv = r.method == history::kMethodOivIndices;
+                const auto reading = [&](std::size_t i) {
+                    appendObservation(output, r.absorbanceTexts[i], r.absorbances[i]);
+                };
                 for (std::size_t i = 0; i < r.absorbances.size(); ++i) {
                     output += '\t';
-                    if (!spectrum)
-                        appendObservation(output, r.absorbanceTexts[i], r.absorbances[i]);
+                    if (!spectrum && (!oiv || i == 1))
+                        reading(i);
                 }
                 output += '\t';
                 appendText(output, current.label);
@@ -390,6 +399,11 @@ int runHistoryCommand(std::span<const std::string_view> arguments, std::FILE *ou
                 appendText(output, r.spectrumSha256);
                 output += current.voided ? "\t1\t" : "\t0\t";
                 appendText(output, r.uuid);
+                for (const std::size_t i : {0u, 2u, 3u}) {
+                    output += '\t';
+                    if (oiv)
+                        reading(i);
+                }
                 output += '\n';
                 if (output.size() >= (1 << 16))
                     flush();

@@ -11,6 +11,10 @@
 // prints the records oldest first, tab-separated, after a header line:
 //   instante  analista  equipo  método  tipo de vino  espesor  A450  A520
 //   A570  A630  etiqueta  X  Y  Z  L*  C*  h*  a*  b*  sha256  anulada  uuid
+//   A420  A620  dilución
+// An OIV record (history::kMethodOivIndices) has its A520 in that column and
+// its A420, A620 and dilution in the last three, A450, A570 and A630 empty;
+// the last three are empty for every other method.
 // The instant is ISO 8601 with the workstation's offset; the path and the
 // absorbances are what was typed, with a decimal point (the record keeps
 // the number the program computed with too); results are unrounded, in the

@@ -20,6 +20,7 @@
 #include "history/recordfields.h"
 #include "history/recordsreport.h"
 #include "history/rescue.h"
+#include "history/shownhistory.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -272,6 +274,9 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     m_problem->setStyleSheet(QStringLiteral("color: #a00000"));
     m_problem->setWordWrap(true);
     m_problem->setTextFormat(Qt::PlainText);
+    // A server's reason or a long path wraps or is cut; it never widens the
+    // window beyond the screen.
+    m_problem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_problem->hide();
 
     // The records.
@@ -374,9 +379,9 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
     commands->addWidget(m_close);
 
     m_done = new StatusLine(this);
-    m_status = new QLabel(this);
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Where the records go: a long problem or rescue path is cut at the
+    // window's edge, the whole of it in the tooltip.
+    m_status = new StatusLine(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(searchGrid);
@@ -412,10 +417,17 @@ HistoryWindow::HistoryWindow(ResultsTable &table, platform::Messages &messages, 
         if (m_store && m_store->location().isShared())
             m_storeUri.clear();
     });
-    connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &HistoryWindow::showRecord);
-    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { m_rowsChosen = true; });
+    // A click changes both the current row and the selection: the record is
+    // read once.
+    const auto showMoved = [this] {
+        if (currentRow() != m_shownRow)
+            showRecord();
+    };
+    connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this, showMoved);
+    connect(m_records->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, showMoved] {
+        m_rowsChosen = true;
+        showMoved();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryWindow::showRecord);
     connect(m_correct, &QPushButton::clicked, this, &HistoryWindow::correct);
     connect(m_void, &QPushButton::clicked, this, &HistoryWindow::voidRecord);
@@ -552,30 +564,21 @@ history::Store *HistoryWindow::store()
     m_model->search(nullptr, {});
     m_store.reset();
     m_storeUri.clear();
-    try {
-        m_store
-            = std::make_unique<history::Store>(location, uniqueConnectionName(), history::Access::ReadOnly);
+    // With the shared server down, this workstation's records are shown,
+    // those not sent yet marked so; the next search tries the server.
+    history::ShownHistory shown = history::openShownHistory(
+        location, m_source.local ? std::optional(m_source.local()) : std::nullopt, uniqueConnectionName());
+    m_store = std::move(shown.store);
+    if (shown.problem.isEmpty()) {
         m_storeUri = wanted;
         m_problem->clear();
         m_problem->hide();
-        fillLists();
-    } catch (const platform::Error &error) {
-        m_problem->setText(platform::withFullStop(QString::fromStdString(error.text())));
+    } else {
+        m_problem->setText(shown.problem);
         m_problem->show();
-        // With the shared server down, this workstation's records are shown,
-        // those not sent yet marked so; the next search tries the server.
-        if (location.isShared() && m_source.local) {
-            try {
-                m_store = std::make_unique<history::Store>(m_source.local(), uniqueConnectionName(),
-                                                           history::Access::ReadOnly);
-                m_problem->setText(
-                    m_problem->text()
-                    + QStringLiteral(" Se muestran los registros de este equipo; los que esperan "
-                                     "envío dicen «Pendiente de envío»."));
-                fillLists();
-            } catch (const platform::Error &) { }
-        }
     }
+    if (m_store)
+        fillLists();
     return m_store.get();
 }
 
@@ -624,6 +627,10 @@ void HistoryWindow::fillLists()
 
 void HistoryWindow::search()
 {
+    // Each search says afresh what is wrong, if anything: a notice of the
+    // last one ("El servidor no tiene registros…") does not outlive it.
+    m_problem->clear();
+    m_problem->hide();
     history::Store *s = store();
     if (!s) {
         m_model->search(nullptr, {});
@@ -633,6 +640,17 @@ void HistoryWindow::search()
     }
     const history::Filter f = filter();
     m_model->search(s, f);
+    // A server that answered before and stops now fails at the first page
+    // (its connection is cached): opened afresh at once, this search shows
+    // this workstation's records instead of an empty table.
+    if (m_storeUri.isEmpty() && s->location().isShared()) {
+        s = store();
+        if (!s) {
+            m_count->setText(QStringLiteral("0 registros"));
+            return;
+        }
+        m_model->search(s, f);
+    }
     // The count scans every record the search finds: it follows once the
     // first page shows.
     m_count->setText(QStringLiteral("Contando…"));
@@ -648,13 +666,24 @@ void HistoryWindow::search()
 
 int HistoryWindow::currentRow() const
 {
-    const QModelIndex index = m_records->selectionModel()->currentIndex();
-    return index.isValid() ? index.row() : -1;
+    // The record shown and acted on is the highlighted one: the current row
+    // when it is selected, else the first selected row (Ctrl+arrows move the
+    // current row without selecting it); none without a selection.
+    const QItemSelectionModel *selection = m_records->selectionModel();
+    const QModelIndex current = selection->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), {}))
+        return current.row();
+    int first = -1;
+    for (const QModelIndex &index : selection->selectedRows())
+        if (first < 0 || index.row() < first)
+            first = index.row();
+    return first;
 }
 
 void HistoryWindow::showRecord()
 {
     const int row = currentRow();
+    m_shownRow = row;
     const bool chosen = row >= 0 && row < m_model->rowCount();
     m_correct->setEnabled(chosen);
     m_void->setEnabled(chosen && !m_model->record(row).voided);
@@ -796,26 +825,10 @@ void HistoryWindow::showSpectrum(const history::Record &record)
 void HistoryWindow::refreshStatus()
 {
     if (!m_source.status) {
-        m_status->clear();
+        m_status->say(QString());
         return;
     }
-    const history::Recorder::Status status = m_source.status();
-    QString text = QStringLiteral("Los registros van a %1. En espera: %2.")
-                       .arg(status.destination)
-                       .arg(status.waiting);
-    if (!status.problem.isEmpty())
-        text += QStringLiteral(" Problema: %1.").arg(status.problem);
-    if (!status.rescueFile.isEmpty())
-        text += QStringLiteral(" Archivo de rescate: %1 («Incorporar…» lo pasa al historial).")
-                    .arg(QDir::toNativeSeparators(status.rescueFile));
-    if (status.lost > 0)
-        text += QStringLiteral(
-                    " %1 muestras no están en ningún historial: siguen en la tabla de resultados y en "
-                    "su copia de recuperación.")
-                    .arg(status.lost);
-    if (m_store && m_store->serverProtected())
-        text += QStringLiteral(" Servidor protegido.");
-    m_status->setText(text);
+    m_status->say(history::statusText(m_source.status(), m_store && m_store->serverProtected()));
 }
 
 QString HistoryWindow::who() const
@@ -824,22 +837,24 @@ QString HistoryWindow::who() const
     return analyst.isEmpty() ? history::loginName() : analyst;
 }
 
-void HistoryWindow::changeCurrent(history::Field field, const QString &value, const QString &reason)
+void HistoryWindow::changeRecord(const history::CurrentRecord &current, history::Field field,
+                                 const QString &value, const QString &reason)
 {
-    const int row = currentRow();
-    m_store->change(m_model->record(row).record.uuid, field, value, reason.trimmed(), who());
+    m_store->change(current.record.uuid, field, value, reason.trimmed(), who());
 }
 
 void HistoryWindow::correct()
 {
+    m_done->say(QString());
     const int row = currentRow();
     if (row < 0 || !m_store)
         return;
-    const history::CurrentRecord &current = m_model->record(row);
+    const history::CurrentRecord current = m_model->record(row);
     platform::FormSettings form;
     form.title = QStringLiteral("Corregir el registro");
-    form.intro = QStringLiteral("El registro de %1 guarda lo medido; la corrección queda en su trazabilidad.")
-                     .arg(history::localTimeText(current.record));
+    form.intro = QStringLiteral("El registro «%1» de %2 guarda lo medido; la corrección queda en su "
+                                "trazabilidad.")
+                     .arg(current.label, history::localTimeText(current.record));
     form.fields = {{QStringLiteral("&Etiqueta:"), current.label, false},
                    {QStringLiteral("&Analista:"), current.analyst, false},
                    {QStringLiteral("&Nota del tipo de vino:"), current.wineNote, false},
@@ -848,55 +863,55 @@ void HistoryWindow::correct()
     const QStringList answer = m_messages.askForm(this, form);
     if (answer.size() != 4)
         return;
-    platform::guarded(m_messages, this, [&] {
-        const QString before[3] = {current.label, current.analyst, current.wineNote};
-        const history::Field fields[3]
-            = {history::Field::Label, history::Field::Analyst, history::Field::WineNote};
-        for (int i = 0; i < 3; ++i)
-            if (answer[i] != before[i])
-                changeCurrent(fields[i], answer[i], answer[3]);
+    const std::vector<history::FieldChange> changes
+        = history::correctionChanges(current, answer[0], answer[1], answer[2]);
+    const bool done = platform::guarded(m_messages, this, [&] {
+        for (const history::FieldChange &change : changes)
+            changeRecord(current, change.field, change.value, answer[3]);
     });
     m_model->reload(row);
     showRecord();
+    if (done)
+        m_done->say(history::correctedText(m_model->record(row), changes));
 }
 
 void HistoryWindow::voidRecord()
 {
-    const int row = currentRow();
-    if (row < 0 || !m_store || m_model->record(row).voided)
-        return;
-    platform::FormSettings form;
-    form.title = QStringLiteral("Anular el registro");
-    form.intro = QStringLiteral("El registro «%1» queda en el historial, marcado como anulado.")
-                     .arg(m_model->record(row).label);
-    form.fields = {{QStringLiteral("&Motivo:"), QString(), true}};
-    form.acceptText = QStringLiteral("&Anular");
-    const QStringList answer = m_messages.askForm(this, form);
-    if (answer.size() != 1)
-        return;
-    platform::guarded(m_messages, this,
-                      [&] { changeCurrent(history::Field::Voided, QStringLiteral("1"), answer[0]); });
-    m_model->reload(row);
-    showRecord();
+    setVoided(true);
 }
 
 void HistoryWindow::restore()
 {
+    setVoided(false);
+}
+
+void HistoryWindow::setVoided(bool voided)
+{
+    m_done->say(QString());
     const int row = currentRow();
-    if (row < 0 || !m_store || !m_model->record(row).voided)
+    if (row < 0 || !m_store || m_model->record(row).voided == voided)
         return;
+    const history::CurrentRecord current = m_model->record(row);
+    const QString named
+        = QStringLiteral("«%1» de %2").arg(current.label, history::localTimeText(current.record));
     platform::FormSettings form;
-    form.title = QStringLiteral("Restaurar el registro");
-    form.intro = QStringLiteral("El registro «%1» deja de estar anulado.").arg(m_model->record(row).label);
+    form.title = voided ? QStringLiteral("Anular el registro") : QStringLiteral("Restaurar el registro");
+    form.intro = voided
+        ? QStringLiteral("El registro %1 queda en el historial, marcado como anulado.").arg(named)
+        : QStringLiteral("El registro %1 deja de estar anulado.").arg(named);
     form.fields = {{QStringLiteral("&Motivo:"), QString(), true}};
-    form.acceptText = QStringLiteral("&Restaurar");
+    form.acceptText = voided ? QStringLiteral("&Anular") : QStringLiteral("&Restaurar");
     const QStringList answer = m_messages.askForm(this, form);
     if (answer.size() != 1)
         return;
-    platform::guarded(m_messages, this,
-                      [&] { changeCurrent(history::Field::Voided, QStringLiteral("0"), answer[0]); });
+    const bool done = platform::guarded(m_messages, this, [&] {
+        changeRecord(current, history::Field::Voided, voided ? QStringLiteral("1") : QStringLiteral("0"),
+                     answer[0]);
+    });
     m_model->reload(row);
     showRecord();
+    if (done)
+        m_done->say(history::voidedText(m_model->record(row), voided));
 }
 
 std::vector<history::CurrentRecord> HistoryWindow::selectedRecords() const
@@ -910,6 +925,7 @@ std::vector<history::CurrentRecord> HistoryWindow::selectedRecords() const
 
 void HistoryWindow::sendToTable()
 {
+    m_done->say(QString());
     platform::guarded(m_messages, this, [this] {
         QList<QPair<QString, colour::Coordenadas>> samples;
         int voided = 0, colourless = 0;
@@ -933,13 +949,17 @@ void HistoryWindow::sendToTable()
         if (!left.isEmpty())
             m_messages.showMessage(
                 this, QStringLiteral("No se envían a la tabla: %1.").arg(left.join(QStringLiteral(" y "))));
-        if (!samples.isEmpty())
+        if (!samples.isEmpty()) {
             m_table.addSamples(samples);
+            m_done->say(QStringLiteral("Enviados a la tabla: ")
+                        + counted(samples.size(), QStringLiteral("registro"), QStringLiteral("registros")));
+        }
     });
 }
 
 void HistoryWindow::exportRecords()
 {
+    m_done->say(QString());
     platform::guarded(m_messages, this, [this] {
         // The rows the person chose, else every record of the last search
         // (the table holds only the pages scrolled to).
@@ -988,6 +1008,7 @@ void HistoryWindow::exportRecords()
 
 void HistoryWindow::verifyIntegrity()
 {
+    m_done->say(QString());
     platform::guarded(m_messages, this, [this] {
         history::Store *shown = store();
         if (!shown)
@@ -1001,10 +1022,14 @@ void HistoryWindow::verifyIntegrity()
             return !progress.wasCanceled();
         });
         progress.reset();
-        if (report.cancelled)
+        if (report.cancelled) {
+            m_done->say(QStringLiteral("Verificación de la integridad cancelada"));
             return;
+        }
         // The first problems; zintra-calc --verify lists them all.
         QStringList lines = history::reportLines(report);
+        if (!lines.isEmpty())
+            m_done->say(QStringLiteral("Verificada la integridad: ") + lines.last());
         if (lines.size() > 21)
             lines = lines.mid(0, 20) << QStringLiteral("…") << lines.last();
         m_messages.showMessage(this, lines.join(QLatin1Char('\n')));
@@ -1013,36 +1038,48 @@ void HistoryWindow::verifyIntegrity()
 
 void HistoryWindow::mergeRecords()
 {
+    m_done->say(QString());
     platform::guarded(m_messages, this, [this] {
         history::Store *shown = store();
         if (!shown)
             return;
         const history::Location local = m_source.local ? m_source.local() : history::Location();
         const QStringList files = history::mergeCandidates(local, shown->location());
-        if (files.isEmpty()) {
-            m_messages.showMessage(this,
-                                   QStringLiteral("No hay archivos de rescate ni registros de este equipo "
-                                                  "que incorporar."));
-            return;
+        // The files found beside the history, and any other the person
+        // chooses (a rescue file brought from another workstation).
+        QString file;
+        int chosen = int(files.size());
+        if (!files.isEmpty()) {
+            platform::ChoiceSettings choice;
+            choice.title = QStringLiteral("Incorporar al historial");
+            choice.label = QStringLiteral("&Registros de:");
+            choice.headers = {QStringLiteral("Archivo")};
+            for (const QString &found : files)
+                choice.rows << QStringList {QDir::toNativeSeparators(found)};
+            choice.rows << QStringList {QStringLiteral("Otro archivo…")};
+            choice.acceptText = QStringLiteral("&Incorporar");
+            chosen = m_messages.askChoice(this, choice);
+            if (chosen < 0)
+                return;
         }
-        platform::ChoiceSettings choice;
-        choice.title = QStringLiteral("Incorporar al historial");
-        choice.label = QStringLiteral("&Registros de:");
-        choice.headers = {QStringLiteral("Archivo")};
-        for (const QString &file : files)
-            choice.rows << QStringList {QDir::toNativeSeparators(file)};
-        choice.acceptText = QStringLiteral("&Incorporar");
-        const int chosen = m_messages.askChoice(this, choice);
-        if (chosen < 0)
-            return;
-        const history::MergeResult merged = history::mergeRecords(files[chosen], *shown);
-        m_messages.showMessage(this,
-                               QStringLiteral("Incorporados a %1: %2 registros nuevos de %3 (%4 ya estaban).")
-                                   .arg(shown->location().describe())
-                                   .arg(merged.added)
-                                   .arg(QDir::toNativeSeparators(files[chosen]))
-                                   .arg(merged.found - merged.added));
+        if (chosen < files.size()) {
+            file = files[chosen];
+        } else {
+            platform::FileDialogSettings dialog;
+            dialog.title = QStringLiteral("Incorporar al historial");
+            dialog.filter = QStringLiteral("Historial de ZINTRA (*.sqlite);;Todos los archivos (*)");
+            if (!local.sqlitePath.isEmpty())
+                dialog.folder = QFileInfo(local.sqlitePath).absolutePath();
+            const QStringList picked = m_messages.askFiles(this, dialog);
+            if (picked.isEmpty())
+                return;
+            file = picked.first();
+        }
+        const history::MergeResult merged = history::mergeRecords(file, *shown);
+        const QString text = history::mergedText(merged, shown->location(), file);
+        m_messages.showMessage(this, text + QLatin1Char('.'));
         search();
+        m_done->say(text);
     });
 }
 

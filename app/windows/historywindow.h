@@ -120,8 +120,9 @@ public:
     void sendToTable();
     void exportRecords();
     void openSettings();
-    // Incorporar…: a rescue file, or this workstation's records when the
-    // history shown is a shared server, merged into it (by UUID).
+    // Incorporar…: a rescue file (one found beside the history, or any file
+    // the person chooses), or this workstation's records when the history
+    // shown is a shared server, merged into it (by UUID).
     void mergeRecords();
     void verifyIntegrity();
     // The selected wines over time, and the first one's control chart
@@ -144,7 +145,7 @@ public:
     HistoryModel *model() const { return m_model; }
     QLabel *countLabel() const { return m_count; }
     QLabel *problemLabel() const { return m_problem; }
-    QLabel *statusLabel() const { return m_status; }
+    StatusLine *statusLabel() const { return m_status; }
     // What the last command did ("Exportado: 69 registros a historial.csv").
     StatusLine *doneLabel() const { return m_done; }
     QTableWidget *details() const { return m_details; }
@@ -171,7 +172,9 @@ private:
     QList<std::pair<QString, QString>> blendRows(const history::CurrentRecord &current);
     void refreshStatus();
     void countFound();
-    void changeCurrent(history::Field field, const QString &value, const QString &reason);
+    void changeRecord(const history::CurrentRecord &current, history::Field field, const QString &value,
+                      const QString &reason);
+    void setVoided(bool voided);
     int currentRow() const;
     // The selected rows' records in the order they were measured.
     std::vector<history::CurrentRecord> selectedRecords() const;
@@ -219,9 +222,10 @@ private:
     QPushButton *m_merge = nullptr;
     QPushButton *m_verify = nullptr;
     QPushButton *m_close = nullptr;
-    QLabel *m_status = nullptr;
+    StatusLine *m_status = nullptr;
     StatusLine *m_done = nullptr;
     bool m_rowsChosen = false; // rows chosen by the person since the last search
+    int m_shownRow = -1; // the row whose record the details show
     QTimer *m_statusTimer = nullptr;
     QTimer *m_countTimer = nullptr;
     history::Filter m_countFilter;

@@ -65,8 +65,11 @@ QList<int> writeRecords(const ExportTarget &target, const std::vector<history::C
                         const QString &scope, const history::ChainSeal &seal)
 {
     if (target.format == ExportKind::Pdf) {
-        const print::TableReportInput report
-            = history::recordsReport(records, scope, platform::dateTimeText(platform::now()), seal);
+        // The date of printing in Spanish, as every text of the report, on a
+        // system set to any language.
+        const print::TableReportInput report = history::recordsReport(
+            records, scope,
+            platform::dateTimeText(platform::now(), QLocale(QLocale::Spanish, QLocale::Spain)), seal);
         exchange::writeFileAtomically(target.path, recordsReportPdf(report));
         return {};
     }
@@ -74,7 +77,10 @@ QList<int> writeRecords(const ExportTarget &target, const std::vector<history::C
     history::appendSeal(rows, seal);
     if (target.format == ExportKind::Xlsx) {
         const QList<int> cut = exchange::cutLongCells(rows);
-        exchange::writeFileAtomically(target.path, exchange::toXlsx(rows));
+        // The measurement's local date and time as a date cell.
+        const qsizetype when = rows.isEmpty() ? -1 : rows.first().indexOf(QStringLiteral("Fecha y hora"));
+        exchange::writeFileAtomically(
+            target.path, exchange::toXlsx(rows, when < 0 ? QList<qsizetype>() : QList<qsizetype> {when}));
         return cut;
     }
     exchange::writeFileAtomically(target.path, exchange::toCsv(rows, target.csvStyle));
