@@ -24,6 +24,13 @@ QString number(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+// A control limit as drawn and written: ΔE00 is a distance, never below 0,
+// so its lower limits stop at 0.
+double controlLimit(Quantity quantity, double value)
+{
+    return quantity == Quantity::dE00 ? std::max(0.0, value) : value;
+}
+
 // The ranges: every point and line inside, 5 % spare on each side, the
 // value axis then widened to round ticks (at most 5 steps); a single
 // instant or value gets a range around it.
@@ -196,12 +203,14 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         const auto named = [](const QString &name, double value) {
             return name + QStringLiteral(" = ") + platform::withDecimalComma(number(value, 2));
         };
+        const double low2 = controlLimit(quantity, mean - 2 * sd),
+                     low3 = controlLimit(quantity, mean - 3 * sd);
         c.lines = {
             {named(QStringLiteral("Media"), mean), mean, kCentreLine, false},
             {named(QStringLiteral("+2 s"), mean + 2 * sd), mean + 2 * sd, kWarningLine, true},
-            {named(QStringLiteral("−2 s"), mean - 2 * sd), mean - 2 * sd, kWarningLine, true},
+            {named(QStringLiteral("−2 s"), low2), low2, kWarningLine, true},
             {named(QStringLiteral("+3 s"), mean + 3 * sd), mean + 3 * sd, kActionLine, true},
-            {named(QStringLiteral("−3 s"), mean - 3 * sd), mean - 3 * sd, kActionLine, true},
+            {named(QStringLiteral("−3 s"), low3), low3, kActionLine, true},
         };
         // Every run counts in the ranges and the list; a long series draws
         // only what its width shows, every run that breaks a rule among it.
@@ -293,7 +302,8 @@ QList<QStringList> controlTable(const ControlChart &chart)
         const auto q = static_cast<std::size_t>(quantity);
         const double m = chart.mean[q], s = chart.sd[q];
         rows.append({quantityCaption(quantity), QString::number(chart.baselineRuns), number(m, 6),
-                     number(s, 6), number(m - 3 * s, 6), number(m - 2 * s, 6), number(m + 2 * s, 6),
+                     number(s, 6), number(controlLimit(quantity, m - 3 * s), 6),
+                     number(controlLimit(quantity, m - 2 * s), 6), number(m + 2 * s, 6),
                      number(m + 3 * s, 6)});
     }
     rows.append(QStringList());

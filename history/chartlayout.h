@@ -141,7 +141,9 @@ ControlLayout layOutControlCharts(const ControlChart &chart);
 
 // The control chart as a table for a spreadsheet: a block of limits
 // (quantity, n, mean, sd, "Media − 3 s" … "Media + 3 s": headings a
-// spreadsheet keeps as text), an empty row, and one row per run (date and
+// spreadsheet keeps as text; ΔE00 is a distance, so its lower limits are
+// never below 0: "Media − 3 s" of ΔE00 mean 0,8, s 0,5 is 0, as its chart's
+// lines are), an empty row, and one row per run (date and
 // time "05/03/2026 10:00:00" in the run's own offset, as the history's
 // export writes it, the offset "UTC+01:00", label, baseline yes/no, value and z of each
 // quantity, the rules it completes as "L*:1-3s, …"). Numbers with a

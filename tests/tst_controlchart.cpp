@@ -311,6 +311,17 @@ void tst_ControlChart::layout()
     QCOMPARE(table[9][3], QStringLiteral("sí"));
     QCOMPARE(table[0].mid(4).join(QLatin1Char('|')),
              QStringLiteral("Media − 3 s|Media − 2 s|Media + 2 s|Media + 3 s"));
+
+    // ΔE00's lower limits: the baseline's ΔE00 spread more than a third
+    // of its mean, yet the limits stop at 0 in the table and on the chart.
+    const auto q = static_cast<std::size_t>(history::Quantity::dE00);
+    QVERIFY(chart.mean[q] - 3 * chart.sd[q] < 0);
+    QCOMPARE(table[6][0], QStringLiteral("ΔE00"));
+    QCOMPARE(table[6][4], QStringLiteral("0.000000"));
+    QVERIFY(table[6][5].toDouble() >= 0);
+    for (const auto &line : layout.charts[5].lines)
+        QVERIFY2(line.y >= 0, qPrintable(line.name));
+    QCOMPARE(layout.charts[5].lines[4].name, QStringLiteral("−3 s = 0,00"));
 }
 
 void tst_ControlChart::hueLabelsReadAsAngles_data()
