@@ -44,7 +44,9 @@ std::vector<history::ColourRun> runsOf(const QString &label)
                 wineRun(label, 3, 99, 1, 90, true), wineRun(label, 9, 38, 47, 5)};
     if (label == QLatin1String("Tinto 2"))
         return {wineRun(label, 4, 45, 40, 20), wineRun(label, 8, 44, 39, 22)};
-    return {};
+    if (label == QLatin1String("Anulado"))
+        return {wineRun(label, 5, 50, 10, 30, true)};
+    return {}; // "Rosado": recorded with its OIV indices alone, no colour
 }
 
 } // namespace
@@ -59,6 +61,7 @@ private slots:
     void init();
     void cleanup() { m_window.reset(); }
     void ticksAndCharts();
+    void nothingToDraw();
     void exports_data();
     void exports();
     void pointingAtAPointShowsItsTooltip();
@@ -75,7 +78,8 @@ void tst_SeriesWindow::init()
 {
     m_messages = FakeMessages();
     const auto labels = [](const QString &text) {
-        return QStringList {QStringLiteral("Rosado"), QStringLiteral("Tinto 1"), QStringLiteral("Tinto 2")}
+        return QStringList {QStringLiteral("Anulado"), QStringLiteral("Rosado"), QStringLiteral("Tinto 1"),
+                            QStringLiteral("Tinto 2")}
             .filter(text, Qt::CaseInsensitive);
     };
     m_window = std::make_unique<EvolutionWindow>(runsOf, labels, m_messages);
@@ -92,7 +96,8 @@ void tst_SeriesWindow::tick(const QString &label)
 
 void tst_SeriesWindow::ticksAndCharts()
 {
-    QCOMPARE(m_window->matches()->count(), 3);
+    // Only the wines with a colour to chart are listed.
+    QCOMPARE(m_window->matches()->count(), 2);
     QTest::keyClicks(m_window->search(), QStringLiteral("tinto"));
     QCOMPARE(m_window->matches()->count(), 2);
     tick(QStringLiteral("Tinto 2"));
@@ -136,6 +141,32 @@ void tst_SeriesWindow::ticksAndCharts()
     QCOMPARE(m_window->charts()[0].series.size(), 1);
     m_window->setWines({QStringLiteral("Tinto 1")});
     QCOMPARE(m_window->charts()[0].series[0].name, QStringLiteral("Tinto 1"));
+    QCOMPARE(m_messages.shown.size(), 0);
+}
+
+void tst_SeriesWindow::nothingToDraw()
+{
+    // Nothing ticked, and wines without colour (the history's selection
+    // of an OIV record, a wine whose only run is voided): no empty charts
+    // dated 1970, but why there is nothing, and no export.
+    QVERIFY(!m_window->chartsArea()->isVisible());
+    QCOMPARE(m_window->nothingToDraw()->text(),
+             QStringLiteral("Nada que dibujar: marque uno o más vinos en la lista."));
+    m_window->setWines({QStringLiteral("Rosado"), QStringLiteral("Anulado")});
+    QVERIFY(!m_window->chartsArea()->isVisible());
+    QVERIFY(m_window->nothingToDraw()->isVisible());
+    QCOMPARE(m_window->nothingToDraw()->text(),
+             QStringLiteral("Nada que dibujar: Rosado, Anulado sin mediciones de color."));
+    QVERIFY(!m_window->exportPngButton()->isEnabled());
+    QVERIFY(!m_window->exportPdfButton()->isEnabled());
+
+    // With one wine to draw, the charts come back and the others are named.
+    m_window->setWines({QStringLiteral("Rosado"), QStringLiteral("Tinto 2")});
+    QVERIFY(m_window->chartsArea()->isVisible());
+    QVERIFY(!m_window->nothingToDraw()->isVisible());
+    QVERIFY(m_window->exportPdfButton()->isEnabled());
+    QCOMPARE(m_window->statusLine()->text(), QStringLiteral("Sin mediciones de color: Rosado."));
+    QCOMPARE(m_window->charts()[0].series.size(), 1);
     QCOMPARE(m_messages.shown.size(), 0);
 }
 
@@ -204,8 +235,7 @@ void tst_SeriesWindow::keyboard()
     QCOMPARE(QApplication::focusWidget(), m_window->search());
     QTest::keyClick(m_window.get(), Qt::Key_V, Qt::AltModifier); // &Vinos
     QCOMPARE(QApplication::focusWidget(), m_window->matches());
-    QTest::keyClick(m_window->matches(), Qt::Key_Down);
-    QTest::keyClick(m_window->matches(), Qt::Key_Space); // ticks Tinto 1
+    QTest::keyClick(m_window->matches(), Qt::Key_Space); // ticks Tinto 1, the first listed
     QCOMPARE(m_window->wines(), QStringList {"Tinto 1"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!m_window->isVisible());

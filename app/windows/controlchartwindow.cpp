@@ -211,7 +211,7 @@ void ControlChartWindow::listMatches()
     platform::guarded(m_messages, this, [this] {
         const QString current = m_matches->currentItem() ? m_matches->currentItem()->text() : m_wine;
         m_matches->clear();
-        m_matches->addItems(m_labels(m_search->text()));
+        m_matches->addItems(app::chartableLabels(m_labels, m_runs, m_search->text()));
         const QList<QListWidgetItem *> same = m_matches->findItems(current, Qt::MatchExactly);
         if (!same.isEmpty())
             m_matches->setCurrentItem(same.first());

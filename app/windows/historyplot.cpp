@@ -3,6 +3,7 @@
 #include "app/windows/historyplot.h"
 
 #include "exchange/textfile.h"
+#include "history/series.h"
 #include "platform/error.h"
 #include "platform/module.h"
 
@@ -28,6 +29,15 @@ HistoryPlot *makeHistoryPlot(QWidget *parent, const QString &modulePath)
     const auto make = reinterpret_cast<decltype(&zintraMakeHistoryPlot)>(platform::moduleFunction(
         modulePath, "zintraMakeHistoryPlot", QStringLiteral("No se pueden mostrar los gráficos")));
     return make(parent);
+}
+
+QStringList chartableLabels(const LabelsMatching &labels, const RunsOfWine &runs, const QString &text)
+{
+    QStringList chartable;
+    for (const QString &label : labels(text))
+        if (history::hasColour(runs(label)))
+            chartable << label;
+    return chartable;
 }
 
 namespace {
