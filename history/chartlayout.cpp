@@ -24,6 +24,12 @@ QString number(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+// A number a person reads on the chart: with a decimal comma.
+QString shown(double value, int decimals)
+{
+    return platform::withDecimalComma(number(value, decimals));
+}
+
 // A control limit as drawn and written: ΔE00 is a distance, never below 0,
 // so its lower limits stop at 0.
 double controlLimit(Quantity quantity, double value)
@@ -144,8 +150,8 @@ QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &
         const double firstHue = wine.front().h;
         for (const SeriesPoint &p : wine) {
             const QString tooltip = QStringLiteral("%1\n%2\nL* %3   C* %4   h* %5°\nΔE00 a la primera %6")
-                                        .arg(shownInstant(p.instant), p.label, number(p.L, 2), number(p.C, 2),
-                                             number(p.h, 2), number(p.dE00, 2));
+                                        .arg(shownInstant(p.instant), p.label, shown(p.L, 2), shown(p.C, 2),
+                                             shown(p.h, 2), shown(p.dE00, 2));
             const qint64 x = p.instant.toMSecsSinceEpoch();
             const std::array<double, 4> y {p.L, p.C, hueNear(p.h, firstHue), p.dE00};
             for (std::size_t c = 0; c < 4; ++c)
@@ -197,11 +203,9 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         const double mean = chart.mean[q], sd = chart.sd[q];
         // The limits' values in the title (a legend of five lines leaves a
         // small chart no room); the window's key says what the lines are.
-        c.title += QStringLiteral(" · media %1 · s %2")
-                       .arg(platform::withDecimalComma(number(mean, 2)),
-                            platform::withDecimalComma(number(sd, 2)));
+        c.title += QStringLiteral(" · media %1 · s %2").arg(shown(mean, 2), shown(sd, 2));
         const auto named = [](const QString &name, double value) {
-            return name + QStringLiteral(" = ") + platform::withDecimalComma(number(value, 2));
+            return name + QStringLiteral(" = ") + shown(value, 2);
         };
         const double low2 = controlLimit(quantity, mean - 2 * sd),
                      low3 = controlLimit(quantity, mean - 3 * sd);
@@ -229,7 +233,7 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
                 : run.baseline           ? kBaselinePoint
                                          : kNormalPoint;
             QString tooltip = head(r)
-                + QStringLiteral("\n%1 %2 (z %3)").arg(caption, number(run.value[q], 2), number(run.z[q], 2));
+                + QStringLiteral("\n%1 %2 (z %3)").arg(caption, shown(run.value[q], 2), shown(run.z[q], 2));
             const QString rules = completedRules(chart, static_cast<int>(r), QStringLiteral(", "));
             if (!rules.isEmpty())
                 tooltip += QStringLiteral("\nReglas: ") + rules;
@@ -239,7 +243,7 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         fitRanges(c);
         layout.charts.append(std::move(c));
     }
-    const auto comma = [](double value) { return platform::withDecimalComma(number(value, 2)); };
+    const auto comma = [](double value) { return shown(value, 2); };
     // A run's date written once for all its rows (a long series has a
     // hundred thousand of them).
     layout.violations.reserve(static_cast<qsizetype>(chart.violations.size()));

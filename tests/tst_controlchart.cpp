@@ -286,7 +286,7 @@ void tst_ControlChart::layout()
     QCOMPARE(
         l.series[0].points[5].tooltip,
         QStringLiteral(
-            "06/03/2026 10:00\nControl\nL* 57.00 (z 2.50)\nReglas: L*:1-2s, L*:2-2s, dE00:1-2s, dE00:2-2s"));
+            "06/03/2026 10:00\nControl\nL* 57,00 (z 2,50)\nReglas: L*:1-2s, L*:2-2s, dE00:1-2s, dE00:2-2s"));
 
     // The list beside: one row per violation, in run order.
     QVERIFY(!layout.violations.isEmpty());

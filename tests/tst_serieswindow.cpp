@@ -124,8 +124,8 @@ void tst_SeriesWindow::ticksAndCharts()
         ys << QString::number(p.y, 'f', 6);
     QCOMPARE(ys.join(QLatin1Char(' ')), QStringLiteral("358.000000 362.000000 365.000000"));
     QCOMPARE(hue.series[1].points[1].tooltip,
-             QStringLiteral("02/03/2026 12:00\nTinto 1\nL* 39.00   C* 49.00   h* 2.00°\nΔE00 a la primera ")
-                 + QString::number(charts[3].series[1].points[1].y, 'f', 2));
+             QStringLiteral("02/03/2026 12:00\nTinto 1\nL* 39,00   C* 49,00   h* 2,00°\nΔE00 a la primera ")
+                 + QString::number(charts[3].series[1].points[1].y, 'f', 2).replace(u'.', u','));
     QCOMPARE(charts[3].series[1].points[0].y, 0.0);
     // ΔE00's axis starts at 0, never below; h*'s labels read as angles
     // where the line runs past 360°; the date axis has its title.
