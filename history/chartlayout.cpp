@@ -296,6 +296,84 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
     return layout;
 }
 
+QStringList wrappedTitle(const QString &title, int width,
+                         const std::function<int(const QString &)> &textWidth)
+{
+    QStringList lines;
+    QString rest = title.trimmed();
+    while (!rest.isEmpty()) {
+        if (textWidth(rest) <= width) {
+            lines << rest;
+            break;
+        }
+        // The longest start that fits, ending before a separator: " · " or
+        // ", " first, a plain space else.
+        qsizetype cut = -1;
+        for (const QString &separator : {QStringLiteral(" · "), QStringLiteral(", "), QStringLiteral(" ")}) {
+            for (qsizetype at = rest.indexOf(separator); at > 0; at = rest.indexOf(separator, at + 1)) {
+                const qsizetype end = separator == QLatin1String(", ") ? at + 1 : at;
+                if (textWidth(rest.left(end)) > width)
+                    break;
+                cut = end;
+            }
+            if (cut > 0)
+                break;
+        }
+        if (cut <= 0) // one word wider than the line
+            cut = rest.indexOf(QLatin1Char(' ')) > 0 ? rest.indexOf(QLatin1Char(' ')) : rest.size();
+        lines << rest.left(cut).trimmed();
+        rest = rest.mid(cut).trimmed();
+        if (rest.startsWith(QStringLiteral("· ")))
+            rest = rest.mid(2);
+    }
+    return lines;
+}
+
+namespace {
+
+constexpr int kTitleMargin = 8; // left and right of the title
+
+} // namespace
+
+ExportLayout layOutPicture(const QString &title, QSize charts, int atLeast, int lineHeight,
+                           const std::function<int(const QString &)> &textWidth)
+{
+    ExportLayout layout;
+    const int width = std::max(charts.width(), atLeast);
+    layout.titleLines = wrappedTitle(title, width - 2 * kTitleMargin, textWidth);
+    // Half a line above and below the title.
+    const int titleHeight = lineHeight * int(layout.titleLines.size() + 1);
+    layout.title = QRect(kTitleMargin, lineHeight / 2, width - 2 * kTitleMargin,
+                         lineHeight * int(layout.titleLines.size()));
+    layout.charts = QRect(QPoint(0, titleHeight), charts);
+    layout.render = charts;
+    return layout;
+}
+
+ExportLayout layOutPage(const QString &title, QSize charts, QSize page, int lineHeight,
+                        const std::function<int(const QString &)> &textWidth)
+{
+    ExportLayout layout;
+    layout.titleLines = wrappedTitle(title, page.width(), textWidth);
+    const int titleHeight = lineHeight * int(layout.titleLines.size()) + lineHeight / 2;
+    layout.title = QRect(0, 0, page.width(), lineHeight * int(layout.titleLines.size()));
+    const QSize room(page.width(), std::max(1, page.height() - titleHeight));
+    // Stretched to the room's shape: taller when the room is taller than
+    // the charts are, wider when it is wider.
+    QSize render = charts;
+    if (charts.width() > 0 && charts.height() > 0) {
+        const double roomShape = double(room.height()) / room.width();
+        const double shape = double(charts.height()) / charts.width();
+        if (roomShape > shape)
+            render.setHeight(int(std::lround(charts.width() * roomShape)));
+        else
+            render.setWidth(int(std::lround(charts.height() / roomShape)));
+    }
+    layout.render = render;
+    layout.charts = QRect(QPoint(0, titleHeight), room);
+    return layout;
+}
+
 QList<QStringList> controlTable(const ControlChart &chart)
 {
     QList<QStringList> rows;

@@ -23,9 +23,12 @@
 
 #include <QColor>
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace history {
@@ -138,6 +141,35 @@ struct ControlLayout
 // pixel column's extremes and every run that breaks a rule); the
 // violations hold every run's.
 ControlLayout layOutControlCharts(const ControlChart &chart);
+
+// --- The charts exported as a picture or a page -------------------------
+
+// A title in lines no wider than `width` (as `textWidth` measures a text):
+// broken after a " · " or a ", " where it can, else at a space; a word
+// longer than the width stands alone on its line. Never cut.
+QStringList wrappedTitle(const QString &title, int width,
+                         const std::function<int(const QString &)> &textWidth);
+
+// Where the parts of an export go, in the picture's or the page's pixels.
+struct ExportLayout
+{
+    QStringList titleLines;
+    QRect title; // the lines, one lineHeight each, under one another
+    QRect charts; // where the charts' picture is drawn
+    QSize render; // the size the charts are rendered at, in screen pixels
+};
+
+// A PNG: as wide as the charts (or `atLeast`, the table's width), the
+// whole title above them on as many lines as it needs, the charts at their
+// size on screen.
+ExportLayout layOutPicture(const QString &title, QSize charts, int atLeast, int lineHeight,
+                           const std::function<int(const QString &)> &textWidth);
+// A PDF page: the whole title at the top, the charts filling the rest of
+// the page. They are rendered at their size on screen stretched in one
+// direction to the room's shape (never squeezed), so that four or six
+// charts use the page, not a band of it; then scaled to the room.
+ExportLayout layOutPage(const QString &title, QSize charts, QSize page, int lineHeight,
+                        const std::function<int(const QString &)> &textWidth);
 
 // The control chart as a table for a spreadsheet: a block of limits
 // (quantity, n, mean, sd, "Media − 3 s" … "Media + 3 s": headings a
