@@ -133,10 +133,8 @@ QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &
     charts[3].title = QStringLiteral("ΔE00 a la primera medición");
     const QStringList yTitles {QStringLiteral("L*"), QStringLiteral("C*"), QStringLiteral("h* (°)"),
                                QStringLiteral("ΔE00")};
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 4; ++c)
         charts[c].yTitle = yTitles[c];
-        charts[c].legend = true;
-    }
     charts[2].angle = true;
     charts[3].nonNegative = true;
     for (std::size_t w = 0; w < wines.size(); ++w) {
@@ -163,6 +161,26 @@ QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &
     for (ChartLayout &chart : charts)
         fitRanges(chart);
     return charts;
+}
+
+QList<LegendEntry> evolutionLegend(const QList<ChartLayout> &charts)
+{
+    QList<LegendEntry> entries;
+    if (!charts.isEmpty())
+        for (const ChartSeries &s : charts.first().series)
+            entries.append({s.name, s.colour});
+    return entries;
+}
+
+QString legendHtml(const QList<LegendEntry> &entries)
+{
+    QStringList parts;
+    for (const LegendEntry &e : entries) {
+        // Non-breaking within an entry; the spaces between entries break.
+        const QString name = e.name.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        parts << QStringLiteral("<span style=\"color:%1\">●</span>&nbsp;%2").arg(e.colour.name(), name);
+    }
+    return parts.join(QStringLiteral(" &nbsp; "));
 }
 
 ControlLayout layOutControlCharts(const ControlChart &chart)

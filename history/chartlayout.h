@@ -109,8 +109,22 @@ QColor wineColour(int k);
 QString shownInstant(const QDateTime &instant);
 
 // Four charts: L*, C*, h* and ΔE00 to the first measurement, one series per
-// wine (in the given order, its label as the name), with a legend.
+// wine (in the given order, its label as the name). They have no legend of
+// their own: a chart a quarter of the window wide cuts three names side by
+// side to a few letters; evolutionLegend() is shown once, above them.
 QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &wines);
+
+struct LegendEntry
+{
+    QString name; // the wine's whole label
+    QColor colour;
+};
+// The wines drawn, in the charts' order, with their colours.
+QList<LegendEntry> evolutionLegend(const QList<ChartLayout> &charts);
+// The legend as rich text for a wrapping label: "● name" entries in their
+// colours, a name never broken across lines (entries wrap between them),
+// the names escaped.
+QString legendHtml(const QList<LegendEntry> &entries);
 
 struct ViolationRow
 {

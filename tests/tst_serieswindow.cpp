@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <cmath>
@@ -44,6 +46,8 @@ std::vector<history::ColourRun> runsOf(const QString &label)
                 wineRun(label, 3, 99, 1, 90, true), wineRun(label, 9, 38, 47, 5)};
     if (label == QLatin1String("Tinto 2"))
         return {wineRun(label, 4, 45, 40, 20), wineRun(label, 8, 44, 39, 22)};
+    if (label.startsWith(QLatin1String("Crianza <")))
+        return {wineRun(label, 6, 30, 40, 10), wineRun(label, 7, 31, 41, 11)};
     if (label == QLatin1String("Anulado"))
         return {wineRun(label, 5, 50, 10, 30, true)};
     return {}; // "Rosado": recorded with its OIV indices alone, no colour
@@ -62,6 +66,7 @@ private slots:
     void cleanup() { m_window.reset(); }
     void ticksAndCharts();
     void nothingToDraw();
+    void legendShowsWholeNames();
     void exports_data();
     void exports();
     void pointingAtAPointShowsItsTooltip();
@@ -116,7 +121,7 @@ void tst_SeriesWindow::ticksAndCharts()
     QCOMPARE(hue.series.size(), 2);
     QCOMPARE(hue.series[1].name, QStringLiteral("Tinto 1"));
     QVERIFY(hue.series[0].colour != hue.series[1].colour);
-    QVERIFY(hue.legend);
+    QVERIFY(!hue.legend); // one legend for the four, above them
     // Three runs (the voided one left out); 358°, 2°, 5° drawn as 358, 362, 365.
     QCOMPARE(hue.series[1].points.size(), 3);
     QStringList ys;
@@ -168,6 +173,32 @@ void tst_SeriesWindow::nothingToDraw()
     QCOMPARE(m_window->statusLine()->text(), QStringLiteral("Sin mediciones de color: Rosado."));
     QCOMPARE(m_window->charts()[0].series.size(), 1);
     QCOMPARE(m_messages.shown.size(), 0);
+}
+
+// Three wines with long labels: each name whole in the one legend (a
+// chart's own legend cut them to a few letters), on as many lines as they
+// need, in its wine's colour, and in the exported picture.
+void tst_SeriesWindow::legendShowsWholeNames()
+{
+    const QStringList wines {QStringLiteral("Crianza <barrica> de Tempranillo 2024 lote 7"),
+                             QStringLiteral("Crianza <roble> de Garnacha 2023 lote 12"),
+                             QStringLiteral("Crianza <tina> de Monastrell 2022 lote 3")};
+    m_window->setWines(wines);
+    QLabel *legend = m_window->legend();
+    QVERIFY(legend->isVisible());
+    QTextDocument shown;
+    shown.setHtml(legend->text());
+    const QString text = shown.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
+    for (int k = 0; k < 3; ++k) {
+        QVERIFY2(text.contains(QStringLiteral("● ") + wines[k]), qPrintable(text));
+        QVERIFY(legend->text().contains(history::wineColour(k).name()));
+    }
+    QApplication::processEvents();
+    QVERIFY2(
+        legend->height() >= legend->heightForWidth(legend->width()),
+        qPrintable(
+            QStringLiteral("%1 < %2").arg(legend->height()).arg(legend->heightForWidth(legend->width()))));
+    QVERIFY(m_window->chartsArea()->isAncestorOf(legend)); // exported with the charts
 }
 
 void tst_SeriesWindow::exports_data()

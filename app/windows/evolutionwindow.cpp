@@ -39,11 +39,17 @@ EvolutionWindow::EvolutionWindow(app::RunsOfWine runs, app::LabelsMatching label
     m_area->setAutoFillBackground(true);
     auto *grid = new QGridLayout(m_area);
     grid->setContentsMargins(0, 0, 0, 0);
+    // One legend for the four charts, above them (and so in the exports).
+    m_legend = new QLabel(m_area);
+    m_legend->setTextFormat(Qt::RichText);
+    m_legend->setWordWrap(true);
+    m_legend->setContentsMargins(6, 4, 6, 0);
+    grid->addWidget(m_legend, 0, 0, 1, 2);
     for (int i = 0; i < 4; ++i) {
         app::HistoryPlot *plot = app::makeHistoryPlot(m_area, modulePath);
         plot->widget()->setMinimumSize(320, 240);
         plot->widget()->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(plot->widget(), i / 2, i % 2);
+        grid->addWidget(plot->widget(), 1 + i / 2, i % 2);
         m_plots.append(plot);
     }
 
@@ -148,6 +154,7 @@ void EvolutionWindow::redraw()
         m_layouts = history::layOutEvolution(wines);
         for (int i = 0; i < m_plots.size(); ++i)
             m_plots[i]->show(m_layouts[i]);
+        m_legend->setText(history::legendHtml(history::evolutionLegend(m_layouts)));
         if (m_wines.isEmpty())
             m_nothing->setText(QStringLiteral("Nada que dibujar: marque uno o más vinos en la lista."));
         else if (!drawn)
