@@ -237,6 +237,14 @@ void tst_ControlChartWindow::refusedBaselineChangesNothing()
     m_window->showButton()->click();
     QCOMPARE(m_messages.errors(), QStringList());
     QVERIFY(m_window->layout().charts[0].series[0].points[23].colour == history::kActionPoint);
+    // A wine without colour, chosen from the history's selection: said,
+    // and the charts stay.
+    m_messages.clear();
+    const auto drawn = m_window->layout().charts[0].series[0].points.size();
+    m_window->showWine(QStringLiteral("Tinto 2021"));
+    QCOMPARE(m_messages.errors(), QStringList {"Nada que dibujar: Tinto 2021 no tiene mediciones de color"});
+    QCOMPARE(m_window->wine(), QStringLiteral("Control A"));
+    QCOMPARE(m_window->layout().charts[0].series[0].points.size(), drawn);
 }
 
 void tst_ControlChartWindow::exports_data()
