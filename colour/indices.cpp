@@ -4,6 +4,7 @@
 #include "platform/numbers.h"
 #include "platform/real.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -112,25 +113,50 @@ std::string flagsText(const ColourIndices &indices)
     return text;
 }
 
-std::string flagsAdvice(const ColourIndices &indices)
+namespace {
+
+// "A", "A y B", "A, B y C".
+std::string listed(const std::vector<std::string> &items)
 {
     std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == items.size() ? " y " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+} // namespace
+
+std::string flagsAdvice(const ColourIndices &indices)
+{
     const std::pair<const char *, std::pair<int, double>> readings[] = {
         {"A420", {indices.flag420, indices.reading420}},
         {"A520", {indices.flag520, indices.reading520}},
         {"A620", {indices.flag620, indices.reading620}},
     };
+    std::vector<std::string> low, high, lowNames, highNames;
     for (const auto &[name, reading] : readings) {
         const auto [flag, value] = reading;
         if (flag == 0)
             continue;
-        if (!text.empty())
-            text += ' ';
-        text += std::string(name) + " = " + numberText(value, 3, ',');
-        text += flag < 0 ? ", por debajo de 0,3: mida con una cubeta de más paso."
-                         : ", por encima de 0,7: mida con una cubeta de menos paso o diluya la muestra.";
+        (flag < 0 ? low : high).push_back(std::string(name) + " = " + numberText(value, 3, ','));
+        (flag < 0 ? lowNames : highNames).push_back(name);
     }
-    return text;
+    constexpr std::string_view shorter = "mida con una cubeta de menos paso o diluya la muestra";
+    if (low.empty() && high.empty())
+        return {};
+    if (low.empty())
+        return listed(high) + ", por encima de 0,7: " + std::string(shorter) + '.';
+    if (high.empty())
+        return listed(low) + ", por debajo de 0,3: mida con una cubeta de más paso.";
+    const bool severalHigh = high.size() > 1, severalLow = low.size() > 1;
+    return listed(high) + ", por encima de 0,7, y " + listed(low) + ", por debajo de 0,3. Primero "
+        + std::string(shorter) + " hasta que " + listed(highNames) + (severalHigh ? " queden" : " quede")
+        + " por debajo de 0,7; después, si " + listed(lowNames) + (severalLow ? " siguen" : " sigue")
+        + " por debajo de 0,3, " + (severalLow ? "mídalas" : "mídala")
+        + " aparte con una cubeta de más paso.";
 }
 
 std::string numberText(double value, int decimals, char decimalMark)
@@ -195,6 +221,32 @@ const std::vector<std::string> &indicesWineTypes()
 std::string quantityText(LimitQuantity quantity)
 {
     return quantity == LimitQuantity::Intensity ? "IC" : "tonalidad";
+}
+
+std::optional<double> limitBound(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (std::all_of(text.begin(), text.end(), blank))
+        return std::nullopt;
+    return double(platform::textToReal(platform::firstPointToComma(text)));
+}
+
+IndicesLimit withBound(IndicesLimit limit, bool minimum, std::optional<double> value)
+{
+    (minimum ? limit.minimum : limit.maximum) = value;
+    if (limit.minimum && limit.maximum && *limit.minimum > *limit.maximum)
+        throw platform::Error("El mínimo es mayor que el máximo");
+    return limit;
+}
+
+std::optional<IndicesLimit> checkedLimit(IndicesLimit limit)
+{
+    for (const std::optional<double> &bound : {limit.minimum, limit.maximum})
+        if (bound && !std::isfinite(*bound))
+            return std::nullopt;
+    if (limit.minimum && limit.maximum && *limit.minimum > *limit.maximum)
+        return std::nullopt;
+    return limit;
 }
 
 LimitsVerdict limitsVerdict(const ColourIndices &indices, std::string_view wineType,

@@ -78,9 +78,18 @@ ColourIndices colourIndices(double reading420, double reading520, double reading
 // The flags in a few words, or "" when there are none:
 // "A420 alta, A620 baja".
 std::string flagsText(const ColourIndices &indices);
-// What to do about them, reading by reading, or "": "A520 = 0,000, por
-// debajo de 0,3: mida con una cubeta de más paso. A620 = 0,900, por encima
-// de 0,7: mida con una cubeta de menos paso o diluya la muestra."
+// What to do about them, one advice, or "":
+//   "A520 = 0,250 y A620 = 0,100, por debajo de 0,3: mida con una cubeta de
+//    más paso."
+//   "A420 = 0,900, por encima de 0,7: mida con una cubeta de menos paso o
+//    diluya la muestra."
+// With readings on both sides no one cuvette brings them all inside, and
+// the high ones come first (past 0,7 a reading is the least sound, and they
+// weigh most in IC):
+//   "A420 = 0,900, por encima de 0,7, y A620 = 0,100, por debajo de 0,3.
+//    Primero mida con una cubeta de menos paso o diluya la muestra hasta
+//    que A420 quede por debajo de 0,7; después, si A620 sigue por debajo de
+//    0,3, mídala aparte con una cubeta de más paso."
 std::string flagsAdvice(const ColourIndices &indices);
 
 // A figure written with `decimals` decimals and the decimal mark given
@@ -125,6 +134,19 @@ struct IndicesLimit
     LimitQuantity quantity = LimitQuantity::Intensity;
     std::optional<double> minimum, maximum; // a limit with neither bounds nothing
 };
+
+// A bound as typed in the limits' table: none for a blank text, else a
+// number with a decimal point or comma, converted as the window's readings
+// are (its first "." becomes ","; the conversion's platform::Error, such as
+// "'abc' is not a valid floating point value", for anything else).
+std::optional<double> limitBound(std::string_view text);
+// The limit with its minimum (or its maximum) set to value. Raises
+// platform::Error "El mínimo es mayor que el máximo" when the two bounds
+// would cross; a bound equal to the other is accepted.
+IndicesLimit withBound(IndicesLimit limit, bool minimum, std::optional<double> value);
+// A limit read back from the settings, kept only when its bounds are
+// finite and do not cross (a hand-edited file); std::nullopt otherwise.
+std::optional<IndicesLimit> checkedLimit(IndicesLimit limit);
 
 // The wine types offered, in the window's order.
 const std::vector<std::string> &indicesWineTypes();

@@ -24,6 +24,19 @@ QString number(double value, int decimals)
     return QString::number(value, 'f', decimals);
 }
 
+// A number a person reads on the chart: with a decimal comma.
+QString shown(double value, int decimals)
+{
+    return platform::withDecimalComma(number(value, decimals));
+}
+
+// A control limit as drawn and written: ΔE00 is a distance, never below 0,
+// so its lower limits stop at 0.
+double controlLimit(Quantity quantity, double value)
+{
+    return quantity == Quantity::dE00 ? std::max(0.0, value) : value;
+}
+
 // The ranges: every point and line inside, 5 % spare on each side, the
 // value axis then widened to round ticks (at most 5 steps); a single
 // instant or value gets a range around it.
@@ -120,10 +133,8 @@ QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &
     charts[3].title = QStringLiteral("ΔE00 a la primera medición");
     const QStringList yTitles {QStringLiteral("L*"), QStringLiteral("C*"), QStringLiteral("h* (°)"),
                                QStringLiteral("ΔE00")};
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < 4; ++c)
         charts[c].yTitle = yTitles[c];
-        charts[c].legend = true;
-    }
     charts[2].angle = true;
     charts[3].nonNegative = true;
     for (std::size_t w = 0; w < wines.size(); ++w) {
@@ -137,8 +148,8 @@ QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &
         const double firstHue = wine.front().h;
         for (const SeriesPoint &p : wine) {
             const QString tooltip = QStringLiteral("%1\n%2\nL* %3   C* %4   h* %5°\nΔE00 a la primera %6")
-                                        .arg(shownInstant(p.instant), p.label, number(p.L, 2), number(p.C, 2),
-                                             number(p.h, 2), number(p.dE00, 2));
+                                        .arg(shownInstant(p.instant), p.label, shown(p.L, 2), shown(p.C, 2),
+                                             shown(p.h, 2), shown(p.dE00, 2));
             const qint64 x = p.instant.toMSecsSinceEpoch();
             const std::array<double, 4> y {p.L, p.C, hueNear(p.h, firstHue), p.dE00};
             for (std::size_t c = 0; c < 4; ++c)
@@ -150,6 +161,26 @@ QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &
     for (ChartLayout &chart : charts)
         fitRanges(chart);
     return charts;
+}
+
+QList<LegendEntry> evolutionLegend(const QList<ChartLayout> &charts)
+{
+    QList<LegendEntry> entries;
+    if (!charts.isEmpty())
+        for (const ChartSeries &s : charts.first().series)
+            entries.append({s.name, s.colour});
+    return entries;
+}
+
+QString legendHtml(const QList<LegendEntry> &entries)
+{
+    QStringList parts;
+    for (const LegendEntry &e : entries) {
+        // Non-breaking within an entry; the spaces between entries break.
+        const QString name = e.name.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        parts << QStringLiteral("<span style=\"color:%1\">●</span>&nbsp;%2").arg(e.colour.name(), name);
+    }
+    return parts.join(QStringLiteral(" &nbsp; "));
 }
 
 ControlLayout layOutControlCharts(const ControlChart &chart)
@@ -190,18 +221,18 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         const double mean = chart.mean[q], sd = chart.sd[q];
         // The limits' values in the title (a legend of five lines leaves a
         // small chart no room); the window's key says what the lines are.
-        c.title += QStringLiteral(" · media %1 · s %2")
-                       .arg(platform::withDecimalComma(number(mean, 2)),
-                            platform::withDecimalComma(number(sd, 2)));
+        c.title += QStringLiteral(" · media %1 · s %2").arg(shown(mean, 2), shown(sd, 2));
         const auto named = [](const QString &name, double value) {
-            return name + QStringLiteral(" = ") + platform::withDecimalComma(number(value, 2));
+            return name + QStringLiteral(" = ") + shown(value, 2);
         };
+        const double low2 = controlLimit(quantity, mean - 2 * sd),
+                     low3 = controlLimit(quantity, mean - 3 * sd);
         c.lines = {
             {named(QStringLiteral("Media"), mean), mean, kCentreLine, false},
             {named(QStringLiteral("+2 s"), mean + 2 * sd), mean + 2 * sd, kWarningLine, true},
-            {named(QStringLiteral("−2 s"), mean - 2 * sd), mean - 2 * sd, kWarningLine, true},
+            {named(QStringLiteral("−2 s"), low2), low2, kWarningLine, true},
             {named(QStringLiteral("+3 s"), mean + 3 * sd), mean + 3 * sd, kActionLine, true},
-            {named(QStringLiteral("−3 s"), mean - 3 * sd), mean - 3 * sd, kActionLine, true},
+            {named(QStringLiteral("−3 s"), low3), low3, kActionLine, true},
         };
         // Every run counts in the ranges and the list; a long series draws
         // only what its width shows, every run that breaks a rule among it.
@@ -220,7 +251,7 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
                 : run.baseline           ? kBaselinePoint
                                          : kNormalPoint;
             QString tooltip = head(r)
-                + QStringLiteral("\n%1 %2 (z %3)").arg(caption, number(run.value[q], 2), number(run.z[q], 2));
+                + QStringLiteral("\n%1 %2 (z %3)").arg(caption, shown(run.value[q], 2), shown(run.z[q], 2));
             const QString rules = completedRules(chart, static_cast<int>(r), QStringLiteral(", "));
             if (!rules.isEmpty())
                 tooltip += QStringLiteral("\nReglas: ") + rules;
@@ -230,7 +261,7 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
         fitRanges(c);
         layout.charts.append(std::move(c));
     }
-    const auto comma = [](double value) { return platform::withDecimalComma(number(value, 2)); };
+    const auto comma = [](double value) { return shown(value, 2); };
     // A run's date written once for all its rows (a long series has a
     // hundred thousand of them).
     layout.violations.reserve(static_cast<qsizetype>(chart.violations.size()));
@@ -283,6 +314,84 @@ ControlLayout layOutControlCharts(const ControlChart &chart)
     return layout;
 }
 
+QStringList wrappedTitle(const QString &title, int width,
+                         const std::function<int(const QString &)> &textWidth)
+{
+    QStringList lines;
+    QString rest = title.trimmed();
+    while (!rest.isEmpty()) {
+        if (textWidth(rest) <= width) {
+            lines << rest;
+            break;
+        }
+        // The longest start that fits, ending before a separator: " · " or
+        // ", " first, a plain space else.
+        qsizetype cut = -1;
+        for (const QString &separator : {QStringLiteral(" · "), QStringLiteral(", "), QStringLiteral(" ")}) {
+            for (qsizetype at = rest.indexOf(separator); at > 0; at = rest.indexOf(separator, at + 1)) {
+                const qsizetype end = separator == QLatin1String(", ") ? at + 1 : at;
+                if (textWidth(rest.left(end)) > width)
+                    break;
+                cut = end;
+            }
+            if (cut > 0)
+                break;
+        }
+        if (cut <= 0) // one word wider than the line
+            cut = rest.indexOf(QLatin1Char(' ')) > 0 ? rest.indexOf(QLatin1Char(' ')) : rest.size();
+        lines << rest.left(cut).trimmed();
+        rest = rest.mid(cut).trimmed();
+        if (rest.startsWith(QStringLiteral("· ")))
+            rest = rest.mid(2);
+    }
+    return lines;
+}
+
+namespace {
+
+constexpr int kTitleMargin = 8; // left and right of the title
+
+} // namespace
+
+ExportLayout layOutPicture(const QString &title, QSize charts, int atLeast, int lineHeight,
+                           const std::function<int(const QString &)> &textWidth)
+{
+    ExportLayout layout;
+    const int width = std::max(charts.width(), atLeast);
+    layout.titleLines = wrappedTitle(title, width - 2 * kTitleMargin, textWidth);
+    // Half a line above and below the title.
+    const int titleHeight = lineHeight * int(layout.titleLines.size() + 1);
+    layout.title = QRect(kTitleMargin, lineHeight / 2, width - 2 * kTitleMargin,
+                         lineHeight * int(layout.titleLines.size()));
+    layout.charts = QRect(QPoint(0, titleHeight), charts);
+    layout.render = charts;
+    return layout;
+}
+
+ExportLayout layOutPage(const QString &title, QSize charts, QSize page, int lineHeight,
+                        const std::function<int(const QString &)> &textWidth)
+{
+    ExportLayout layout;
+    layout.titleLines = wrappedTitle(title, page.width(), textWidth);
+    const int titleHeight = lineHeight * int(layout.titleLines.size()) + lineHeight / 2;
+    layout.title = QRect(0, 0, page.width(), lineHeight * int(layout.titleLines.size()));
+    const QSize room(page.width(), std::max(1, page.height() - titleHeight));
+    // Stretched to the room's shape: taller when the room is taller than
+    // the charts are, wider when it is wider.
+    QSize render = charts;
+    if (charts.width() > 0 && charts.height() > 0) {
+        const double roomShape = double(room.height()) / room.width();
+        const double shape = double(charts.height()) / charts.width();
+        if (roomShape > shape)
+            render.setHeight(int(std::lround(charts.width() * roomShape)));
+        else
+            render.setWidth(int(std::lround(charts.height() / roomShape)));
+    }
+    layout.render = render;
+    layout.charts = QRect(QPoint(0, titleHeight), room);
+    return layout;
+}
+
 QList<QStringList> controlTable(const ControlChart &chart)
 {
     QList<QStringList> rows;
@@ -293,7 +402,8 @@ QList<QStringList> controlTable(const ControlChart &chart)
         const auto q = static_cast<std::size_t>(quantity);
         const double m = chart.mean[q], s = chart.sd[q];
         rows.append({quantityCaption(quantity), QString::number(chart.baselineRuns), number(m, 6),
-                     number(s, 6), number(m - 3 * s, 6), number(m - 2 * s, 6), number(m + 2 * s, 6),
+                     number(s, 6), number(controlLimit(quantity, m - 3 * s), 6),
+                     number(controlLimit(quantity, m - 2 * s), 6), number(m + 2 * s, 6),
                      number(m + 3 * s, 6)});
     }
     rows.append(QStringList());

@@ -23,9 +23,12 @@
 
 #include <QColor>
 #include <QList>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace history {
@@ -106,8 +109,22 @@ QColor wineColour(int k);
 QString shownInstant(const QDateTime &instant);
 
 // Four charts: L*, C*, h* and ΔE00 to the first measurement, one series per
-// wine (in the given order, its label as the name), with a legend.
+// wine (in the given order, its label as the name). They have no legend of
+// their own: a chart a quarter of the window wide cuts three names side by
+// side to a few letters; evolutionLegend() is shown once, above them.
 QList<ChartLayout> layOutEvolution(const std::vector<std::vector<SeriesPoint>> &wines);
+
+struct LegendEntry
+{
+    QString name; // the wine's whole label
+    QColor colour;
+};
+// The wines drawn, in the charts' order, with their colours.
+QList<LegendEntry> evolutionLegend(const QList<ChartLayout> &charts);
+// The legend as rich text for a wrapping label: "● name" entries in their
+// colours, a name never broken across lines (entries wrap between them),
+// the names escaped.
+QString legendHtml(const QList<LegendEntry> &entries);
 
 struct ViolationRow
 {
@@ -139,9 +156,40 @@ struct ControlLayout
 // violations hold every run's.
 ControlLayout layOutControlCharts(const ControlChart &chart);
 
+// --- The charts exported as a picture or a page -------------------------
+
+// A title in lines no wider than `width` (as `textWidth` measures a text):
+// broken after a " · " or a ", " where it can, else at a space; a word
+// longer than the width stands alone on its line. Never cut.
+QStringList wrappedTitle(const QString &title, int width,
+                         const std::function<int(const QString &)> &textWidth);
+
+// Where the parts of an export go, in the picture's or the page's pixels.
+struct ExportLayout
+{
+    QStringList titleLines;
+    QRect title; // the lines, one lineHeight each, under one another
+    QRect charts; // where the charts' picture is drawn
+    QSize render; // the size the charts are rendered at, in screen pixels
+};
+
+// A PNG: as wide as the charts (or `atLeast`, the table's width), the
+// whole title above them on as many lines as it needs, the charts at their
+// size on screen.
+ExportLayout layOutPicture(const QString &title, QSize charts, int atLeast, int lineHeight,
+                           const std::function<int(const QString &)> &textWidth);
+// A PDF page: the whole title at the top, the charts filling the rest of
+// the page. They are rendered at their size on screen stretched in one
+// direction to the room's shape (never squeezed), so that four or six
+// charts use the page, not a band of it; then scaled to the room.
+ExportLayout layOutPage(const QString &title, QSize charts, QSize page, int lineHeight,
+                        const std::function<int(const QString &)> &textWidth);
+
 // The control chart as a table for a spreadsheet: a block of limits
 // (quantity, n, mean, sd, "Media − 3 s" … "Media + 3 s": headings a
-// spreadsheet keeps as text), an empty row, and one row per run (date and
+// spreadsheet keeps as text; ΔE00 is a distance, so its lower limits are
+// never below 0: "Media − 3 s" of ΔE00 mean 0,8, s 0,5 is 0, as its chart's
+// lines are), an empty row, and one row per run (date and
 // time "05/03/2026 10:00:00" in the run's own offset, as the history's
 // export writes it, the offset "UTC+01:00", label, baseline yes/no, value and z of each
 // quantity, the rules it completes as "L*:1-3s, …"). Numbers with a

@@ -46,4 +46,9 @@ std::vector<SeriesPoint> wineSeries(const std::vector<ColourRun> &runs)
     return points;
 }
 
+bool hasColour(const std::vector<ColourRun> &runs)
+{
+    return std::any_of(runs.begin(), runs.end(), [](const ColourRun &run) { return !run.voided; });
+}
+
 } // namespace history

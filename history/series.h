@@ -31,6 +31,10 @@ struct SeriesPoint
 
 std::vector<SeriesPoint> wineSeries(const std::vector<ColourRun> &runs);
 
+// Whether the runs give a chart a point: one of them not voided (a wine
+// recorded only with its OIV indices has no colour run at all).
+bool hasColour(const std::vector<ColourRun> &runs);
+
 // h* moved by whole turns to lie within 180° of `reference`, so that a
 // wine wandering between 359° and 1° moves by 2°, not 358°.
 double hueNear(double hue, double reference);

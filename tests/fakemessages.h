@@ -22,7 +22,12 @@ public:
     };
 
     void showMessage(QWidget *, const QString &text) override { shown.append({Shown::Message, text}); }
-    void showError(QWidget *, const QString &text) override { shown.append({Shown::Error, text}); }
+    void showError(QWidget *, const QString &text) override
+    {
+        shown.append({Shown::Error, text});
+        if (onError)
+            onError();
+    }
 
     QStringList askFiles(QWidget *, const platform::FileDialogSettings &settings) override
     {
@@ -96,6 +101,7 @@ public:
     QQueue<int> choiceAnswers; // the row chosen; -1 = cancel
     QList<platform::FormSettings> forms;
     QQueue<QStringList> formAnswers; // one list per form; empty list = cancel
+    std::function<void()> onError; // what happens while the error box is open
     std::function<void(QPrinter &)> onPrintDialog; // what the "person" changes in the print dialog
 
 private:

@@ -120,7 +120,7 @@ void tst_ComparisonWindow::opensOnceWithTheFirstRowAsReference()
         items << m_window->reference()->itemText(i);
     QCOMPARE(items, QStringList({"1: Ref", "2: A", "3: B", "4: C"}));
     QCOMPARE(m_window->reference()->currentText(), QStringLiteral("1: Ref"));
-    QCOMPARE(m_window->tolerance()->text(), QStringLiteral("1.0"));
+    QCOMPARE(m_window->tolerance()->text(), QStringLiteral("1,0"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Comparación de color"));
     QCOMPARE(m_window->samples()->model()->rowCount(), 4);
     QCOMPARE(rowTexts(0), QStringLiteral("Ref 0.00 0.00 0.00 0.00 0.00 0.00 0.00 Dentro"));

@@ -87,6 +87,9 @@ private slots:
     void layout();
     void hueLabelsReadAsAngles_data();
     void hueLabelsReadAsAngles();
+    void titlesWrap_data();
+    void titlesWrap();
+    void exportsUseTheirRoom();
     void legendNamesAreCut_data();
     void legendNamesAreCut();
     void controlCommand();
@@ -286,7 +289,7 @@ void tst_ControlChart::layout()
     QCOMPARE(
         l.series[0].points[5].tooltip,
         QStringLiteral(
-            "06/03/2026 10:00\nControl\nL* 57.00 (z 2.50)\nReglas: L*:1-2s, L*:2-2s, dE00:1-2s, dE00:2-2s"));
+            "06/03/2026 10:00\nControl\nL* 57,00 (z 2,50)\nReglas: L*:1-2s, L*:2-2s, dE00:1-2s, dE00:2-2s"));
 
     // The list beside: one row per violation, in run order.
     QVERIFY(!layout.violations.isEmpty());
@@ -311,6 +314,17 @@ void tst_ControlChart::layout()
     QCOMPARE(table[9][3], QStringLiteral("sí"));
     QCOMPARE(table[0].mid(4).join(QLatin1Char('|')),
              QStringLiteral("Media − 3 s|Media − 2 s|Media + 2 s|Media + 3 s"));
+
+    // ΔE00's lower limits: the baseline's ΔE00 spread more than a third
+    // of its mean, yet the limits stop at 0 in the table and on the chart.
+    const auto q = static_cast<std::size_t>(history::Quantity::dE00);
+    QVERIFY(chart.mean[q] - 3 * chart.sd[q] < 0);
+    QCOMPARE(table[6][0], QStringLiteral("ΔE00"));
+    QCOMPARE(table[6][4], QStringLiteral("0.000000"));
+    QVERIFY(table[6][5].toDouble() >= 0);
+    for (const auto &line : layout.charts[5].lines)
+        QVERIFY2(line.y >= 0, qPrintable(line.name));
+    QCOMPARE(layout.charts[5].lines[4].name, QStringLiteral("−3 s = 0,00"));
 }
 
 void tst_ControlChart::hueLabelsReadAsAngles_data()
@@ -330,6 +344,63 @@ void tst_ControlChart::hueLabelsReadAsAngles()
     QFETCH(int, decimals);
     QFETCH(QString, text);
     QCOMPARE(history::angleText(degrees, decimals), text);
+}
+
+void tst_ControlChart::titlesWrap_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("width"); // in characters: each is 10 px wide here
+    QTest::addColumn<QString>("lines"); // joined by "|"
+    const QString heading = QStringLiteral("Vino de control: Control A · línea de base: 20 mediciones desde "
+                                           "el 01/03/2026 10:00 · FUERA DE CONTROL");
+    QTest::newRow("fits: one line") << heading << 200 << heading;
+    QTest::newRow("broken at the dots, none lost") << heading << 60
+                                                   << "Vino de control: Control A|línea de base: 20 "
+                                                      "mediciones desde el 01/03/2026 10:00|FUERA DE CONTROL";
+    QTest::newRow("narrower: a dot per line") << heading << 45
+                                              << "Vino de control: Control A|línea de base: 20 mediciones "
+                                                 "desde el|01/03/2026 10:00 · FUERA DE CONTROL";
+    QTest::newRow("a list of wines at its commas")
+        << "Evolución: Tempranillo crianza 2024, Garnacha joven 2025, Rosado de lágrima" << 40
+        << "Evolución: Tempranillo crianza 2024,|Garnacha joven 2025, Rosado de lágrima";
+    QTest::newRow("a word wider than the line stands alone")
+        << "Vino: Superextraordinariamente largo" << 10 << "Vino:|Superextraordinariamente|largo";
+}
+
+void tst_ControlChart::titlesWrap()
+{
+    QFETCH(QString, title);
+    QFETCH(int, width);
+    QFETCH(QString, lines);
+    const auto tenEach = [](const QString &text) { return int(text.size()) * 10; };
+    QCOMPARE(history::wrappedTitle(title, width * 10, tenEach).join(QLatin1Char('|')), lines);
+}
+
+void tst_ControlChart::exportsUseTheirRoom()
+{
+    const auto tenEach = [](const QString &text) { return int(text.size()) * 10; };
+    const QString title = QStringLiteral("Vino de control: Control A · FUERA DE CONTROL"); // 45 characters
+
+    // A picture as wide as charts 300 px wide: the title on two lines above them.
+    const history::ExportLayout picture = history::layOutPicture(title, QSize(300, 200), 0, 20, tenEach);
+    QCOMPARE(picture.titleLines.size(), 2);
+    QCOMPARE(picture.charts, QRect(0, 60, 300, 200)); // half a line, two lines, half a line
+    QVERIFY(picture.title.bottom() < picture.charts.top());
+    QCOMPARE(picture.render, QSize(300, 200));
+    // Wider for the table below.
+    QCOMPARE(history::layOutPicture(title, QSize(300, 200), 600, 20, tenEach).titleLines.size(), 1);
+
+    // A landscape page 1000 × 700 with a title of one line (25 px, then
+    // half a line): the charts fill the 1000 × 663 below, rendered at the room's shape.
+    const history::ExportLayout wide
+        = history::layOutPage(title, QSize(1100, 400), QSize(1000, 700), 25, tenEach);
+    QCOMPARE(wide.titleLines.size(), 1);
+    QCOMPARE(wide.charts, QRect(0, 37, 1000, 663));
+    QCOMPARE(wide.render, QSize(1100, 729)); // taller, never narrower
+    const history::ExportLayout tall
+        = history::layOutPage(title, QSize(400, 600), QSize(1000, 700), 25, tenEach);
+    QCOMPARE(tall.render, QSize(905, 600)); // wider, never shorter
+    QCOMPARE(tall.charts, wide.charts);
 }
 
 void tst_ControlChart::legendNamesAreCut_data()

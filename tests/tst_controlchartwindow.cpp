@@ -151,6 +151,7 @@ void tst_ControlChartWindow::init()
         return label == QLatin1String("Control A") ? controlRuns() : std::vector<history::ColourRun>();
     };
     const auto labels = [](const QString &text) {
+        // Tinto 2021 was recorded with its OIV indices alone: no colour.
         QStringList all {QStringLiteral("Control A"), QStringLiteral("Tinto 2021")};
         return all.filter(text, Qt::CaseInsensitive);
     };
@@ -173,6 +174,9 @@ void tst_ControlChartWindow::showControl()
 
 void tst_ControlChartWindow::chartsTheChosenWine()
 {
+    // Only the wines with a colour to chart are offered.
+    QCOMPARE(m_window->matches()->count(), 1);
+    QCOMPARE(m_window->matches()->item(0)->text(), QStringLiteral("Control A"));
     showControl();
     QCOMPARE(m_messages.shown.size(), 0);
     QCOMPARE(m_window->wine(), QStringLiteral("Control A"));
@@ -233,6 +237,14 @@ void tst_ControlChartWindow::refusedBaselineChangesNothing()
     m_window->showButton()->click();
     QCOMPARE(m_messages.errors(), QStringList());
     QVERIFY(m_window->layout().charts[0].series[0].points[23].colour == history::kActionPoint);
+    // A wine without colour, chosen from the history's selection: said,
+    // and the charts stay.
+    m_messages.clear();
+    const auto drawn = m_window->layout().charts[0].series[0].points.size();
+    m_window->showWine(QStringLiteral("Tinto 2021"));
+    QCOMPARE(m_messages.errors(), QStringList {"Nada que dibujar: Tinto 2021 no tiene mediciones de color"});
+    QCOMPARE(m_window->wine(), QStringLiteral("Control A"));
+    QCOMPARE(m_window->layout().charts[0].series[0].points.size(), drawn);
 }
 
 void tst_ControlChartWindow::exports_data()

@@ -1,6 +1,7 @@
 // The colour intensity, shade and composition: hand-worked wines in every
 // path, a diluted one, the 0.3–0.7 window at its ends, the undefined ratios,
-// the window's checks, the limits' verdicts at their bounds, and the
+// the window's checks, the advice on readings outside the window, the
+// limits' bounds as typed and their verdicts at their bounds, and the
 // readings taken from spectra at 2 and 5 nm steps.
 
 #include "colour/indices.h"
@@ -30,6 +31,10 @@ private slots:
     void typedFields();
     void refusals_data();
     void refusals();
+    void advice_data();
+    void advice();
+    void limitBounds_data();
+    void limitBounds();
     void verdicts_data();
     void verdicts();
     void spectrumReadings_data();
@@ -274,6 +279,89 @@ void tst_Indices::refusals()
         got = QString::fromStdString(error.text());
     }
     QCOMPARE(got, expected);
+}
+
+void tst_Indices::advice_data()
+{
+    QTest::addColumn<double>("r420");
+    QTest::addColumn<double>("r520");
+    QTest::addColumn<double>("r620");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("all inside: none") << 0.3 << 0.7 << 0.5 << "";
+    QTest::newRow("one low") << 0.35 << 0.55 << 0.12
+                             << "A620 = 0,120, por debajo de 0,3: mida con una cubeta de más paso.";
+    QTest::newRow("two high, one advice")
+        << 0.9 << 1.2 << 0.5
+        << "A420 = 0,900 y A520 = 1,200, por encima de 0,7: mida con una cubeta de menos paso o diluya la "
+           "muestra.";
+    QTest::newRow("high and low: the high first")
+        << 0.5 << 0.0 << 0.9
+        << "A620 = 0,900, por encima de 0,7, y A520 = 0,000, por debajo de 0,3. Primero mida con una cubeta "
+           "de "
+           "menos paso o diluya la muestra hasta que A620 quede por debajo de 0,7; después, si A520 sigue "
+           "por "
+           "debajo de 0,3, mídala aparte con una cubeta de más paso.";
+    QTest::newRow("two high, one low")
+        << 0.8 << 0.9 << 0.1
+        << "A420 = 0,800 y A520 = 0,900, por encima de 0,7, y A620 = 0,100, por debajo de 0,3. Primero mida "
+           "con una cubeta de menos paso o diluya la muestra hasta que A420 y A520 queden por debajo de 0,7; "
+           "después, si A620 sigue por debajo de 0,3, mídala aparte con una cubeta de más paso.";
+    QTest::newRow("one high, two low")
+        << 0.1 << 0.9 << 0.2
+        << "A520 = 0,900, por encima de 0,7, y A420 = 0,100 y A620 = 0,200, por debajo de 0,3. Primero mida "
+           "con una cubeta de menos paso o diluya la muestra hasta que A520 quede por debajo de 0,7; "
+           "después, "
+           "si A420 y A620 siguen por debajo de 0,3, mídalas aparte con una cubeta de más paso.";
+}
+
+void tst_Indices::advice()
+{
+    QFETCH(double, r420);
+    QFETCH(double, r520);
+    QFETCH(double, r620);
+    QFETCH(QString, advice);
+    QCOMPARE(QString::fromStdString(colour::flagsAdvice(colour::colourIndices(r420, r520, r620, 10))),
+             advice);
+}
+
+void tst_Indices::limitBounds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("minimum"); // the bound typed into
+    QTest::addColumn<QString>("result"); // "min..max", or the refusal
+    // The limit typed into is 3,5 .. 6.
+    QTest::newRow("a comma") << "4,25" << true << "4.25..6";
+    QTest::newRow("a point") << "6.5" << false << "3.5..6.5";
+    QTest::newRow("blank: no bound") << "  " << true << "none..6";
+    QTest::newRow("equal to the other bound") << "6" << true << "6..6";
+    QTest::newRow("a minimum above the maximum") << "7" << true << "El mínimo es mayor que el máximo";
+    QTest::newRow("a maximum below the minimum") << "2" << false << "El mínimo es mayor que el máximo";
+    QTest::newRow("not a number") << "tres" << true << "'tres' is not a valid floating point value";
+}
+
+void tst_Indices::limitBounds()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, minimum);
+    QFETCH(QString, result);
+    const colour::IndicesLimit limit {"DO", "Tinto", colour::LimitQuantity::Intensity, 3.5, 6.0};
+    QString got;
+    try {
+        const colour::IndicesLimit changed
+            = colour::withBound(limit, minimum, colour::limitBound(typed.toStdString()));
+        const auto text
+            = [](const std::optional<double> &v) { return v ? QString::number(*v) : QStringLiteral("none"); };
+        got = text(changed.minimum) + QStringLiteral("..") + text(changed.maximum);
+    } catch (const platform::Error &error) {
+        got = QString::fromStdString(error.text());
+    }
+    QCOMPARE(got, result);
+
+    // Read back from the settings: crossed or infinite bounds are dropped.
+    QVERIFY(colour::checkedLimit(limit));
+    QVERIFY(!colour::checkedLimit({"X", "Tinto", colour::LimitQuantity::Shade, 0.9, 0.5}));
+    QVERIFY(!colour::checkedLimit(
+        {"X", "Tinto", colour::LimitQuantity::Shade, std::nullopt, std::numeric_limits<double>::infinity()}));
 }
 
 void tst_Indices::verdicts_data()

@@ -35,6 +35,7 @@ private slots:
     void calculate();
     void flagsAndUndefinedFiguresExplainThemselves();
     void limitsJudgeTheRowsAndAreKept();
+    void longVerdictIsShownWhole();
     void refusedLimitGoesBack_data();
     void refusedLimitGoesBack();
     void quittingWhileALimitIsEdited();
@@ -263,10 +264,11 @@ void tst_IndicesWindow::flagsAndUndefinedFiguresExplainThemselves()
              QStringLiteral("Tonalidad no definida: A520 = 0"));
     QCOMPARE(m_window->Resultados->item(0, IndicesWindow::Brillo)->toolTip(),
              QStringLiteral("dA% no definido: A520 = 0"));
-    QCOMPARE(
-        m_window->Resultados->item(0, IndicesWindow::Avisos)->toolTip(),
-        QStringLiteral("A520 = 0,000, por debajo de 0,3: mida con una cubeta de más paso. A620 = 0,900, por "
-                       "encima de 0,7: mida con una cubeta de menos paso o diluya la muestra."));
+    QCOMPARE(m_window->Resultados->item(0, IndicesWindow::Avisos)->toolTip(),
+             QStringLiteral(
+                 "A620 = 0,900, por encima de 0,7, y A520 = 0,000, por debajo de 0,3. Primero mida con "
+                 "una cubeta de menos paso o diluya la muestra hasta que A620 quede por debajo de 0,7; "
+                 "después, si A520 sigue por debajo de 0,3, mídala aparte con una cubeta de más paso."));
     QVERIFY(m_messages->shown.isEmpty()); // no box for an undefined figure or a flag
 }
 
@@ -325,6 +327,38 @@ void tst_IndicesWindow::limitsJudgeTheRowsAndAreKept()
     QTest::mouseClick(m_window->QuitarLimite, Qt::LeftButton);
     QCOMPARE(m_window->TablaLimites->rowCount(), 1);
     QCOMPARE(m_window->Resultados->item(0, IndicesWindow::Limites)->text(), QStringLiteral("Sin límites"));
+}
+
+// A verdict that misses two limits is wrapped in its cell, every line of it
+// on the screen, not cut with "…".
+void tst_IndicesWindow::longVerdictIsShownWhole()
+{
+    open();
+    QTest::mouseClick(m_window->AnadirLimite, Qt::LeftButton);
+    m_window->TablaLimites->item(0, IndicesWindow::LimiteNombre)
+        ->setText(QStringLiteral("Denominación de origen de ejemplo, tintos"));
+    typeIntoLimit(0, IndicesWindow::LimiteMinimo, QStringLiteral("9,5"));
+    QTest::mouseClick(m_window->AnadirLimite, Qt::LeftButton);
+    m_window->TablaLimites->item(1, IndicesWindow::LimiteMagnitud)->setText(QStringLiteral("Tonalidad"));
+    typeIntoLimit(1, IndicesWindow::LimiteNombre, QStringLiteral("Tonalidad de los tintos de guarda"));
+    typeIntoLimit(1, IndicesWindow::LimiteMaximo, QStringLiteral("0,5"));
+    type(QStringLiteral("Tinto"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0,55"),
+         QStringLiteral("0,65"), QStringLiteral("0,39"));
+    QTableWidget *table = m_window->Resultados;
+    const QString verdict = table->item(0, IndicesWindow::Limites)->text();
+    QCOMPARE(verdict,
+             QStringLiteral("No cumple: IC 7,950 < 9,500 (Denominación de origen de ejemplo, tintos); "
+                            "tonalidad 0,846 > 0,500 (Tonalidad de los tintos de guarda)"));
+    QApplication::processEvents();
+    const QRect cell = table->visualItemRect(table->item(0, IndicesWindow::Limites));
+    const QFontMetrics metrics(table->font());
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QRect needed
+        = metrics.boundingRect(QRect(0, 0, cell.width() - 2 * margin, 10000), Qt::TextWordWrap, verdict);
+    QVERIFY2(needed.height() > metrics.height(), "the fixture's verdict fits one line: make it longer");
+    QVERIFY2(cell.height() >= needed.height(),
+             qPrintable(QStringLiteral("%1 px high, %2 needed").arg(cell.height()).arg(needed.height())));
+    QCOMPARE(table->textElideMode(), Qt::ElideNone);
 }
 
 void tst_IndicesWindow::refusedLimitGoesBack_data()

@@ -10,12 +10,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <cmath>
@@ -44,7 +46,11 @@ std::vector<history::ColourRun> runsOf(const QString &label)
                 wineRun(label, 3, 99, 1, 90, true), wineRun(label, 9, 38, 47, 5)};
     if (label == QLatin1String("Tinto 2"))
         return {wineRun(label, 4, 45, 40, 20), wineRun(label, 8, 44, 39, 22)};
-    return {};
+    if (label.startsWith(QLatin1String("Crianza <")))
+        return {wineRun(label, 6, 30, 40, 10), wineRun(label, 7, 31, 41, 11)};
+    if (label == QLatin1String("Anulado"))
+        return {wineRun(label, 5, 50, 10, 30, true)};
+    return {}; // "Rosado": recorded with its OIV indices alone, no colour
 }
 
 } // namespace
@@ -59,6 +65,8 @@ private slots:
     void init();
     void cleanup() { m_window.reset(); }
     void ticksAndCharts();
+    void nothingToDraw();
+    void legendShowsWholeNames();
     void exports_data();
     void exports();
     void pointingAtAPointShowsItsTooltip();
@@ -75,7 +83,8 @@ void tst_SeriesWindow::init()
 {
     m_messages = FakeMessages();
     const auto labels = [](const QString &text) {
-        return QStringList {QStringLiteral("Rosado"), QStringLiteral("Tinto 1"), QStringLiteral("Tinto 2")}
+        return QStringList {QStringLiteral("Anulado"), QStringLiteral("Rosado"), QStringLiteral("Tinto 1"),
+                            QStringLiteral("Tinto 2")}
             .filter(text, Qt::CaseInsensitive);
     };
     m_window = std::make_unique<EvolutionWindow>(runsOf, labels, m_messages);
@@ -92,7 +101,8 @@ void tst_SeriesWindow::tick(const QString &label)
 
 void tst_SeriesWindow::ticksAndCharts()
 {
-    QCOMPARE(m_window->matches()->count(), 3);
+    // Only the wines with a colour to chart are listed.
+    QCOMPARE(m_window->matches()->count(), 2);
     QTest::keyClicks(m_window->search(), QStringLiteral("tinto"));
     QCOMPARE(m_window->matches()->count(), 2);
     tick(QStringLiteral("Tinto 2"));
@@ -111,7 +121,7 @@ void tst_SeriesWindow::ticksAndCharts()
     QCOMPARE(hue.series.size(), 2);
     QCOMPARE(hue.series[1].name, QStringLiteral("Tinto 1"));
     QVERIFY(hue.series[0].colour != hue.series[1].colour);
-    QVERIFY(hue.legend);
+    QVERIFY(!hue.legend); // one legend for the four, above them
     // Three runs (the voided one left out); 358°, 2°, 5° drawn as 358, 362, 365.
     QCOMPARE(hue.series[1].points.size(), 3);
     QStringList ys;
@@ -119,8 +129,8 @@ void tst_SeriesWindow::ticksAndCharts()
         ys << QString::number(p.y, 'f', 6);
     QCOMPARE(ys.join(QLatin1Char(' ')), QStringLiteral("358.000000 362.000000 365.000000"));
     QCOMPARE(hue.series[1].points[1].tooltip,
-             QStringLiteral("02/03/2026 12:00\nTinto 1\nL* 39.00   C* 49.00   h* 2.00°\nΔE00 a la primera ")
-                 + QString::number(charts[3].series[1].points[1].y, 'f', 2));
+             QStringLiteral("02/03/2026 12:00\nTinto 1\nL* 39,00   C* 49,00   h* 2,00°\nΔE00 a la primera ")
+                 + QString::number(charts[3].series[1].points[1].y, 'f', 2).replace(u'.', u','));
     QCOMPARE(charts[3].series[1].points[0].y, 0.0);
     // ΔE00's axis starts at 0, never below; h*'s labels read as angles
     // where the line runs past 360°; the date axis has its title.
@@ -137,6 +147,58 @@ void tst_SeriesWindow::ticksAndCharts()
     m_window->setWines({QStringLiteral("Tinto 1")});
     QCOMPARE(m_window->charts()[0].series[0].name, QStringLiteral("Tinto 1"));
     QCOMPARE(m_messages.shown.size(), 0);
+}
+
+void tst_SeriesWindow::nothingToDraw()
+{
+    // Nothing ticked, and wines without colour (the history's selection
+    // of an OIV record, a wine whose only run is voided): no empty charts
+    // dated 1970, but why there is nothing, and no export.
+    QVERIFY(!m_window->chartsArea()->isVisible());
+    QCOMPARE(m_window->nothingToDraw()->text(),
+             QStringLiteral("Nada que dibujar: marque uno o más vinos en la lista."));
+    m_window->setWines({QStringLiteral("Rosado"), QStringLiteral("Anulado")});
+    QVERIFY(!m_window->chartsArea()->isVisible());
+    QVERIFY(m_window->nothingToDraw()->isVisible());
+    QCOMPARE(m_window->nothingToDraw()->text(),
+             QStringLiteral("Nada que dibujar: Rosado, Anulado sin mediciones de color."));
+    QVERIFY(!m_window->exportPngButton()->isEnabled());
+    QVERIFY(!m_window->exportPdfButton()->isEnabled());
+
+    // With one wine to draw, the charts come back and the others are named.
+    m_window->setWines({QStringLiteral("Rosado"), QStringLiteral("Tinto 2")});
+    QVERIFY(m_window->chartsArea()->isVisible());
+    QVERIFY(!m_window->nothingToDraw()->isVisible());
+    QVERIFY(m_window->exportPdfButton()->isEnabled());
+    QCOMPARE(m_window->statusLine()->text(), QStringLiteral("Sin mediciones de color: Rosado."));
+    QCOMPARE(m_window->charts()[0].series.size(), 1);
+    QCOMPARE(m_messages.shown.size(), 0);
+}
+
+// Three wines with long labels: each name whole in the one legend (a
+// chart's own legend cut them to a few letters), on as many lines as they
+// need, in its wine's colour, and in the exported picture.
+void tst_SeriesWindow::legendShowsWholeNames()
+{
+    const QStringList wines {QStringLiteral("Crianza <barrica> de Tempranillo 2024 lote 7"),
+                             QStringLiteral("Crianza <roble> de Garnacha 2023 lote 12"),
+                             QStringLiteral("Crianza <tina> de Monastrell 2022 lote 3")};
+    m_window->setWines(wines);
+    QLabel *legend = m_window->legend();
+    QVERIFY(legend->isVisible());
+    QTextDocument shown;
+    shown.setHtml(legend->text());
+    const QString text = shown.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
+    for (int k = 0; k < 3; ++k) {
+        QVERIFY2(text.contains(QStringLiteral("● ") + wines[k]), qPrintable(text));
+        QVERIFY(legend->text().contains(history::wineColour(k).name()));
+    }
+    QApplication::processEvents();
+    QVERIFY2(
+        legend->height() >= legend->heightForWidth(legend->width()),
+        qPrintable(
+            QStringLiteral("%1 < %2").arg(legend->height()).arg(legend->heightForWidth(legend->width()))));
+    QVERIFY(m_window->chartsArea()->isAncestorOf(legend)); // exported with the charts
 }
 
 void tst_SeriesWindow::exports_data()
@@ -204,8 +266,7 @@ void tst_SeriesWindow::keyboard()
     QCOMPARE(QApplication::focusWidget(), m_window->search());
     QTest::keyClick(m_window.get(), Qt::Key_V, Qt::AltModifier); // &Vinos
     QCOMPARE(QApplication::focusWidget(), m_window->matches());
-    QTest::keyClick(m_window->matches(), Qt::Key_Down);
-    QTest::keyClick(m_window->matches(), Qt::Key_Space); // ticks Tinto 1
+    QTest::keyClick(m_window->matches(), Qt::Key_Space); // ticks Tinto 1, the first listed
     QCOMPARE(m_window->wines(), QStringList {"Tinto 1"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!m_window->isVisible());

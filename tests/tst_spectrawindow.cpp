@@ -23,6 +23,7 @@
 #include <QGraphicsView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -73,6 +74,7 @@ private slots:
     void cleanup() { destroyWindow(); }
     void madeOnceAndKept();
     void importRefusesAFileWhole();
+    void progressClosesBeforeARefusal();
     void importsAnInstrumentsOwnFile();
     void exportsJcamp();
     void resultCells_data();
@@ -159,6 +161,25 @@ void tst_SpectraWindow::madeOnceAndKept()
     QVERIFY(window->isVisible());
 }
 
+// The progress box is gone while the person reads a refusal, and does not
+// come up over it a second later to take the Enter meant for it.
+void tst_SpectraWindow::progressClosesBeforeARefusal()
+{
+    SpectraWindow *window = open();
+    bool progressShown = true;
+    m_messages->onError = [&] {
+        QTest::qWait(1300); // past the box's delay
+        const auto boxes = window->findChildren<QProgressDialog *>();
+        progressShown
+            = std::any_of(boxes.begin(), boxes.end(), [](QWidget *box) { return box->isVisible(); });
+    };
+    importFiles({"roto.csv", "dos.csv"});
+    m_messages->onError = nullptr;
+    QCOMPARE(m_messages->errors().size(), 1);
+    QVERIFY(!progressShown);
+    QCOMPARE(window->Tabla->model()->rowCount(), 2); // the file after it is read all the same
+}
+
 void tst_SpectraWindow::importRefusesAFileWhole()
 {
     SpectraWindow *window = open();
@@ -170,6 +191,7 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     QCOMPARE(m_messages->errors(),
              QStringList {QString("«%1», línea 26: «x0,38» no es un número").arg(file("roto.csv"))});
     QCOMPARE(window->Tabla->model()->rowCount(), 2);
+
     QCOMPARE(window->cellText(0, SpectraWindow::Nombre), QString("Tinto 1"));
     QCOMPARE(window->cellText(1, SpectraWindow::Archivo), QString("dos.csv"));
 

@@ -2,7 +2,8 @@
 // them: Esc on an open list, calendar or cell editor closes that alone and
 // then the window; F1 opens the Help at the window's own topic; the place
 // and size come back after a restart, and a place off the screen comes back
-// onto it; the first opening stands beside the main window; no two controls
+// onto it; the first opening stands beside the main window; every window
+// fits the screen, its title bar on it, and new ones cascade; no two controls
 // of a window, or of a dialog it asks, share an Alt+letter, and the letter
 // runs its command.
 
@@ -243,6 +244,11 @@ private slots:
     void placeComesBackAfterARestart_data();
     void placeComesBackAfterARestart();
     void firstOpeningStandsBesideTheMainWindow();
+    void placeFitsTheFreeArea_data();
+    void placeFitsTheFreeArea();
+    void everyWindowFitsTheScreen_data();
+    void everyWindowFitsTheScreen();
+    void newWindowsCascade();
     void headingsAreNotCut_data();
     void headingsAreNotCut();
     void mnemonicsAreNotShared_data();
@@ -473,10 +479,14 @@ void tst_ToolWindows::placeComesBackAfterARestart()
     createWindow();
     window = make(Kind(kind));
     QTRY_VERIFY(window->isVisible());
-    if (free.contains(chosen))
+    const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
+                         window->geometry().top() - window->frameGeometry().top(),
+                         window->frameGeometry().right() - window->geometry().right(),
+                         window->frameGeometry().bottom() - window->geometry().bottom());
+    if (free.contains(chosen + frame))
         QCOMPARE(window->geometry(), chosen);
-    else // wider or taller than this screen: its size at least
-        QCOMPARE(window->size(), chosen.size());
+    else // wider or taller than this screen: as large as it lets
+        QCOMPARE(window->size(), chosen.size().boundedTo(free.size().shrunkBy(frame)));
 
     // A place left on a screen no longer there comes back onto this one.
     window->setGeometry(free.right() + 500, free.bottom() + 300, smallest.width(), smallest.height());
@@ -513,6 +523,100 @@ void tst_ToolWindows::firstOpeningStandsBesideTheMainWindow()
     // As far right as the screen lets it, towards the room beside the main
     // window's fixed layout, not over it at the corner.
     QVERIFY2(window->x() > free.left(), qPrintable(QString::number(window->x())));
+}
+
+void tst_ToolWindows::placeFitsTheFreeArea_data()
+{
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QRect>("free");
+    QTest::addColumn<QList<QPoint>>("taken");
+    QTest::addColumn<QRect>("place");
+    const QRect screen(0, 0, 1280, 800);
+    // Frame: 4 px borders, a 30 px title bar (kAssumedFrame).
+    QTest::newRow("fits: as it is") << QRect(100, 50, 800, 600) << screen << QList<QPoint>()
+                                    << QRect(100, 50, 800, 600);
+    QTest::newRow("taller than the screen: shorter, title bar on it")
+        << QRect(40, 0, 1197, 800) << screen << QList<QPoint>() << QRect(40, 0, 1197, 766);
+    QTest::newRow("below a top panel")
+        << QRect(0, 0, 1197, 800) << QRect(0, 24, 1280, 776) << QList<QPoint>() << QRect(0, 24, 1197, 742);
+    QTest::newRow("title bar above the screen")
+        << QRect(10, -40, 800, 600) << screen << QList<QPoint>() << QRect(10, 0, 800, 600);
+    QTest::newRow("past the bottom-right corner")
+        << QRect(900, 500, 800, 600) << screen << QList<QPoint>() << QRect(472, 166, 800, 600);
+    QTest::newRow("wider than the screen")
+        << QRect(300, 0, 1400, 500) << screen << QList<QPoint>() << QRect(0, 0, 1272, 500);
+    QTest::newRow("on another window: a step down and right")
+        << QRect(100, 50, 800, 600) << screen << QList<QPoint> {{101, 50}} << QRect(130, 80, 800, 600);
+    QTest::newRow("two already there") << QRect(100, 50, 800, 600) << screen
+                                       << QList<QPoint> {{100, 50}, {130, 80}} << QRect(160, 110, 800, 600);
+    QTest::newRow("no room down and right: back near the top-left")
+        << QRect(472, 166, 800, 600) << screen << QList<QPoint> {{472, 166}} << QRect(15, 0, 800, 600);
+    QTest::newRow("no screen: left as it is")
+        << QRect(-50, -50, 800, 600) << QRect() << QList<QPoint>() << QRect(-50, -50, 800, 600);
+}
+
+void tst_ToolWindows::placeFitsTheFreeArea()
+{
+    QFETCH(QRect, wanted);
+    QFETCH(QRect, free);
+    QFETCH(QList<QPoint>, taken);
+    QFETCH(QRect, place);
+    QCOMPARE(app::fitToolWindow(wanted, free, app::kAssumedFrame, taken), place);
+}
+
+void tst_ToolWindows::everyWindowFitsTheScreen_data()
+{
+    windows_data();
+}
+
+// Each window at its first opening and at a place saved too large: inside
+// the free area with the frame around it, however large its contents want
+// to be (the test screen is smaller than a laboratory's).
+void tst_ToolWindows::everyWindowFitsTheScreen()
+{
+    QFETCH(int, kind);
+    const auto fits = [](const QWidget *window) {
+        const QRect free = window->screen()->availableGeometry();
+        return free.contains(window->frameGeometry()) ? QString()
+                                                      : QStringLiteral("%1,%2 %3x%4 framed in %5x%6")
+                                                            .arg(window->x())
+                                                            .arg(window->y())
+                                                            .arg(window->width())
+                                                            .arg(window->height())
+                                                            .arg(free.width())
+                                                            .arg(free.height());
+    };
+    QWidget *window = make(Kind(kind));
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY2(fits(window).isEmpty(), qPrintable(fits(window)));
+    const QRect free = window->screen()->availableGeometry();
+    window->setGeometry(free.left() - 20, free.top() - 60, free.width() + 300, free.height() + 200);
+    window->close();
+    m_owned.reset();
+    destroyWindow();
+    createWindow();
+    window = make(Kind(kind));
+    QTRY_VERIFY(window->isVisible());
+    QVERIFY2(fits(window).isEmpty(), qPrintable(fits(window)));
+}
+
+void tst_ToolWindows::newWindowsCascade()
+{
+    m_form->move(0, 0);
+    QVERIFY(showActive());
+    QWidget *spectra = make(Spectra);
+    QWidget *comparison = make(Comparison);
+    QWidget *indices = make(Indices);
+    QTRY_VERIFY(spectra->isVisible() && comparison->isVisible() && indices->isVisible());
+    const QList<QPoint> places {spectra->pos(), comparison->pos(), indices->pos()};
+    QVERIFY2(places[0] != places[1] && places[1] != places[2] && places[0] != places[2],
+             qPrintable(QStringLiteral("%1,%2 %3,%4 %5,%6")
+                            .arg(places[0].x())
+                            .arg(places[0].y())
+                            .arg(places[1].x())
+                            .arg(places[1].y())
+                            .arg(places[2].x())
+                            .arg(places[2].y())));
 }
 
 void tst_ToolWindows::headingsAreNotCut_data()

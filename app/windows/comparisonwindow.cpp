@@ -89,7 +89,7 @@ ComparisonWindow::ComparisonWindow(app::ResultsTable &table, QWidget *parent)
     m_reference->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     referenceLabel->setBuddy(m_reference);
     auto *toleranceLabel = new QLabel(QStringLiteral("&Tolerancia (ΔE00):"), this);
-    m_tolerance = new QLineEdit(QStringLiteral("1.0"), this);
+    m_tolerance = new QLineEdit(QStringLiteral("1,0"), this);
     m_tolerance->setMaximumWidth(60);
     toleranceLabel->setBuddy(m_tolerance);
     m_status = new QLabel(this);

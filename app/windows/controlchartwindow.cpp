@@ -7,6 +7,7 @@
 #include "exchange/tableformats.h"
 #include "exchange/textfile.h"
 #include "history/chartlayout.h"
+#include "history/series.h"
 #include "platform/clock.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
@@ -211,7 +212,7 @@ void ControlChartWindow::listMatches()
     platform::guarded(m_messages, this, [this] {
         const QString current = m_matches->currentItem() ? m_matches->currentItem()->text() : m_wine;
         m_matches->clear();
-        m_matches->addItems(m_labels(m_search->text()));
+        m_matches->addItems(app::chartableLabels(m_labels, m_runs, m_search->text()));
         const QList<QListWidgetItem *> same = m_matches->findItems(current, Qt::MatchExactly);
         if (!same.isEmpty())
             m_matches->setCurrentItem(same.first());
@@ -254,7 +255,13 @@ void ControlChartWindow::showChosen()
     const QString label = m_matches->currentItem()->text();
     platform::guarded(m_messages, this, [&] {
         const history::BaselineChoice choice = baseline();
-        history::ControlChart chart = history::controlChart(m_runs(label), choice);
+        const std::vector<history::ColourRun> measured = m_runs(label);
+        // A wine recorded with its OIV indices alone (the history's
+        // selection, say): nothing to chart, and the charts stay as they are.
+        if (!history::hasColour(measured))
+            throw platform::Error(
+                QStringLiteral("Nada que dibujar: %1 no tiene mediciones de color").arg(label).toStdString());
+        history::ControlChart chart = history::controlChart(measured, choice);
         m_layout = history::layOutControlCharts(chart);
         m_chart = std::move(chart);
         m_wine = label;

@@ -8,8 +8,10 @@
 // first, or a date range) and presses Mostrar (or Enter on the wine).
 // Exports: the charts and the list as PNG or PDF; the runs, z-scores,
 // rules and limits as CSV. Non-modal; Esc or Cerrar closes it.
-// A refused baseline is shown in the error box and leaves the charts as
-// they were. The charts come from the history plot module (historyplot.h);
+// A refused baseline, or a wine without colour runs (one recorded with its
+// OIV indices alone: "Nada que dibujar: <label> no tiene mediciones de
+// color"), is shown in the error box and leaves the charts as they were;
+// the list offers only wines with colour runs. The charts come from the history plot module (historyplot.h);
 // making the window raises platform::Error when it is missing.
 
 #include "app/windows/exportfile.h"

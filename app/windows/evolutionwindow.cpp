@@ -39,11 +39,17 @@ EvolutionWindow::EvolutionWindow(app::RunsOfWine runs, app::LabelsMatching label
     m_area->setAutoFillBackground(true);
     auto *grid = new QGridLayout(m_area);
     grid->setContentsMargins(0, 0, 0, 0);
+    // One legend for the four charts, above them (and so in the exports).
+    m_legend = new QLabel(m_area);
+    m_legend->setTextFormat(Qt::RichText);
+    m_legend->setWordWrap(true);
+    m_legend->setContentsMargins(6, 4, 6, 0);
+    grid->addWidget(m_legend, 0, 0, 1, 2);
     for (int i = 0; i < 4; ++i) {
         app::HistoryPlot *plot = app::makeHistoryPlot(m_area, modulePath);
         plot->widget()->setMinimumSize(320, 240);
         plot->widget()->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(plot->widget(), i / 2, i % 2);
+        grid->addWidget(plot->widget(), 1 + i / 2, i % 2);
         m_plots.append(plot);
     }
 
@@ -56,9 +62,16 @@ EvolutionWindow::EvolutionWindow(app::RunsOfWine runs, app::LabelsMatching label
     left->addWidget(m_search);
     left->addWidget(winesLabel);
     left->addWidget(m_matches, 1);
+    // In the charts' place while there is nothing to draw.
+    m_nothing = new QLabel(this);
+    m_nothing->setAlignment(Qt::AlignCenter);
+    m_nothing->setWordWrap(true);
+    m_nothing->setBackgroundRole(QPalette::Base);
+    m_nothing->setAutoFillBackground(true);
     auto *middle = new QHBoxLayout;
     middle->addLayout(left);
     middle->addWidget(m_area, 1);
+    middle->addWidget(m_nothing, 1);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_exportPng);
     bottom->addWidget(m_exportPdf);
@@ -100,7 +113,7 @@ void EvolutionWindow::setWines(const QStringList &labels)
 void EvolutionWindow::listMatches()
 {
     platform::guarded(m_messages, this, [this] {
-        const QStringList found = m_labels(m_search->text());
+        const QStringList found = app::chartableLabels(m_labels, m_runs, m_search->text());
         const QSignalBlocker blocker(m_matches);
         m_matches->clear();
         for (const QString &label : found) {
@@ -127,16 +140,41 @@ void EvolutionWindow::toggled(QListWidgetItem *item)
 
 void EvolutionWindow::redraw()
 {
-    platform::guarded(m_messages, this, [this] {
+    bool drawn = false;
+    platform::guarded(m_messages, this, [&] {
         std::vector<std::vector<history::SeriesPoint>> wines;
-        for (const QString &label : std::as_const(m_wines))
+        QStringList colourless;
+        for (const QString &label : std::as_const(m_wines)) {
             wines.push_back(history::wineSeries(m_runs(label)));
+            if (wines.back().empty())
+                colourless << label;
+            else
+                drawn = true;
+        }
         m_layouts = history::layOutEvolution(wines);
         for (int i = 0; i < m_plots.size(); ++i)
             m_plots[i]->show(m_layouts[i]);
+        m_legend->setText(history::legendHtml(history::evolutionLegend(m_layouts)));
+        if (m_wines.isEmpty())
+            m_nothing->setText(QStringLiteral("Nada que dibujar: marque uno o más vinos en la lista."));
+        else if (!drawn)
+            m_nothing->setText(QStringLiteral("Nada que dibujar: %1 sin mediciones de color.")
+                                   .arg(colourless.join(QStringLiteral(", "))));
+        // Charts drawn for some wines: the others are named below them.
+        const QString notice = QStringLiteral("Sin mediciones de color: ");
+        if (drawn && !colourless.isEmpty())
+            m_status->say(notice + colourless.join(QStringLiteral(", ")) + QLatin1Char('.'));
+        else if (m_status->text().startsWith(notice))
+            m_status->say(QString());
     });
-    m_exportPng->setEnabled(!m_wines.isEmpty());
-    m_exportPdf->setEnabled(!m_wines.isEmpty());
+    if (m_area->isVisibleTo(this) != drawn) {
+        m_area->setVisible(drawn);
+        m_nothing->setVisible(!drawn);
+        // The charts at their size now, not at the next event's layout.
+        layout()->activate();
+    }
+    m_exportPng->setEnabled(drawn);
+    m_exportPdf->setEnabled(drawn);
 }
 
 void EvolutionWindow::exportAs(bool pdf)

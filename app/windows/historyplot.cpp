@@ -3,6 +3,7 @@
 #include "app/windows/historyplot.h"
 
 #include "exchange/textfile.h"
+#include "history/series.h"
 #include "platform/error.h"
 #include "platform/module.h"
 
@@ -28,6 +29,15 @@ HistoryPlot *makeHistoryPlot(QWidget *parent, const QString &modulePath)
     const auto make = reinterpret_cast<decltype(&zintraMakeHistoryPlot)>(platform::moduleFunction(
         modulePath, "zintraMakeHistoryPlot", QStringLiteral("No se pueden mostrar los gráficos")));
     return make(parent);
+}
+
+QStringList chartableLabels(const LabelsMatching &labels, const RunsOfWine &runs, const QString &text)
+{
+    QStringList chartable;
+    for (const QString &label : labels(text))
+        if (history::hasColour(runs(label)))
+            chartable << label;
+    return chartable;
 }
 
 namespace {
@@ -56,6 +66,28 @@ void paintRow(QPainter &painter, const QStringList &row, const QList<int> &width
     }
 }
 
+void paintTitle(QPainter &painter, const history::ExportLayout &layout, int line)
+{
+    for (qsizetype i = 0; i < layout.titleLines.size(); ++i)
+        painter.drawText(
+            QRect(layout.title.left(), layout.title.top() + int(i) * line, layout.title.width(), line),
+            Qt::AlignLeft | Qt::AlignVCenter, layout.titleLines[i]);
+}
+
+// The charts rendered at a size of their own (a page's shape), then put
+// back as they were on the screen.
+QImage renderedAt(QWidget &charts, QSize size)
+{
+    const QSize shown = charts.size();
+    charts.resize(size);
+    QImage picture(size * 2, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(2);
+    picture.fill(Qt::white);
+    charts.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    charts.resize(shown);
+    return picture;
+}
+
 QFont exportFont(int pixelSize)
 {
     QFont font(QStringLiteral("Liberation Sans"));
@@ -75,19 +107,20 @@ void exportPng(const ChartExport &what, const QString &path)
     int tableWidth = 0;
     for (int w : widths)
         tableWidth += w;
-    const int titleHeight = line * 2;
+    const history::ExportLayout layout
+        = history::layOutPicture(what.title, charts.deviceIndependentSize().toSize(), tableWidth, line,
+                                 [&metrics](const QString &text) { return metrics.horizontalAdvance(text); });
     const int tableHeight = what.tableHeader.isEmpty() ? 0 : line * int(what.tableRows.size() + 2);
-    QImage image(std::max(charts.width(), tableWidth), titleHeight + charts.height() + tableHeight,
+    QImage image(std::max(layout.charts.width(), tableWidth), layout.charts.bottom() + 1 + tableHeight,
                  QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QRect(8, 0, image.width() - 16, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         what.title);
-        painter.drawPixmap(0, titleHeight, charts);
-        int top = titleHeight + charts.height() + line;
+        paintTitle(painter, layout, line);
+        painter.drawPixmap(layout.charts.topLeft(), charts);
+        int top = layout.charts.bottom() + 1 + line;
         if (!what.tableHeader.isEmpty()) {
             QFont bold = font;
             bold.setBold(true);
@@ -123,22 +156,24 @@ void exportPdf(const ChartExport &what, const QString &path)
         QPainter painter(&pdf);
         const QRect page = painter.viewport();
         painter.setFont(exportFont(page.height() / 40));
-        const int titleHeight = painter.fontMetrics().height() * 3 / 2;
-        painter.drawText(QRect(0, 0, page.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                         what.title);
-        const QSize size = what.charts->size();
-        const double scale = std::min(double(page.width()) / size.width(),
-                                      double(page.height() - titleHeight) / size.height());
+        const QFontMetrics titleMetrics = painter.fontMetrics();
+        const int titleLine = titleMetrics.height() * 5 / 4;
+        const int titleHeight = titleLine * 3 / 2; // the table's pages: a title of one line
+        const history::ExportLayout layout = history::layOutPage(
+            what.title, what.charts->size(), page.size(), titleLine,
+            [&titleMetrics](const QString &text) { return titleMetrics.horizontalAdvance(text); });
+        paintTitle(painter, layout, titleLine);
         // The charts as a picture at twice the screen's resolution: a chart
         // view painted straight onto the PDF loses its legend's markers.
-        QImage picture(size * 2, QImage::Format_RGB32);
-        picture.setDevicePixelRatio(2);
-        picture.fill(Qt::white);
-        what.charts->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage picture = renderedAt(*what.charts, layout.render);
+        const double scale = std::min(double(layout.charts.width()) / layout.render.width(),
+                                      double(layout.charts.height()) / layout.render.height());
         painter.save();
         painter.setRenderHint(QPainter::LosslessImageRendering, true);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(QRectF(0, titleHeight, size.width() * scale, size.height() * scale), picture);
+        painter.drawImage(QRectF(layout.charts.left(), layout.charts.top(), layout.render.width() * scale,
+                                 layout.render.height() * scale),
+                          picture);
         painter.restore();
         if (!what.tableHeader.isEmpty()) {
             const QFont font = exportFont(page.height() / 50);

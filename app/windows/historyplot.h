@@ -29,6 +29,10 @@ using RunsOfWine = std::function<std::vector<history::ColourRun>(const QString &
 // matches them; "" matches every label), in the order to list them.
 using LabelsMatching = std::function<QStringList(const QString &text)>;
 
+// The labels matching text that have a colour to chart (history::hasColour),
+// in the same order: the charts' lists offer no wine they would draw empty.
+QStringList chartableLabels(const LabelsMatching &labels, const RunsOfWine &runs, const QString &text);
+
 class HistoryPlot
 {
 public:

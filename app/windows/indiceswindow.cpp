@@ -195,9 +195,12 @@ IndicesWindow::IndicesWindow(platform::Messages &messages, QWidget *parent)
         Resultados->setColumnWidth(c, 66);
     Resultados->setColumnWidth(Avisos, 110);
     app::widenToHeadings(*Resultados);
-    // The verdict ("No cumple: …") takes the room left, its whole text in its tooltip.
+    // The verdict ("No cumple: …") takes the room left and is shown whole,
+    // on as many lines as it needs; its text is in its tooltip too.
     Resultados->horizontalHeader()->setStretchLastSection(true);
-    Resultados->horizontalHeader()->setStretchLastSection(true);
+    Resultados->setWordWrap(true);
+    Resultados->setTextElideMode(Qt::ElideNone);
+    Resultados->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     Copiar = new QPushButton(QStringLiteral("Co&piar"), this);
     Exportar = new QPushButton(QStringLiteral("E&xportar CSV…"), this);
@@ -518,22 +521,15 @@ void IndicesWindow::limitEdited(int r, int column)
         case LimiteMinimo:
         case LimiteMaximo: {
             std::optional<double> value;
-            if (!text.trimmed().isEmpty()) {
-                try {
-                    value = double(platform::textToReal(platform::firstPointToComma(text.toStdString())));
-                } catch (const platform::Error &error) {
-                    const QString name = TablaLimites->horizontalHeaderItem(column)->text();
-                    throw platform::Error(
-                        app::fieldNumberMessage(QString::fromStdString(error.text()), {{name, text}})
-                            .toStdString());
-                }
+            try {
+                value = colour::limitBound(text.toStdString());
+            } catch (const platform::Error &error) {
+                const QString name = TablaLimites->horizontalHeaderItem(column)->text();
+                throw platform::Error(
+                    app::fieldNumberMessage(QString::fromStdString(error.text()), {{name, text}})
+                        .toStdString());
             }
-            const std::optional<double> minimum = column == LimiteMinimo ? value : limit.minimum;
-            const std::optional<double> maximum = column == LimiteMaximo ? value : limit.maximum;
-            if (minimum && maximum && *minimum > *maximum)
-                throw platform::Error("El mínimo es mayor que el máximo");
-            limit.minimum = minimum;
-            limit.maximum = maximum;
+            limit = colour::withBound(limit, column == LimiteMinimo, value);
             break;
         }
         default:
@@ -619,7 +615,8 @@ void IndicesWindow::loadLimits()
             : colour::LimitQuantity::Intensity;
         limit.minimum = number(QStringLiteral("minimo"));
         limit.maximum = number(QStringLiteral("maximo"));
-        m_limits.push_back(limit);
+        if (std::optional<colour::IndicesLimit> checked = colour::checkedLimit(limit))
+            m_limits.push_back(std::move(*checked));
     }
     settings.endArray();
 }

@@ -17,7 +17,10 @@
 // the clipboard as tab-separated text and HTML; Exportar CSV writes the
 // heading and every row. The limits (name, wine type, IC or tonalidad,
 // minimum and/or maximum) are edited in the window's second table and kept
-// in the program's settings; no limit ships with the program.
+// in the program's settings; no limit ships with the program. A bound is
+// read and checked by colour::limitBound and colour::withBound (a refused
+// one goes back to the last good value). The verdict is shown whole,
+// wrapped onto as many lines as its row needs.
 //
 // Non-modal; the main window makes it on first use and keeps it. Esc or
 // Cerrar closes it. Every box goes through platform::Messages.

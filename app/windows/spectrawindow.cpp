@@ -48,6 +48,51 @@
 
 namespace {
 
+// The messages of an import: its progress box closes before any of them.
+// Left open, its timer would bring it up over the message after a second,
+// and the person's Enter would go to its Cancelar.
+class ProgressClosedFirst : public platform::Messages
+{
+public:
+    ProgressClosedFirst(platform::Messages &messages, QProgressDialog &progress)
+        : m_messages(messages), m_progress(progress)
+    { }
+    void showMessage(QWidget *parent, const QString &text) override
+    {
+        m_progress.reset();
+        m_messages.showMessage(parent, text);
+    }
+    void showError(QWidget *parent, const QString &text) override
+    {
+        m_progress.reset();
+        m_messages.showError(parent, text);
+    }
+    QStringList askFiles(QWidget *parent, const platform::FileDialogSettings &settings) override
+    {
+        return m_messages.askFiles(parent, settings);
+    }
+    QString askFolder(QWidget *parent, const platform::FolderDialogSettings &settings) override
+    {
+        return m_messages.askFolder(parent, settings);
+    }
+    bool askPrint(QWidget *parent, QPrinter &printer) override
+    {
+        return m_messages.askPrint(parent, printer);
+    }
+    int askChoice(QWidget *parent, const platform::ChoiceSettings &settings) override
+    {
+        return m_messages.askChoice(parent, settings);
+    }
+    QStringList askForm(QWidget *parent, const platform::FormSettings &settings) override
+    {
+        return m_messages.askForm(parent, settings);
+    }
+
+private:
+    platform::Messages &m_messages;
+    QProgressDialog &m_progress;
+};
+
 // Rows computed between two looks at the progress dialog.
 constexpr std::size_t kProgressStride = 256;
 
@@ -408,11 +453,12 @@ void SpectraWindow::ImportarClick()
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(1000);
         progress.setValue(0);
+        ProgressClosedFirst messages(m_messages, progress);
         std::vector<Row> added;
         for (qsizetype f = 0; f < files.size(); ++f) {
             // One file at a time: a refused file adds nothing and the next is read.
             std::vector<Row> fromFile;
-            platform::guarded(m_messages, this, [&] {
+            platform::guarded(messages, this, [&] {
                 spectra::SpectrumFile read
                     = spectra::readSpectrumFileWithSource(files[f].toStdString(), kind);
                 // The fingerprint of the bytes read, for the history: what

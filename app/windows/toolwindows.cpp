@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
@@ -211,20 +212,85 @@ void closeOnEscape(QWidget &window)
     escape->watchLists();
 }
 
+QRect fitToolWindow(const QRect &wanted, const QRect &free, const QMargins &frame, const QList<QPoint> &taken)
+{
+    if (!free.isValid())
+        return wanted;
+    const int frameWidth = frame.left() + frame.right(), frameHeight = frame.top() + frame.bottom();
+    const QSize size = wanted.size().boundedTo(
+        QSize(std::max(1, free.width() - frameWidth), std::max(1, free.height() - frameHeight)));
+    // The frame's top-left may go from the free area's top-left to where
+    // the frame's far side touches its far edge.
+    const QPoint last(std::max(free.left(), free.right() + 1 - size.width() - frameWidth),
+                      std::max(free.top(), free.bottom() + 1 - size.height() - frameHeight));
+    const auto inside = [&](QPoint at) {
+        return QPoint(std::clamp(at.x(), free.left(), last.x()), std::clamp(at.y(), free.top(), last.y()));
+    };
+    QPoint at = inside(wanted.topLeft());
+    const int step = std::max(frame.top(), 20);
+    const auto isTaken = [&](QPoint p) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](QPoint t) { return (t - p).manhattanLength() < step / 2; });
+    };
+    // Each step down and right; past the room, from the top-left again,
+    // a little further right each round, so that no place comes twice.
+    for (int round = 0, tries = 0; isTaken(at) && tries < 200; ++tries) {
+        QPoint next = at + QPoint(step, step);
+        if (next.x() > last.x() || next.y() > last.y()) {
+            ++round;
+            next = inside(free.topLeft() + QPoint(round * step / 2, 0));
+            if (next.x() >= last.x() && round > 1)
+                break; // no free place: stand on the last one tried
+        }
+        at = next;
+    }
+    return QRect(at, size);
+}
+
+namespace {
+
+QMargins frameOf(const QWidget &window)
+{
+    const QRect inner = window.geometry(), outer = window.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // Not yet framed by the window manager: what it is likely to add.
+    return frame.isNull() ? kAssumedFrame : frame;
+}
+
+// The frames' top-left of the other tool windows on show.
+QList<QPoint> otherToolWindows(const QWidget &window)
+{
+    QList<QPoint> places;
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other != &window && other->isVisible() && other->property("zintraToolWindow").toBool())
+            places << other->frameGeometry().topLeft();
+    return places;
+}
+
+// Sets the window at the place, smaller than its layout would have it if
+// the free area is smaller than that.
+void standAt(QWidget &window, const QRect &place)
+{
+    const QSize smallest = window.minimumSize().expandedTo(window.minimumSizeHint());
+    if (smallest.width() > place.width() || smallest.height() > place.height())
+        window.setMinimumSize(smallest.boundedTo(place.size()));
+    window.resize(place.size());
+    window.move(place.topLeft());
+}
+
+} // namespace
+
 void placeToolWindow(QWidget &window, const QWidget *main)
 {
     const QScreen *screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
     const QRect free = screen ? screen->availableGeometry() : QRect();
+    window.setProperty("zintraToolWindow", true);
     const QByteArray saved = platform::openUserSettings()->value(geometryKey(window)).toByteArray();
     if (!saved.isEmpty() && window.restoreGeometry(saved)) {
         // A place on a screen no longer there, or larger than this one,
         // comes back inside the free area.
-        if (free.isValid() && !free.contains(window.geometry())) {
-            const QSize size = window.size().boundedTo(free.size());
-            window.resize(size);
-            window.move(std::clamp(window.x(), free.left(), free.right() + 1 - size.width()),
-                        std::clamp(window.y(), free.top(), free.bottom() + 1 - size.height()));
-        }
+        standAt(window, fitToolWindow(QRect(window.pos(), window.size()), free, frameOf(window)));
         return;
     }
     QPoint besideContent = free.topLeft();
@@ -237,18 +303,15 @@ void placeToolWindow(QWidget &window, const QWidget *main)
         }
     }
     const QRect room = free.isValid() ? free : QRect(besideContent, window.size());
+    const QMargins frame = frameOf(window);
     // As wide as the room beside the content allows, but never so narrow
     // that its tables scroll sideways: then it stands as far right as it can.
-    QSize size = window.size().boundedTo(room.size());
-    const int widthBeside = room.right() + 1 - besideContent.x();
+    QSize size = window.size();
+    const int widthBeside = room.right() + 1 - besideContent.x() - frame.left() - frame.right();
     constexpr int kNarrowest = 600; // a table of figures still readable
     const int narrowest = std::max(kNarrowest, window.minimumSizeHint().width());
-    size.setWidth(std::min(std::max(std::min(size.width(), widthBeside), narrowest), room.width()));
-    QPoint at = besideContent;
-    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
-    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
-    window.resize(size);
-    window.move(at);
+    size.setWidth(std::max(std::min(size.width(), widthBeside), narrowest));
+    standAt(window, fitToolWindow(QRect(besideContent, size), free, frame, otherToolWindows(window)));
     // Kept above the main window by the window manager, as a dialog is.
     if (main && window.windowHandle() && main->windowHandle())
         window.windowHandle()->setTransientParent(main->windowHandle());

@@ -6,11 +6,18 @@
 // - Esc closes what is open inside the window (a drop-down list, a cell
 //   editor, a popup) alone; with nothing open it closes the window.
 // - The window opens where it was last left, in the user's settings; the
-//   first time beside the main window's content; never off the screen.
+//   first time beside the main window's content, a step down and right of
+//   another tool window already there (they cascade); always inside the
+//   screen's free area (QScreen::availableGeometry), frame and title bar
+//   included, a window larger than the screen made smaller.
 // - F1, and Ctrl+Y as in the main window, open the Help at its topic.
 // The status line (statusline.h) and the export dialogs (exportfile.h) are
 // the other shared pieces.
 
+#include <QList>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -39,6 +46,23 @@ void showHelpTopic(const QString &topic);
 // first time, beside main's content (right of its fixed layout, top
 // aligned); either way kept inside the screen's free area.
 void placeToolWindow(QWidget &window, const QWidget *main);
+// The place rule, as plain geometry. `wanted` is where the window would
+// stand: its top-left that of its frame (as QWidget::move takes it), its
+// size that of its contents (as QWidget::resize takes it); `frame` the
+// window manager's borders and title bar around the contents. The result
+// keeps the size where the free area holds it with the frame, else is as
+// large as the free area; it is moved the least that keeps the frame
+// inside, so the title bar can always be reached. A top-left in `taken`
+// (another tool window's, within a few pixels) moves down and right by a
+// title bar's height until it is free, back to the free area's top-left
+// when the steps run out of room. A free area that is not valid leaves
+// `wanted` as it is.
+QRect fitToolWindow(const QRect &wanted, const QRect &free, const QMargins &frame,
+                    const QList<QPoint> &taken = {});
+// The frame assumed before the window manager has framed the window (its
+// first showing): openbox's and most others' title bar and borders, or less.
+inline constexpr QMargins kAssumedFrame {4, 30, 4, 4};
+
 // Keeps the window's size and place for the next run.
 void rememberToolWindow(const QWidget &window);
 // Esc closes the window as it closes a dialog, but only once nothing inside
