@@ -1,5 +1,7 @@
 #include "compare/comparisonmodel.h"
 
+#include "platform/numbers.h"
+
 #include <QColor>
 
 namespace compare {
@@ -110,7 +112,7 @@ QVariant ComparisonModel::data(const QModelIndex &index, int role) const
             return kNoValue;
         if (column == VerdictColumn)
             return verdictText(row.verdict);
-        return formatDifference(differenceAt(*row.differences, column));
+        return platform::withDecimalComma(formatDifference(differenceAt(*row.differences, column)));
     case Qt::ToolTipRole:
         return reason.isEmpty() ? QVariant() : QVariant(reason);
     case Qt::TextAlignmentRole:

@@ -123,9 +123,9 @@ void tst_ComparisonWindow::opensOnceWithTheFirstRowAsReference()
     QCOMPARE(m_window->tolerance()->text(), QStringLiteral("1,0"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Comparación de color"));
     QCOMPARE(m_window->samples()->model()->rowCount(), 4);
-    QCOMPARE(rowTexts(0), QStringLiteral("Ref 0.00 0.00 0.00 0.00 0.00 0.00 0.00 Dentro"));
-    QCOMPARE(rowTexts(1), QStringLiteral("A 0.00 0.67 0.59 0.73 0.52 0.89 1.00 Dentro"));
-    QCOMPARE(rowTexts(2), QStringLiteral("B 23.00 22.50 -18.00 28.31 -5.39 36.87 27.15 Fuera"));
+    QCOMPARE(rowTexts(0), QStringLiteral("Ref 0,00 0,00 0,00 0,00 0,00 0,00 0,00 Dentro"));
+    QCOMPARE(rowTexts(1), QStringLiteral("A 0,00 0,67 0,59 0,73 0,52 0,89 1,00 Dentro"));
+    QCOMPARE(rowTexts(2), QStringLiteral("B 23,00 22,50 -18,00 28,31 -5,39 36,87 27,15 Fuera"));
     QCOMPARE(m_window->samples()
                  ->model()
                  ->index(2, compare::ComparisonModel::VerdictColumn)
@@ -172,9 +172,9 @@ void tst_ComparisonWindow::choosingTheReference()
     QTest::keyClick(m_window->reference(), Qt::Key_Down);
     QTest::keyClick(m_window->reference(), Qt::Key_Down);
     QCOMPARE(m_window->reference()->currentText(), QStringLiteral("3: B"));
-    QCOMPARE(rowTexts(2), QStringLiteral("B 0.00 0.00 0.00 0.00 0.00 0.00 0.00 Dentro"));
+    QCOMPARE(rowTexts(2), QStringLiteral("B 0,00 0,00 0,00 0,00 0,00 0,00 0,00 Dentro"));
     // Reversed: the reference's own row shows the opposite signs, the same distances.
-    QCOMPARE(rowTexts(0), QStringLiteral("Ref -23.00 -22.50 18.00 -28.31 5.39 36.87 27.15 Fuera"));
+    QCOMPARE(rowTexts(0), QStringLiteral("Ref -23,00 -22,50 18,00 -28,31 5,39 36,87 27,15 Fuera"));
     // The choice stays when the table changes.
     emit m_form->tableChanged();
     QCOMPARE(m_window->reference()->currentText(), QStringLiteral("3: B"));
@@ -221,7 +221,7 @@ void tst_ComparisonWindow::tolerance()
         got << text(row, compare::ComparisonModel::VerdictColumn);
     QCOMPARE(got.join(QLatin1Char(' ')), verdicts);
     QCOMPARE(m_window->status()->text(), status);
-    QCOMPARE(text(2, compare::ComparisonModel::VerdictColumn + -1), QStringLiteral("27.15")); // figures stay
+    QCOMPARE(text(2, compare::ComparisonModel::VerdictColumn + -1), QStringLiteral("27,15")); // figures stay
     QVERIFY(m_messages->shown.isEmpty());
 }
 
@@ -236,15 +236,15 @@ void tst_ComparisonWindow::statisticsOfTheRows()
         return texts.join(QLatin1Char(' '));
     };
     // Rows 1 to 3; row 4 cannot be read and is left out, with its reason.
-    QCOMPARE(rowOf(0), QStringLiteral("27.373 27.346 33.267 57.667 12.180 351.567 10.225 -5.805"));
-    QCOMPARE(rowOf(1), QStringLiteral("15.353 15.462 23.152 13.279 16.138 24.227 12.800 10.565"));
+    QCOMPARE(rowOf(0), QStringLiteral("27,373 27,346 33,267 57,667 12,180 351,567 10,225 -5,805"));
+    QCOMPARE(rowOf(1), QStringLiteral("15,353 15,462 23,152 13,279 16,138 24,227 12,800 10,565"));
     // No coefficient of variation for a hue angle or a signed a*, b*.
-    QCOMPARE(rowOf(2), QStringLiteral("56.09 56.54 69.59 23.03 132.50 — — —"));
+    QCOMPARE(rowOf(2), QStringLiteral("56,09 56,54 69,59 23,03 132,50 — — —"));
     QVERIFY(!s->item(2, 5)->toolTip().isEmpty());
     QVERIFY(s->item(2, 4)->toolTip().isEmpty());
     QCOMPARE(m_window->statisticsLabel()->text(), QStringLiteral("&Estadística de las filas 1 a 4:"));
     QCOMPARE(m_window->statisticsSummary()->text(),
-             QStringLiteral("n = 3; ΔE00 medio al color medio: 13.10\n"
+             QStringLiteral("n = 3; ΔE00 medio al color medio: 13,10\n"
                             "Filas no incluidas: Fila 4: L* (columna 5): «abc» no es un número"));
 
     // A range over rows 2 and 3 of the main table picks those replicates;
@@ -265,7 +265,7 @@ void tst_ComparisonWindow::statisticsOfTheRows()
     QCOMPARE(m_window->statisticsLabel()->text(), QStringLiteral("&Estadística de las filas 1, 3 y 4:"));
     QVERIFY2(m_window->statisticsSummary()->text().startsWith(QStringLiteral("n = 2;")),
              qPrintable(m_window->statisticsSummary()->text()));
-    QCOMPARE(s->item(0, 3)->text(), QStringLiteral("61.500"));
+    QCOMPARE(s->item(0, 3)->text(), QStringLiteral("61,500"));
     // The main table's selection takes over again.
     QVERIFY(m_form->Resultados1->selectCell(1, 2));
     QVERIFY2(m_window->statisticsSummary()->text().startsWith(QStringLiteral("n = 3;")),
@@ -274,9 +274,9 @@ void tst_ComparisonWindow::statisticsOfTheRows()
     // Replicates at hue 359° and 1° average 0°, not 180°.
     load({{"R1", "1", "1", "1", "50", "10", "359", "10", "-0.17"},
           {"R2", "1", "1", "1", "50", "10", "1", "10", "0.17"}});
-    QCOMPARE(s->item(0, 5)->text(), QStringLiteral("0.000"));
-    QCOMPARE(s->item(1, 0)->text(), QStringLiteral("0.000"));
-    QCOMPARE(m_window->statisticsSummary()->text(), QStringLiteral("n = 2; ΔE00 medio al color medio: 0.13"));
+    QCOMPARE(s->item(0, 5)->text(), QStringLiteral("0,000"));
+    QCOMPARE(s->item(1, 0)->text(), QStringLiteral("0,000"));
+    QCOMPARE(m_window->statisticsSummary()->text(), QStringLiteral("n = 2; ΔE00 medio al color medio: 0,13"));
 }
 
 void tst_ComparisonWindow::followsTheTable()
@@ -292,8 +292,8 @@ void tst_ComparisonWindow::followsTheTable()
     grid->editor()->selectAll();
     QTest::keyClicks(grid->editor(), QStringLiteral("60,0"));
     QTest::keyClick(grid->editor(), Qt::Key_Return);
-    QCOMPARE(rowTexts(1).section(QLatin1Char(' '), 0, 1), QStringLiteral("A 10.00"));
-    QCOMPARE(m_window->statistics()->item(0, 3)->text(), QStringLiteral("61.000"));
+    QCOMPARE(rowTexts(1).section(QLatin1Char(' '), 0, 1), QStringLiteral("A 10,00"));
+    QCOMPARE(m_window->statistics()->item(0, 3)->text(), QStringLiteral("61,000"));
     QVERIFY(m_messages->shown.isEmpty());
 
     // Changes while the window is closed show when it opens again.

@@ -6,6 +6,7 @@
 #include "compare/selectedrows.h"
 #include "compare/tablesamples.h"
 #include "platform/fonts.h"
+#include "platform/numbers.h"
 #include "platform/stringgrid.h"
 
 #include <QComboBox>
@@ -72,6 +73,12 @@ constexpr const char *kStatisticColumns[8] = {"X", "Y", "Z", "L*", "C*", "h*", "
 constexpr int kStatisticDecimals = 3;
 // The first five columns (X, Y, Z, L*, C*) have a coefficient of variation.
 constexpr int kColumnsWithCv = 5;
+
+// A statistic as the window shows it, with the windows' decimal comma.
+QString shown(double value, int decimals)
+{
+    return platform::withDecimalComma(compare::formatStatistic(value, decimals));
+}
 
 } // namespace
 
@@ -266,14 +273,14 @@ void ComparisonWindow::recomputeStatistics()
         = compare::statisticsOfRows(m_table.cells(), std::span<const int>(rows.data(), rows.size()));
     for (int c = 0; c < 8; ++c) {
         const compare::ColumnStatistics &column = s.statistics.columns[static_cast<std::size_t>(c)];
-        m_statistics->item(0, c)->setText(compare::formatStatistic(column.mean, kStatisticDecimals));
-        m_statistics->item(1, c)->setText(compare::formatStatistic(column.sd, kStatisticDecimals));
+        m_statistics->item(0, c)->setText(shown(column.mean, kStatisticDecimals));
+        m_statistics->item(1, c)->setText(shown(column.sd, kStatisticDecimals));
         if (c < kColumnsWithCv)
-            m_statistics->item(2, c)->setText(compare::formatStatistic(column.cv, 2));
+            m_statistics->item(2, c)->setText(shown(column.cv, 2));
     }
     QString summary = QStringLiteral("n = %1; ΔE00 medio al color medio: %2")
                           .arg(s.statistics.n)
-                          .arg(compare::formatStatistic(s.statistics.meanDeltaE00, 2));
+                          .arg(shown(s.statistics.meanDeltaE00, 2));
     if (!s.leftOut.isEmpty())
         summary += QStringLiteral("\nFilas no incluidas: ") + s.leftOut.join(QStringLiteral("; "));
     m_summary->setText(summary);
