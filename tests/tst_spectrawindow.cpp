@@ -191,6 +191,8 @@ void tst_SpectraWindow::importRefusesAFileWhole()
     QCOMPARE(m_messages->errors(),
              QStringList {QString("«%1», línea 26: «x0,38» no es un número").arg(file("roto.csv"))});
     QCOMPARE(window->Tabla->model()->rowCount(), 2);
+    // The status line counts what was read, the refused file too.
+    QCOMPARE(window->Estado->text(), QString("Importado: 1 de 2 archivos, 2 muestras"));
 
     QCOMPARE(window->cellText(0, SpectraWindow::Nombre), QString("Tinto 1"));
     QCOMPARE(window->cellText(1, SpectraWindow::Archivo), QString("dos.csv"));
@@ -237,6 +239,7 @@ void tst_SpectraWindow::exportsJcamp()
     QCOMPARE(m_messages->errors(), QStringList());
     QCOMPARE(m_messages->fileDialogs[0].title, QString("Exportar JCAMP-DX"));
     QCOMPARE(m_messages->fileDialogs[0].fileName, QString("espectros.jdx"));
+    QCOMPARE(window->Estado->text(), QString("Exportado: 2 muestras a dos.jdx"));
     const auto back = spectra::readSpectrumFile(file("dos.jdx").toStdString());
     QCOMPARE(back.size(), std::size_t(2));
     QCOMPARE(back[1].name, std::string("Garnacha"));
@@ -443,6 +446,7 @@ void tst_SpectraWindow::partialRangesStayListed()
         m_messages->messages(),
         QStringList {"Sin color CIELab, no se añaden a la tabla:\n«Estrecho»: no cubre de 400 a 700 nm (va "
                      "de 401 a 691 nm) — mida en el equipo al menos de 400 a 700 nm, mejor de 380 a 780 nm"});
+    QCOMPARE(window->Estado->text(), QString("Añadido a la tabla: 1 muestra; 1 sin color"));
 }
 
 void tst_SpectraWindow::fiftyRowLimit()
@@ -556,6 +560,7 @@ void tst_SpectraWindow::plotColoursLegendAndRemoval()
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::mouseClick(window->Quitar, Qt::LeftButton);
     QCOMPARE(window->Tabla->model()->rowCount(), 42);
+    QCOMPARE(window->Estado->text(), QString("Quitado: 10 muestras"));
     QCOMPARE(window->cellText(0, SpectraWindow::Nombre), QString("M11"));
     QVERIFY(window->plotted().curves.isEmpty());
     window->Tabla->selectRow(2);

@@ -3,6 +3,7 @@
 #include "app/windows/exportfile.h"
 #include "app/windows/instrumentfolderpanel.h"
 #include "app/windows/instrumentwatch.h"
+#include "app/windows/statusline.h"
 #include "app/windows/toolwindows.h"
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
@@ -330,10 +331,15 @@ SpectraWindow::SpectraWindow(app::ResultsTable &table, RecordSink record, platfo
     top->addWidget(Quitar);
     top->addWidget(ExportarJcamp);
     top->addStretch();
+    // The status line takes the room between the list and the buttons, so
+    // that it costs the window no height (on an 800-pixel screen the plot
+    // and the table need all there is).
+    Estado = new app::StatusLine(this);
     auto *second = new QHBoxLayout;
     second->addWidget(referenciaLabel);
     second->addWidget(ReferenciaSeleccion);
-    second->addStretch();
+    second->addSpacing(12);
+    second->addWidget(Estado, 1);
     second->addWidget(Anadir);
     second->addWidget(Cerrar);
 
@@ -455,6 +461,7 @@ void SpectraWindow::ImportarClick()
         progress.setValue(0);
         ProgressClosedFirst messages(m_messages, progress);
         std::vector<Row> added;
+        qsizetype filesRead = 0;
         for (qsizetype f = 0; f < files.size(); ++f) {
             // One file at a time: a refused file adds nothing and the next is read.
             std::vector<Row> fromFile;
@@ -487,12 +494,23 @@ void SpectraWindow::ImportarClick()
                 }
                 for (Row &row : fromFile)
                     added.push_back(std::move(row));
+                ++filesRead;
             });
             if (progress.wasCanceled())
                 return; // nothing of this import is kept
         }
         progress.reset();
+        const qsizetype samples = qsizetype(added.size());
         appendRows(added);
+        Estado->say(QStringLiteral("Importado: ")
+                    + (filesRead == files.size()
+                           ? app::counted(filesRead, QStringLiteral("archivo"), QStringLiteral("archivos"))
+                           : QStringLiteral("%1 de %2")
+                                 .arg(filesRead)
+                                 .arg(app::counted(files.size(), QStringLiteral("archivo"),
+                                                   QStringLiteral("archivos"))))
+                    + QStringLiteral(", ")
+                    + app::counted(samples, QStringLiteral("muestra"), QStringLiteral("muestras")));
     });
 }
 
@@ -571,6 +589,7 @@ QString SpectraWindow::takeWatchedFile(const spectra::WatchedFile &file)
         }
     }
     CarpetaInstrumento->log(entry);
+    Estado->say(app::InstrumentFolderPanel::statusText(entry));
     // Seen on the plot's tab too: the folder's tab counts what came meanwhile.
     if (Pestanas->currentIndex() != kFolderTabIndex)
         Pestanas->setTabText(kFolderTabIndex, kFolderTab + QStringLiteral(" (%1)").arg(++m_unseenLogLines));
@@ -831,6 +850,8 @@ void SpectraWindow::QuitarClick()
     m_model->endResetModel();
     kept = {};
     plotSelection();
+    Estado->say(QStringLiteral("Quitado: ")
+                + app::counted(rows.size(), QStringLiteral("muestra"), QStringLiteral("muestras")));
 }
 
 void SpectraWindow::ExportarJcampClick()
@@ -852,8 +873,13 @@ void SpectraWindow::ExportarJcampClick()
                                                       : QStringLiteral("espectros");
         const auto target = app::askExportFile(m_messages, this, app::ExportKind::Jcamp,
                                                QStringLiteral("Exportar JCAMP-DX"), suggested);
-        if (target)
-            spectra::writeJcampDxFile(target->path.toStdString(), samples);
+        if (!target)
+            return;
+        spectra::writeJcampDxFile(target->path.toStdString(), samples);
+        Estado->say(QStringLiteral("Exportado: %1 a %2")
+                        .arg(app::counted(qsizetype(samples.size()), QStringLiteral("muestra"),
+                                          QStringLiteral("muestras")),
+                             QFileInfo(target->path).fileName()));
     });
 }
 
@@ -890,6 +916,12 @@ void SpectraWindow::AnadirClick()
             record.label = written[i]; // numbered as the table shows it
             m_record(std::move(record));
         }
+    Estado->say(
+        QStringLiteral("Añadido a la tabla: ")
+        + app::counted(written.size(), QStringLiteral("muestra"), QStringLiteral("muestras"))
+        + (left.isEmpty() ? QString()
+                          : QStringLiteral("; ")
+                   + app::counted(left.size(), QStringLiteral("sin color"), QStringLiteral("sin color"))));
     if (!left.isEmpty())
         m_messages.showMessage(this,
                                QStringLiteral("Sin color CIELab, no se añaden a la tabla:\n")

@@ -53,6 +53,7 @@ class SpectraModel;
 
 namespace app {
 class InstrumentFolderPanel;
+class StatusLine;
 class InstrumentWatch;
 } // namespace app
 namespace spectra {
@@ -122,6 +123,8 @@ public:
     app::InstrumentFolderPanel *CarpetaInstrumento = nullptr;
     // The plot's tab and the folder's, under the table.
     QTabWidget *Pestanas = nullptr;
+    // What the last command did ("Importado: 2 archivos, 12 muestras").
+    app::StatusLine *Estado = nullptr;
     static constexpr int kFolderTabIndex = 1;
     inline static const QString kFolderTab = QStringLiteral("C&arpeta del instrumento");
 

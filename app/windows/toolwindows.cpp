@@ -268,15 +268,18 @@ QList<QPoint> otherToolWindows(const QWidget &window)
     return places;
 }
 
-// Sets the window at the place, smaller than its layout would have it if
-// the free area is smaller than that.
-void standAt(QWidget &window, const QRect &place)
+// Sets the window at the place (its frame's top-left, its inside's size),
+// smaller than its layout would have it if the free area is smaller than
+// that. The inside is placed, below and right of the frame's top-left by
+// the frame: a window not yet mapped has no frame for move() to reckon
+// with, and under a window manager such as openbox move() then puts the
+// inside where the frame should be, and the title bar above the screen.
+void standAt(QWidget &window, const QRect &place, const QMargins &frame)
 {
     const QSize smallest = window.minimumSize().expandedTo(window.minimumSizeHint());
     if (smallest.width() > place.width() || smallest.height() > place.height())
         window.setMinimumSize(smallest.boundedTo(place.size()));
-    window.resize(place.size());
-    window.move(place.topLeft());
+    window.setGeometry(QRect(place.topLeft() + QPoint(frame.left(), frame.top()), place.size()));
 }
 
 } // namespace
@@ -290,7 +293,8 @@ void placeToolWindow(QWidget &window, const QWidget *main)
     if (!saved.isEmpty() && window.restoreGeometry(saved)) {
         // A place on a screen no longer there, or larger than this one,
         // comes back inside the free area.
-        standAt(window, fitToolWindow(QRect(window.pos(), window.size()), free, frameOf(window)));
+        const QMargins frame = frameOf(window);
+        standAt(window, fitToolWindow(QRect(window.pos(), window.size()), free, frame), frame);
         return;
     }
     QPoint besideContent = free.topLeft();
@@ -311,7 +315,7 @@ void placeToolWindow(QWidget &window, const QWidget *main)
     constexpr int kNarrowest = 600; // a table of figures still readable
     const int narrowest = std::max(kNarrowest, window.minimumSizeHint().width());
     size.setWidth(std::max(std::min(size.width(), widthBeside), narrowest));
-    standAt(window, fitToolWindow(QRect(besideContent, size), free, frame, otherToolWindows(window)));
+    standAt(window, fitToolWindow(QRect(besideContent, size), free, frame, otherToolWindows(window)), frame);
     // Kept above the main window by the window manager, as a dialog is.
     if (main && window.windowHandle() && main->windowHandle())
         window.windowHandle()->setTransientParent(main->windowHandle());
