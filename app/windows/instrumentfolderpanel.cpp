@@ -117,11 +117,9 @@ void InstrumentFolderPanel::CarpetaClick()
     if (m_watch->running() && m_watch->baseline() > 0) {
         const int n = m_watch->baseline();
         log({QDateTime::currentDateTime(), QString(), QString(),
-             n == 1
-                 ? QStringLiteral("1 archivo ya estaba en la carpeta: no se importa (se puede con Importar…)")
-                 : QStringLiteral("%1 archivos ya estaban en la carpeta: no se importan (se puede con "
-                                  "Importar…)")
-                       .arg(n),
+             counted(n, QStringLiteral("archivo ya estaba en la carpeta: no se importa"),
+                     QStringLiteral("archivos ya estaban en la carpeta: no se importan"))
+                 + QStringLiteral(" (se puede con Importar…)"),
              false});
     }
 }

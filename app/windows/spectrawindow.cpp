@@ -49,51 +49,6 @@
 
 namespace {
 
-// The messages of an import: its progress box closes before any of them.
-// Left open, its timer would bring it up over the message after a second,
-// and the person's Enter would go to its Cancelar.
-class ProgressClosedFirst : public platform::Messages
-{
-public:
-    ProgressClosedFirst(platform::Messages &messages, QProgressDialog &progress)
-        : m_messages(messages), m_progress(progress)
-    { }
-    void showMessage(QWidget *parent, const QString &text) override
-    {
-        m_progress.reset();
-        m_messages.showMessage(parent, text);
-    }
-    void showError(QWidget *parent, const QString &text) override
-    {
-        m_progress.reset();
-        m_messages.showError(parent, text);
-    }
-    QStringList askFiles(QWidget *parent, const platform::FileDialogSettings &settings) override
-    {
-        return m_messages.askFiles(parent, settings);
-    }
-    QString askFolder(QWidget *parent, const platform::FolderDialogSettings &settings) override
-    {
-        return m_messages.askFolder(parent, settings);
-    }
-    bool askPrint(QWidget *parent, QPrinter &printer) override
-    {
-        return m_messages.askPrint(parent, printer);
-    }
-    int askChoice(QWidget *parent, const platform::ChoiceSettings &settings) override
-    {
-        return m_messages.askChoice(parent, settings);
-    }
-    QStringList askForm(QWidget *parent, const platform::FormSettings &settings) override
-    {
-        return m_messages.askForm(parent, settings);
-    }
-
-private:
-    platform::Messages &m_messages;
-    QProgressDialog &m_progress;
-};
-
 // Rows computed between two looks at the progress dialog.
 constexpr std::size_t kProgressStride = 256;
 
@@ -459,38 +414,20 @@ void SpectraWindow::ImportarClick()
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(1000);
         progress.setValue(0);
-        ProgressClosedFirst messages(m_messages, progress);
         std::vector<Row> added;
         qsizetype filesRead = 0;
         for (qsizetype f = 0; f < files.size(); ++f) {
             // One file at a time: a refused file adds nothing and the next is read.
             std::vector<Row> fromFile;
-            platform::guarded(messages, this, [&] {
-                spectra::SpectrumFile read
-                    = spectra::readSpectrumFileWithSource(files[f].toStdString(), kind);
-                // The fingerprint of the bytes read, for the history: what
-                // was read can be checked against the instrument's file for
-                // years.
-                const QString sha256 = QString::fromStdString(read.sha256);
-                fromFile.reserve(read.spectra.size());
-                for (spectra::Spectrum &spectrum : read.spectra) {
-                    Row row;
-                    row.sourceSha256 = sha256;
-                    row.spectrum = std::move(spectrum);
-                    row.path = path;
-                    row.referencePath = reference;
-                    fromFile.push_back(std::move(row));
-                }
-                progress.setLabelText(
-                    QStringLiteral("Calculando los espectros de «%1»…").arg(QFileInfo(files[f]).fileName()));
-                progress.setRange(0, int(std::min<std::size_t>(fromFile.size(), INT_MAX)));
-                for (std::size_t i = 0; i < fromFile.size(); ++i) {
-                    if (i % kProgressStride == 0) {
-                        progress.setValue(int(i));
-                        if (progress.wasCanceled())
-                            return;
-                    }
-                    compute(fromFile[i]);
+            platform::guarded(m_messages, this, [&] {
+                try {
+                    readFile(files[f], kind, path, reference, progress, fromFile);
+                } catch (...) {
+                    // Closed before the refusal shows: left open, its timer
+                    // would bring it up over the message after a second, and
+                    // the person's Enter would go to its Cancelar.
+                    progress.reset();
+                    throw;
                 }
                 for (Row &row : fromFile)
                     added.push_back(std::move(row));
@@ -512,6 +449,44 @@ void SpectraWindow::ImportarClick()
                     + QStringLiteral(", ")
                     + app::counted(samples, QStringLiteral("muestra"), QStringLiteral("muestras")));
     });
+}
+
+std::vector<SpectraWindow::Row> SpectraWindow::rowsOf(std::vector<spectra::Spectrum> spectra,
+                                                      const QString &sha256, double path,
+                                                      std::int32_t referencePath)
+{
+    std::vector<Row> rows;
+    rows.reserve(spectra.size());
+    for (spectra::Spectrum &spectrum : spectra) {
+        Row row;
+        // The fingerprint of the bytes read, for the history: what was read
+        // can be checked against the instrument's file for years.
+        row.sourceSha256 = sha256;
+        row.spectrum = std::move(spectrum);
+        row.path = path;
+        row.referencePath = referencePath;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void SpectraWindow::readFile(const QString &file, spectra::ValueKind kind, double path,
+                             std::int32_t referencePath, QProgressDialog &progress,
+                             std::vector<Row> &rows) const
+{
+    spectra::SpectrumFile read = spectra::readSpectrumFileWithSource(file.toStdString(), kind);
+    rows = rowsOf(std::move(read.spectra), QString::fromStdString(read.sha256), path, referencePath);
+    progress.setLabelText(
+        QStringLiteral("Calculando los espectros de «%1»…").arg(QFileInfo(file).fileName()));
+    progress.setRange(0, int(std::min<std::size_t>(rows.size(), INT_MAX)));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i % kProgressStride == 0) {
+            progress.setValue(int(i));
+            if (progress.wasCanceled())
+                return;
+        }
+        compute(rows[i]);
+    }
 }
 
 void SpectraWindow::appendRows(std::vector<Row> &added)
@@ -559,18 +534,10 @@ QString SpectraWindow::takeWatchedFile(const spectra::WatchedFile &file)
             // window's wine type.
             const double path = spectra::parsePath(EspesorMedido->text().toStdString());
             const std::int32_t reference = m_table.referencePathForNewSamples();
-            const QString sha256 = QString::fromStdString(file.read->sha256);
-            std::vector<Row> added;
-            added.reserve(file.read->spectra.size());
-            for (const spectra::Spectrum &spectrum : file.read->spectra) {
-                Row row;
-                row.sourceSha256 = sha256;
-                row.spectrum = spectrum;
-                row.path = path;
-                row.referencePath = reference;
+            std::vector<Row> added
+                = rowsOf(file.read->spectra, QString::fromStdString(file.read->sha256), path, reference);
+            for (Row &row : added)
                 compute(row);
-                added.push_back(std::move(row));
-            }
             entry.result
                 = QString::fromStdString(spectra::computedSummary(file.read->spectra, path, reference));
             entry.refused = false;
@@ -589,11 +556,12 @@ QString SpectraWindow::takeWatchedFile(const spectra::WatchedFile &file)
         }
     }
     CarpetaInstrumento->log(entry);
-    Estado->say(app::InstrumentFolderPanel::statusText(entry));
+    const QString said = app::InstrumentFolderPanel::statusText(entry);
+    Estado->say(said);
     // Seen on the plot's tab too: the folder's tab counts what came meanwhile.
     if (Pestanas->currentIndex() != kFolderTabIndex)
         Pestanas->setTabText(kFolderTabIndex, kFolderTab + QStringLiteral(" (%1)").arg(++m_unseenLogLines));
-    return app::InstrumentFolderPanel::statusText(entry);
+    return said;
 }
 
 std::optional<colour::Figure> SpectraWindow::indicesFigure(const Row &row, int column)
@@ -876,10 +844,9 @@ void SpectraWindow::ExportarJcampClick()
         if (!target)
             return;
         spectra::writeJcampDxFile(target->path.toStdString(), samples);
-        Estado->say(QStringLiteral("Exportado: %1 a %2")
-                        .arg(app::counted(qsizetype(samples.size()), QStringLiteral("muestra"),
-                                          QStringLiteral("muestras")),
-                             QFileInfo(target->path).fileName()));
+        Estado->say(app::exportedText(
+            *target,
+            app::counted(qsizetype(samples.size()), QStringLiteral("muestra"), QStringLiteral("muestras"))));
     });
 }
 

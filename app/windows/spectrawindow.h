@@ -46,6 +46,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressDialog;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -180,6 +181,13 @@ private:
     void plotSelection();
     // Appends rows already computed, selects them and shows them.
     void appendRows(std::vector<Row> &added);
+    // A file's samples as rows, not yet computed, at the paths given.
+    static std::vector<Row> rowsOf(std::vector<spectra::Spectrum> spectra, const QString &sha256, double path,
+                                   std::int32_t referencePath);
+    // Importar…'s one file: read, made rows and computed, the progress box
+    // following; a cancelled box leaves the rows part done.
+    void readFile(const QString &file, spectra::ValueKind kind, double path, std::int32_t referencePath,
+                  QProgressDialog &progress, std::vector<Row> &rows) const;
 
     app::ResultsTable &m_table;
     RecordSink m_record;
