@@ -1,6 +1,7 @@
 #include "spectra/folderwatch.h"
 
 #include "platform/error.h"
+#include "platform/numbers.h"
 #include "platform/regularfile.h"
 #include "platform/sha256.h"
 #include "spectra/fullspectrum.h"
@@ -40,9 +41,7 @@ std::string oneDecimal(double value)
         rounded = 0;
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", rounded);
-    std::string result(text);
-    std::replace(result.begin(), result.end(), '.', ',');
-    return result;
+    return platform::firstPointToComma(text);
 }
 
 } // namespace
@@ -311,10 +310,10 @@ std::string sampleSummary(const Spectrum &spectrum, double e, double r)
     if (!methods.hasColour())
         return spectrum.name + ": sin color CIELab, " + allowedText(methods);
     try {
-        const colour::Coordenadas c = allowedColour(spectrum, methods, e, r);
-        const std::string method = methods.colour == ColourMethod::Full
-            ? std::string("espectro completo")
-            : "espectro abreviado " + rangeText(methods) + " nm";
+        const colour::Coordenadas c = referenceColour(spectrum, e, r);
+        std::string method = methods.colour == ColourMethod::Full ? std::string("Espectro completo")
+                                                                  : abridgedLabel(methods);
+        method[0] = 'e'; // mid-sentence
         return spectrum.name + " L* " + oneDecimal(c.L) + " a* " + oneDecimal(c.a) + " b* " + oneDecimal(c.b)
             + " (" + method + ")";
     } catch (const platform::Error &error) {

@@ -97,6 +97,12 @@ void checkPath(double mm)
 
 } // namespace
 
+void checkPaths(double e, double r)
+{
+    checkPath(e);
+    checkPath(r);
+}
+
 double absorbanceAt(const Spectrum &spectrum, double nm)
 {
     const auto &w = *spectrum.wavelengths;
@@ -146,15 +152,13 @@ colour::Coordenadas colourFromGrid(const Grid &absorbances, double pathRatio)
 
 colour::Coordenadas referenceColour(const Spectrum &spectrum, double e, double r)
 {
-    checkPath(e);
-    checkPath(r);
+    checkPaths(e, r);
     return colourFromGrid(onStandardWavelengths(spectrum), r / e);
 }
 
 colour::Coordenadas fourWavelengthColour(const Spectrum &spectrum, double e, double r)
 {
-    checkPath(e);
-    checkPath(r);
+    checkPaths(e, r);
     long double a[4];
     for (std::size_t i = 0; i < 4; ++i)
         a[i] = absorbanceAt(spectrum, colour::kLongitudesNm[i]);

@@ -50,6 +50,10 @@ Grid onStandardWavelengths(const Spectrum &spectrum);
 // The eight values from absorbances on the 81 wavelengths, scaled by r/e.
 colour::Coordenadas colourFromGrid(const Grid &absorbances, double pathRatio);
 
+// Raises platform::Error "El espesor debe ser mayor que 0" unless the
+// measured path e and the reference path r (mm) are positive and finite.
+void checkPaths(double e, double r);
+
 // The reference result of a spectrum measured at e mm, referred to r mm
 // (the full or the abridged colour: spectra/methods.h).
 // Raises platform::Error "El espesor debe ser mayor que 0" for e or r not a

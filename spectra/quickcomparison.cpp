@@ -10,9 +10,7 @@ namespace spectra {
 
 QuickComparison compareWithQuick(const Spectrum &spectrum, double e, double r)
 {
-    for (const double mm : {e, r})
-        if (!std::isfinite(mm) || mm <= 0)
-            throw platform::Error("El espesor debe ser mayor que 0");
+    checkPaths(e, r);
     QuickComparison result;
     result.methods = methodsOf(spectrum);
     if (result.methods.hasColour())
