@@ -12,6 +12,10 @@ namespace blend {
 
 namespace {
 
+// Why a blend with a four-wavelength wine has no intensity and shade.
+const char kIndicesNeedSpectra[]
+    = "IC y tonalidad necesitan los espectros de todos los vinos (420, 520 y 620 nm)";
+
 void checkPath(double mm)
 {
     if (!std::isfinite(mm) || mm <= 0)
@@ -91,7 +95,7 @@ Wine wineFromAbsorbances(std::string name, const std::array<double, 4> &absorban
         wine.quick[i] = absorbances[i] * referencePath / measuredPath;
     }
     wine.name = std::move(name);
-    wine.indicesProblem = "IC y tonalidad necesitan los espectros de todos los vinos (420, 520 y 620 nm)";
+    wine.indicesProblem = kIndicesNeedSpectra;
     return wine;
 }
 
@@ -161,9 +165,7 @@ Prediction Mixer::predict(std::span<const double> fractions) const
     prediction.method = m_method;
     prediction.colour = colour(fractions);
     prediction.abridged = m_abridged;
-    prediction.indicesProblem = m_method == Method::FullSpectrum
-        ? m_indicesProblem
-        : "IC y tonalidad necesitan los espectros de todos los vinos (420, 520 y 620 nm)";
+    prediction.indicesProblem = m_method == Method::FullSpectrum ? m_indicesProblem : kIndicesNeedSpectra;
     if (m_method == Method::FullSpectrum && m_indicesProblem.empty()) {
         double a[3];
         for (std::size_t i = 0; i < 3; ++i)

@@ -2,11 +2,9 @@
 
 #include "colour/formatocelda.h"
 #include "colour/measurement.h"
-#include "platform/sha256.h"
 #include "spectra/methods.h"
 #include "spectra/reader.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QSysInfo>
@@ -156,21 +154,6 @@ QString textFromBytes(std::string_view bytes, bool *fellBack)
     if (fellBack)
         *fellBack = other;
     return text;
-}
-
-QString fileSha256(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    platform::Sha256 hash;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qint64 got; (got = file.read(block.data(), block.size())) != 0;) {
-        if (got < 0)
-            return {};
-        hash.add(std::string_view(block.constData(), std::size_t(got)));
-    }
-    return QString::fromStdString(platform::hexOf(hash.result()));
 }
 
 QString programVersion()

@@ -166,9 +166,6 @@ Record blendTrialRecord(const QString &label, std::vector<BlendPart> parts, doub
 // fellBack, when given, says which.
 QString textFromBytes(std::string_view bytes, bool *fellBack = nullptr);
 
-// The SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
-QString fileSha256(const QString &path);
-
 // The workstation's identity for new records: the login name as analyst
 // unless one is set, the host name, the program's name and version.
 QString loginName();

@@ -5,6 +5,7 @@
 #include "spectra/reader.h"
 #include "tools/batchcalculator.h"
 #include "tools/options.h"
+#include "tools/spectrumoptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,14 +229,16 @@ SpectrumTable spectrumTable(std::vector<spectra::RawSpectrum> samples, const std
 int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out, std::FILE *err)
 {
     std::optional<std::string> file;
-    bool absorbance = false, transmittance = false, fileFollows = false;
+    SpectrumOptions options;
+    bool fileFollows = false;
     const auto kindOption = [](std::string_view argument) {
         return argument == "--absorbance" || argument == "--transmittance";
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         if (kindOption(argument)) {
-            (argument == "--absorbance" ? absorbance : transmittance) = true;
+            std::string problem; // none: the kind options take no value
+            takeSpectrumOption(arguments, i, options, problem);
             continue;
         }
         // "--read-spectrum --absorbance FILE": the file comes after the kind.
@@ -257,13 +260,11 @@ int runReadSpectrum(std::span<const std::string_view> arguments, std::FILE *out,
             return usageError(err, "«--read-spectrum» lee un solo archivo");
         file.emplace(*taken.value);
     }
-    if (absorbance && transmittance)
-        return usageError(err, "--absorbance y --transmittance se excluyen");
+    if (const std::string problem = finishSpectrumOptions(options); !problem.empty())
+        return usageError(err, problem);
     if (!file)
         return usageError(err, "«--read-spectrum» espera un archivo");
-    const spectra::ValueKind kind = absorbance ? spectra::ValueKind::Absorbance
-        : transmittance                        ? spectra::ValueKind::Transmittance
-                                               : spectra::ValueKind::Detect;
+    const spectra::ValueKind kind = options.kind;
     SpectrumTable table;
     try {
         table = spectrumTable(spectra::readRawSpectrumFile(*file, kind, spectra::Fingerprint::Skip).samples,

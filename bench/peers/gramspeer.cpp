@@ -6,7 +6,7 @@
 // read past its 32-byte subheader, and the table printed byte for byte as
 // zintra-calc prints it (names "base", "base 2", …; the shortest text of
 // each number). Nothing else: no check of the header's other fields, no
-// other layout. Used by bench/time_spectrumcommands.sh.
+// other layout. Used by bench/time_spectrumcommands.py.
 //
 //   grams-peer FILE
 

@@ -1,4 +1,4 @@
-// Writes the two inputs bench/time_spectrumcommands.sh times: a
+// Writes the two inputs bench/time_spectrumcommands.py times: a
 // tab-separated export of 10,000 spectra × 401 points (380 to 780 nm at
 // 1 nm, four decimals, a wine-like curve of its own depth each, as
 // bench_spectra.cpp draws them), and a GRAMS SPC multifile of 1,000

@@ -5,7 +5,7 @@
 // colour computed by the same full-spectrum sums (spectra::colourFromGrid)
 // and cell formats, and printed as zintra-calc prints it. No layout
 // detection, no checks, no messages: what is left when a program does only
-// the arithmetic. Used by bench/time_spectrumcommands.sh.
+// the arithmetic. Used by bench/time_spectrumcommands.py.
 //
 //   spectra-peer FILE
 
